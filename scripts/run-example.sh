@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and runs it on the shipped example.
+# The run happens in a scratch copy of examples/, so the example files stay as shipped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target sakubun
+example="${1:-examples/flowers}"
+workdir="build/example-run"
+rm -rf "$workdir"
+mkdir -p "$workdir"
+cp "$example"/文字列.txt "$example"/構文.txt "$example"/構文２.txt "$workdir"/
+cd "$workdir"
+../sakubun
