@@ -1,0 +1,2 @@
+// Placeholder: phrase expansion and frame rewriting land with the run subsystem.
+#pragma once
