@@ -1,2 +1,90 @@
-// Placeholder: phrase expansion and frame rewriting land with the run subsystem.
+// Composes the text: draws a phrase for every phrase key, fills its word keys with drawn
+// words, and puts the filled phrases into the frame lines.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "substitution.h"
+#include "substitution_fault.h"
+
+namespace sakubun {
+
+/// One key of a definition file with the alternatives of the line that defines it.
+struct definition_entry {
+  std::string key;
+  std::vector<std::string> alternatives;  ///< never empty
+  std::size_t line_index = 0;             ///< 0-based line of the file that gave the alternatives
+};
+
+/// The keys of one definition file in the order of their first occurrence.
+/// Built by load_definition_table; kept here because expansion reads it.
+struct definition_table {
+  std::string file_name;  ///< the file the entries came from, for diagnostics
+  std::vector<definition_entry> entries;
+};
+
+/// The random source of every draw: each call gives 64 uniformly distributed bits.
+/// The program hands in a generator seeded from the system; tests hand in a seeded or
+/// scripted one.
+using random_bits = std::function<std::uint64_t()>;
+
+/// Picks an index below `count` (which must be positive), every index equally likely.
+/// Draws are rejected and redrawn where a plain remainder would favour the low indices.
+[[nodiscard]] std::size_t choose_uniform(std::size_t count, const random_bits& random);
+
+/// A phrase key with the one text that stands for it during the run.
+struct expansion_entry {
+  const definition_entry* phrase = nullptr;  ///< the phrase key and where it is defined
+  std::size_t phrase_choice = 0;             ///< which of its alternatives was drawn
+  bool filled = false;      ///< a word key matched, so the text is no longer the phrase as written
+  std::string expansion;
+};
+
+/// The phrase keys in table order, each with its expansion. Points into the phrase table,
+/// which must outlive it.
+struct expansion_table {
+  std::vector<expansion_entry> entries;
+};
+
+/// A substitution fault together with the definitions that were being applied, so that
+/// the caller can point into the file the faulty text came from.
+class expansion_error : public std::runtime_error {
+ public:
+  expansion_error(substitution_fault fault, const expansion_entry& phrase,
+                  const definition_entry* word, std::size_t word_choice);
+
+  [[nodiscard]] const substitution_fault& fault() const noexcept { return fault_; }
+  /// The phrase key being expanded, or being applied to a frame line.
+  [[nodiscard]] const expansion_entry& phrase() const noexcept { return phrase_; }
+  /// The word key being applied while a phrase is filled; null while a frame line is rewritten.
+  [[nodiscard]] const definition_entry* word() const noexcept { return word_; }
+  /// Which of the word key's alternatives had been drawn.
+  [[nodiscard]] std::size_t word_choice() const noexcept { return word_choice_; }
+
+ private:
+  substitution_fault fault_;
+  expansion_entry phrase_;  // a copy: the table under construction may not outlive the error
+  const definition_entry* word_;
+  std::size_t word_choice_;
+};
+
+/// Draws and fills one phrase for every phrase key. For each phrase key in order: one draw
+/// among its phrases, then for each word key in order one draw among its words, whether or
+/// not the key occurs in the phrase. Throws expansion_error on the first faulty key or word.
+[[nodiscard]] expansion_table expand_phrases(const definition_table& phrase_table,
+                                             const definition_table& word_table,
+                                             substitution_engine& engine,
+                                             const random_bits& random);
+
+/// Applies every phrase key, in table order, with its expansion to one frame line (LF
+/// included, if it has one). Throws expansion_error on the first faulty key or expansion.
+[[nodiscard]] std::string rewrite_line(std::string_view line, const expansion_table& expansions,
+                                       substitution_engine& engine);
+
+}  // namespace sakubun

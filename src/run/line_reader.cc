@@ -1,0 +1,119 @@
+#include "line_reader.h"
+
+#include <cstdio>
+
+#include "diagnostic.h"
+
+namespace sakubun {
+namespace {
+
+[[nodiscard]] bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Where a line ending starts, and how many bytes it takes (0 when `at` holds none).
+[[nodiscard]] std::size_t line_ending_length(std::string_view text, std::size_t at) {
+  if (text[at] == '\n') return 1;
+  if (text[at] != '\r') return 0;
+  return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+[[nodiscard]] std::string hex_byte(unsigned char byte) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(byte));
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    // The range the second byte must fall in; it is narrower than a plain continuation
+    // byte where a wider one would be overlong, a surrogate or beyond U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    std::string_view narrow_reason;
+    if (lead < 0xC0) return encoding_fault{i, lead, "stray continuation byte"};
+    if (lead < 0xC2) return encoding_fault{i, lead, "overlong encoding"};
+    if (lead < 0xE0) {
+      length = 2;
+    } else if (lead < 0xF0) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0, narrow_reason = "overlong encoding";
+      if (lead == 0xED) high = 0x9F, narrow_reason = "surrogate code point";
+    } else if (lead < 0xF5) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90, narrow_reason = "overlong encoding";
+      if (lead == 0xF4) high = 0x8F, narrow_reason = "code point beyond U+10FFFF";
+    } else if (lead < 0xF8) {
+      return encoding_fault{i, lead, "code point beyond U+10FFFF"};
+    } else {
+      return encoding_fault{i, lead, "byte that UTF-8 never uses"};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k >= size || !is_continuation(static_cast<unsigned char>(bytes[i + k]))) {
+        return encoding_fault{i, lead, "truncated sequence"};
+      }
+    }
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    if (second < low || second > high) return encoding_fault{i, lead, narrow_reason};
+    i += length;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t ending = line_ending_length(text, i);
+    if (ending == 0) {
+      ++i;
+      continue;
+    }
+    std::string& line = lines.emplace_back(text.substr(start, i - start));
+    line += '\n';
+    i += ending;
+    start = i;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> read_lines(std::string_view file_name, std::string_view bytes) {
+  const std::optional<encoding_fault> fault = find_encoding_fault(bytes);
+  if (!fault) return split_lines(bytes);
+
+  // Everything before the fault is valid, so its lines and characters can be counted.
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < fault->offset;) {
+    const std::size_t ending = line_ending_length(bytes, i);
+    if (ending == 0) {
+      ++i;
+      continue;
+    }
+    i += ending;
+    ++line;
+    line_start = i;
+  }
+  const std::string_view before = bytes.substr(line_start, fault->offset - line_start);
+  const std::size_t column = count_characters(before) + 1;
+  throw run_error(diagnostic{
+      .file = file_name,
+      .line = line,
+      .column = column,
+      .message = "invalid UTF-8: byte " + hex_byte(fault->byte) + " at byte offset " +
+                 std::to_string(fault->offset) + " (" + std::string(fault->reason) + ")",
+      .excerpt = before,
+      .caret = column - 1,
+  });
+}
+
+}  // namespace sakubun

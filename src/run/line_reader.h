@@ -1,0 +1,34 @@
+// Turns the bytes of an input file into lines: checks that they are UTF-8 and makes every
+// line ending one LF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sakubun {
+
+/// The first place where bytes stop being valid UTF-8.
+struct encoding_fault {
+  std::size_t offset = 0;  ///< byte offset of the first byte of the faulty sequence
+  unsigned char byte = 0;  ///< that byte
+  std::string_view reason;
+};
+
+/// Finds the first invalid UTF-8 sequence: stray continuation bytes, truncated sequences,
+/// overlong forms, surrogates, code points beyond U+10FFFF and bytes UTF-8 never uses.
+[[nodiscard]] std::optional<encoding_fault> find_encoding_fault(std::string_view bytes);
+
+/// Splits text into lines. CR LF, a lone CR and a lone LF each end a line and become one LF;
+/// the last line keeps no LF when the text does not end with a line ending. Nothing is
+/// dropped, a byte-order mark included.
+[[nodiscard]] std::vector<std::string> split_lines(std::string_view text);
+
+/// Checks and splits the contents of the input file `file_name`; a run_error names the
+/// faulty byte, its offset, and its line and column.
+[[nodiscard]] std::vector<std::string> read_lines(std::string_view file_name,
+                                                  std::string_view bytes);
+
+}  // namespace sakubun

@@ -1,0 +1,41 @@
+// Echoes every finished line on standard output and writes it to the output file, in
+// batches, so that a line whose echo failed never reaches the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "file_access.h"
+
+namespace sakubun {
+
+class output_writer {
+ public:
+  /// `echo_fd` stays open; `file` is closed by finish(). `file_name` names it in diagnostics.
+  output_writer(int echo_fd, unique_fd file, std::string file_name);
+
+  /// Queues one line: the echo gets the line and one more LF, the file gets the line with
+  /// every LF written as the platform's line ending. Writes out once enough has gathered.
+  void write_line(std::string_view line);
+
+  /// Writes out what is queued and closes the file. Safe to call more than once. Throws
+  /// run_error when the echo or the file cannot be written or the file cannot be closed;
+  /// the file is closed all the same, holding every line whose echo succeeded.
+  void finish();
+
+ private:
+  void write_out();
+
+  int echo_fd_;
+  unique_fd file_;
+  std::string file_name_;
+  std::string echo_batch_;
+  std::string file_batch_;
+  // For each queued line, where it ends in the echo batch and in the file batch.
+  std::vector<std::pair<std::size_t, std::size_t>> line_ends_;
+};
+
+}  // namespace sakubun

@@ -1,0 +1,11 @@
+// One run of the program, from opening the data files to the exit status.
+#pragma once
+
+namespace sakubun {
+
+/// Composes "出力.txt" from the three input files in the current directory and echoes it.
+/// Returns 0 after a complete run; after the first fault, 1 with a diagnostic on standard
+/// error and the output file closed with what was written before the fault.
+[[nodiscard]] int run();
+
+}  // namespace sakubun

@@ -1,0 +1,12 @@
+// The random source of a run, seeded unpredictably from the system at every start.
+#pragma once
+
+#include "expansion.h"
+
+namespace sakubun {
+
+/// A generator seeded from the system's random device mixed with the clock. There is
+/// deliberately no way to choose the seed: two runs draw independently.
+[[nodiscard]] random_bits system_random();
+
+}  // namespace sakubun
