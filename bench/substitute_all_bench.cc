@@ -33,7 +33,8 @@ void run(benchmark::State& state, std::string_view key, std::string_view replace
   const std::string text = story(static_cast<int>(state.range(0)));
   sakubun::substitution_engine engine;
   if ((engine.substitute_all(key, replacement, text) != text) != changes) {
-    state.SkipWithError(changes ? "the key was meant to match but does not" : "the key was meant not to match but does");
+    state.SkipWithError(changes ? "the key was meant to match but does not"
+                                : "the key was meant not to match but does");
     return;
   }
   for (auto _ : state) {
@@ -44,9 +45,7 @@ void run(benchmark::State& state, std::string_view key, std::string_view replace
 }
 
 // A user's plain phrase key: literal text, one match every few lines.
-void literal_key(benchmark::State& state) {
-  run(state, "〈名詞句12〉", "青い鳥が鳴いた", true);
-}
+void literal_key(benchmark::State& state) { run(state, "〈名詞句12〉", "青い鳥が鳴いた", true); }
 
 // Classes at every position: a run of two to four kanji counted back from "です", named group
 // and look-ahead, with the group put back into the replacement.
