@@ -62,7 +62,8 @@ enum class fault_kind {
 struct substitution_fault {
   fault_subject subject;
   fault_kind kind;
-  std::size_t position = 0;  ///< code point index into the key or replacement (0 for text faults)
+  std::size_t position = 0;  ///< code point index into the key or replacement, or into the
+                             ///< text where the failed search started
   std::string fragment;      ///< the offending piece of the key or replacement, if any
   std::string detail;        ///< extra words from the engine, if any
 

@@ -1,0 +1,18 @@
+// Conversions between UTF-8 text and code points, for the parsers that count in code points.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sakubun {
+
+/// Decodes UTF-8 that the caller has already validated.
+[[nodiscard]] std::u32string decode_utf8(std::string_view text);
+
+/// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t code_point);
+
+/// UTF-8 of a run of code points.
+[[nodiscard]] std::string encode_utf8(std::u32string_view code_points);
+
+}  // namespace sakubun

@@ -1,0 +1,100 @@
+#include "compiled_key.h"
+
+#include "key_parser.h"
+#include "pattern_translation.h"
+#include "substitution_fault.h"
+
+namespace sakubun {
+namespace {
+
+// High enough that no realistic line trips them, low enough that a runaway key stops
+// within seconds instead of hours.
+constexpr std::uint32_t match_limit = 500'000'000;
+constexpr std::uint32_t heap_limit_kib = 1u << 20;  // 1 GiB for the interpreter
+constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
+// The translation adds a few levels of its own around each group of the key.
+constexpr std::uint32_t parens_nest_limit = 4 * max_key_nesting + 50;
+
+std::string pcre2_message(int code) {
+  PCRE2_UCHAR buffer[256];
+  int length = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (length < 0) return "PCRE2 error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+bool is_size_limit(int code) {
+  return code == PCRE2_ERROR_PATTERN_TOO_LARGE || code == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP ||
+         code == PCRE2_ERROR_TOO_MANY_CAPTURES || code == PCRE2_ERROR_LOOKBEHIND_TOO_LONG ||
+         code == PCRE2_ERROR_LOOKBEHIND_TOO_COMPLICATED ||
+         code == PCRE2_ERROR_PATTERN_TOO_COMPLICATED || code == PCRE2_ERROR_HEAP_FAILED ||
+         code == PCRE2_ERROR_PATTERN_STRING_TOO_LONG;
+}
+
+}  // namespace
+
+match_resources::match_resources() {
+  context_ = pcre2_match_context_create(nullptr);
+  pcre2_set_match_limit(context_, match_limit);
+  pcre2_set_heap_limit(context_, heap_limit_kib);
+  jit_stack_ = pcre2_jit_stack_create(32 * 1024, jit_stack_max, nullptr);
+  if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
+}
+
+match_resources::~match_resources() {
+  if (jit_stack_) pcre2_jit_stack_free(jit_stack_);
+  pcre2_match_context_free(context_);
+}
+
+compiled_key::compiled_key(std::string_view key) {
+  parsed_key parsed = parse_key(key);
+  group_count_ = parsed.group_count;
+  group_names_ = std::move(parsed.group_names);
+  pattern_ = translate_to_pcre2(parsed);
+
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  pcre2_set_parens_nest_limit(context, parens_nest_limit);
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
+                        PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &error_offset, context);
+  pcre2_compile_context_free(context);
+  if (!code_) {
+    // The key itself was valid; PCRE2 can only refuse it for its own size limits. Anything
+    // else means the translation is wrong, and says so.
+    fault_kind kind = is_size_limit(error) ? fault_kind::key_too_large : fault_kind::internal_error;
+    throw substitution_error(
+        substitution_fault{fault_subject::key, kind, 0, {}, pcre2_message(error)});
+  }
+  // Without JIT the interpreter still matches correctly, only slower.
+  (void)pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+  match_data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+  ovector_ = pcre2_get_ovector_pointer(match_data_);
+}
+
+compiled_key::~compiled_key() {
+  pcre2_match_data_free(match_data_);
+  pcre2_code_free(code_);
+}
+
+bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,
+                         const match_resources& resources) {
+  auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  options |= PCRE2_NO_UTF_CHECK;
+  int rc = pcre2_match(code_, subject, text.size(), offset, options, match_data_,
+                       resources.context());
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    // The interpreter keeps its backtracking state on the heap, which goes much further.
+    rc = pcre2_match(code_, subject, text.size(), offset, options | PCRE2_NO_JIT, match_data_,
+                     resources.context());
+  }
+  if (rc >= 0) return true;
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  std::size_t code_point_offset = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++code_point_offset;
+  }
+  throw substitution_error(substitution_fault{fault_subject::text, fault_kind::match_limit,
+                                              code_point_offset, {}, pcre2_message(rc)});
+}
+
+}  // namespace sakubun

@@ -1,0 +1,57 @@
+// A key compiled for PCRE2 (UTF mode, JIT), with the matching limits the program uses.
+#pragma once
+
+#include <pcre2.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sakubun {
+
+/// The per-run resources every match shares: a match context with raised limits and a
+/// JIT stack large enough for long lines.
+class match_resources {
+ public:
+  match_resources();
+  ~match_resources();
+  match_resources(const match_resources&) = delete;
+  match_resources& operator=(const match_resources&) = delete;
+  [[nodiscard]] pcre2_match_context* context() const { return context_; }
+
+ private:
+  pcre2_match_context* context_ = nullptr;
+  pcre2_jit_stack* jit_stack_ = nullptr;
+};
+
+class compiled_key {
+ public:
+  /// Parses, checks, translates and compiles `key`. Throws substitution_error.
+  explicit compiled_key(std::string_view key);
+  ~compiled_key();
+  compiled_key(const compiled_key&) = delete;
+  compiled_key& operator=(const compiled_key&) = delete;
+
+  [[nodiscard]] int group_count() const { return group_count_; }
+  [[nodiscard]] const std::map<std::string, int, std::less<>>& group_names() const {
+    return group_names_;
+  }
+  [[nodiscard]] const std::string& pcre2_pattern() const { return pattern_; }
+
+  /// Searches `text` from byte `offset` with PCRE2 `options`. Returns false for no match;
+  /// on a match, `ovector()` holds the offsets. Throws substitution_error (subject text)
+  /// when the engine gives up.
+  bool match(std::string_view text, std::size_t offset, std::uint32_t options,
+             const match_resources& resources);
+  [[nodiscard]] const PCRE2_SIZE* ovector() const { return ovector_; }
+
+ private:
+  int group_count_ = 0;
+  std::map<std::string, int, std::less<>> group_names_;
+  std::string pattern_;
+  pcre2_code* code_ = nullptr;
+  pcre2_match_data* match_data_ = nullptr;
+  PCRE2_SIZE* ovector_ = nullptr;
+};
+
+}  // namespace sakubun

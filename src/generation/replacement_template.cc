@@ -1,0 +1,116 @@
+#include "replacement_template.h"
+
+#include "code_points.h"
+#include "substitution_fault.h"
+#include "unicode_lookup.h"
+
+namespace sakubun {
+namespace {
+
+constexpr bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr bool is_octal(char32_t c) { return c >= U'0' && c <= U'7'; }
+constexpr bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+}  // namespace
+
+replacement_template::replacement_template(
+    std::string_view replacement, int group_count,
+    const std::map<std::string, int, std::less<>>& group_names) {
+  const std::u32string src = decode_utf8(replacement);
+  std::size_t i = 0;
+  auto fail = [&](fault_kind kind, std::size_t from, std::size_t to) {
+    to = std::min(to, src.size());
+    throw substitution_error(substitution_fault{fault_subject::replacement, kind, from,
+                                                encode_utf8(src.substr(from, to - from)), {}});
+  };
+  auto add_text = [&](char32_t c) {
+    if (pieces_.empty() || pieces_.back().group >= 0) pieces_.emplace_back();
+    append_utf8(pieces_.back().text, c);
+  };
+  auto add_group = [&](int group, std::size_t from) {
+    if (group > group_count) fail(fault_kind::invalid_group_reference, from, i);
+    pieces_.push_back(piece{{}, group});
+    ++references_;
+  };
+
+  while (i < src.size()) {
+    char32_t c = src[i++];
+    if (c != U'\\') {
+      add_text(c);
+      continue;
+    }
+    std::size_t at = i - 1;
+    if (i == src.size()) fail(fault_kind::trailing_backslash, at, i);
+    c = src[i++];
+    if (c == U'g') {
+      if (i == src.size() || src[i] != U'<') fail(fault_kind::missing_less_than, at, i);
+      std::size_t name_start = ++i;
+      while (i < src.size() && src[i] != U'>') ++i;
+      if (i == src.size()) fail(fault_kind::unterminated_group_name, at, i);
+      std::u32string_view name = std::u32string_view(src).substr(name_start, i - name_start);
+      ++i;
+      if (name.empty()) fail(fault_kind::missing_group_name, at, i);
+      if (is_identifier(name)) {
+        auto found = group_names.find(encode_utf8(name));
+        if (found == group_names.end()) fail(fault_kind::unknown_group_name, at, i);
+        add_group(found->second, at);
+        continue;
+      }
+      long long number = 0;
+      for (char32_t d : name) {
+        if (!is_digit(d)) fail(fault_kind::bad_group_name, at, i);
+        number = std::min<long long>(number * 10 + (d - U'0'), 1LL << 31);
+      }
+      add_group(static_cast<int>(number), at);
+    } else if (c == U'0') {
+      std::uint32_t value = 0;
+      for (int k = 0; k < 2 && i < src.size() && is_octal(src[i]); ++k) value = value * 8 + (src[i++] - U'0');
+      add_text(value);
+    } else if (is_digit(c)) {
+      int number = static_cast<int>(c - U'0');
+      if (i < src.size() && is_digit(src[i])) {
+        char32_t second = src[i++];
+        if (is_octal(c) && is_octal(second) && i < src.size() && is_octal(src[i])) {
+          std::uint32_t value = (c - U'0') * 64 + (second - U'0') * 8 + (src[i++] - U'0');
+          if (value > 0377) fail(fault_kind::octal_out_of_range, at, i);
+          add_text(value);
+          continue;
+        }
+        number = number * 10 + static_cast<int>(second - U'0');
+      }
+      add_group(number, at);
+    } else {
+      switch (c) {
+        case U'\\': add_text(U'\\'); break;
+        case U'n': add_text(U'\n'); break;
+        case U't': add_text(U'\t'); break;
+        case U'r': add_text(U'\r'); break;
+        case U'f': add_text(U'\f'); break;
+        case U'v': add_text(U'\v'); break;
+        case U'a': add_text(U'\a'); break;
+        case U'b': add_text(U'\b'); break;
+        default:
+          if (is_ascii_letter(c)) fail(fault_kind::bad_escape, at, i);
+          add_text(U'\\');  // any other escaped character stays as written
+          add_text(c);
+      }
+    }
+  }
+}
+
+void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovector,
+                                  std::string& out) const {
+  for (const piece& p : pieces_) {
+    if (p.group < 0) {
+      out += p.text;
+      continue;
+    }
+    PCRE2_SIZE start = ovector[2 * p.group], end = ovector[2 * p.group + 1];
+    // A group that took no part in the match gives the empty text.
+    if (start != PCRE2_UNSET && end >= start) out.append(text.substr(start, end - start));
+  }
+}
+
+}  // namespace sakubun

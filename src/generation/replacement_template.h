@@ -1,0 +1,35 @@
+// A replacement parsed into literal pieces and group references, checked against its key.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pcre2.h>
+
+namespace sakubun {
+
+class replacement_template {
+ public:
+  /// Parses `replacement` (valid UTF-8) for a key with `group_count` groups and the given
+  /// names. Throws substitution_error (subject replacement).
+  replacement_template(std::string_view replacement, int group_count,
+                       const std::map<std::string, int, std::less<>>& group_names);
+
+  /// Appends the replacement for one match; `ovector` holds the match's offsets into `text`.
+  void expand(std::string_view text, const PCRE2_SIZE* ovector, std::string& out) const;
+
+  /// Whether the replacement is plain text, with no group reference.
+  [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
+
+ private:
+  struct piece {
+    std::string text;  ///< literal text, used when group < 0
+    int group = -1;
+  };
+  std::vector<piece> pieces_;
+  int references_ = 0;
+};
+
+}  // namespace sakubun
