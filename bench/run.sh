@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Times whole runs of the program on the benchmark corpora and prints one table: for each
+# corpus the median wall time, the peak resident memory and the input size, with the growth
+# ratios and limits that the program is held to, each marked pass or FAIL.
+#
+#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex (default: all three)
+#
+# Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
+# an older build for comparison) and writes the corpora into bench/corpus/ when they are
+# missing or their generator has changed. Each run happens in its corpus directory with
+# standard output going to /dev/null. Exits non-zero when the program fails on any corpus;
+# a FAIL against a target is reported in the table but does not change the exit status.
+set -euo pipefail
+export LC_ALL=C  # "." as the decimal point of $EPOCHREALTIME and of awk
+cd "$(dirname "$0")/.."
+root=$PWD
+
+runs=5
+while getopts "n:h" option; do
+  case $option in
+    n) runs=$OPTARG ;;
+    *) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+shapes=("$@")
+[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex)
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -n wants a positive number" >&2; exit 2; }
+
+if [ -z "${SAKUBUN_BIN:-}" ]; then
+  scripts/install-deps.sh
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSAKUBUN_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-release --target sakubun >/dev/null
+  SAKUBUN_BIN=$root/build-release/sakubun
+fi
+python3 -B bench/make_corpus.py
+corpus=$root/bench/corpus
+frame_file=構文２.txt
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Runs one command in a directory, its standard output going to `out`, and prints
+# "<wall microseconds> <peak RSS in KiB>". Its standard error is kept in $scratch/stderr.
+# Returns the command's exit status.
+measure() {
+  local dir=$1 out=$2 start end status=0
+  shift 2
+  sync  # no write-back of an earlier run's output falls into this one
+  start=${EPOCHREALTIME/./}
+  (cd "$dir" && exec /usr/bin/time -v -o "$scratch/time" "$@" >"$out" 2>"$scratch/stderr") ||
+    status=$?
+  end=${EPOCHREALTIME/./}
+  echo "$((end - start)) $(awk -F': ' '/Maximum resident set size/ {print $2}' "$scratch/time")"
+  return $status
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+input_bytes() { cat "$1"/文字列.txt "$1"/構文.txt "$1/$frame_file" | wc -c; }
+
+declare -A wall_us rss_kb failed
+failures=0
+
+# Times the program on one corpus: the median of $runs runs and the largest peak RSS.
+time_program() {
+  local name=$1 dir=$corpus/$1 times=() result i
+  cat "$dir"/*.txt >/dev/null  # the inputs come from the page cache in every run
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$dir/出力.txt"  # every run creates its output, as the first run on a corpus does
+    if ! result=$(measure "$dir" /dev/null "$SAKUBUN_BIN"); then
+      echo "run.sh: the program failed on $name:" >&2
+      tail -n 5 "$scratch/stderr" >&2
+      failed[$name]=1
+      failures=$((failures + 1))
+      return
+    fi
+    times+=("${result% *}")
+    [ -n "${rss_kb[$name]:-}" ] && [ "${rss_kb[$name]}" -ge "${result#* }" ] || rss_kb[$name]=${result#* }
+  done
+  wall_us[$name]=$(printf '%s\n' "${times[@]}" | median)
+  # Our corpora bring in no line feeds, so the output has the frame's lines one for one.
+  local want got
+  want=$(wc -l <"$dir/$frame_file")
+  got=$(wc -l <"$dir/出力.txt")
+  if [ "$want" != "$got" ]; then
+    echo "run.sh: on $name the output has $got lines, the frame $want" >&2
+    failed[$name]=1
+    failures=$((failures + 1))
+  fi
+}
+
+# The I/O floor of a corpus: copying its frame to a file plus copying it to /dev/null.
+time_cat() {
+  local name=$1 dir=$corpus/$1 sums=() to_file to_null i
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$dir/cat-copy.tmp"  # created anew in the frame's file system, as the output is
+    to_file=$(measure "$dir" "$dir/cat-copy.tmp" cat "$frame_file")
+    to_null=$(measure "$dir" /dev/null cat "$frame_file")
+    sums+=($((${to_file% *} + ${to_null% *})))
+  done
+  rm -f "$dir/cat-copy.tmp"
+  wall_us[cat-$name]=$(printf '%s\n' "${sums[@]}" | median)
+}
+
+variants=()
+for shape in "${shapes[@]}"; do
+  case $shape in
+    grammar) variants+=(grammar grammar-keys2) ;;
+    book) variants+=(book book-keys2 book-frame2) ;;
+    regex) variants+=(regex regex-keys2 regex-frame2) ;;
+    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex)" >&2; exit 2 ;;
+  esac
+done
+for name in "${variants[@]}"; do
+  echo "timing $name ..." >&2
+  time_program "$name"
+  [ "$name" != book ] || time_cat book
+done
+
+# --- the table -------------------------------------------------------------------------
+mb() { awk -v b="$1" 'BEGIN {printf "%.1f MB", b / 1048576}'; }
+seconds() { awk -v us="$1" 'BEGIN {printf "%.3f s", us / 1e6}'; }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit ? "pass" : "FAIL")}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# The target of a corpus as "<what>\t<value>\t<limit>", met when value <= limit.
+target_of() {
+  local name=$1 base=${1%-*}
+  case $name in
+    grammar) printf '%s\t%s\t%s\n' "run time, s" "$(awk -v us="${wall_us[$name]}" 'BEGIN {printf "%.2f", us / 1e6}')" 1 ;;
+    book) [ -z "${wall_us[cat-book]:-}" ] ||
+      printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-book]}")" 10 ;;
+    *-keys2) [ -z "${wall_us[$base]:-}" ] ||
+      printf '%s\t%s\t%s\n' "x $base time" "$(ratio "${wall_us[$name]}" "${wall_us[$base]}")" 1.5 ;;
+    *-frame2) [ -z "${wall_us[$base]:-}" ] ||
+      printf '%s\t%s\t%s\n' "x $base time" "$(ratio "${wall_us[$name]}" "${wall_us[$base]}")" 2.2 ;;
+  esac
+}
+
+echo
+echo "sakubun whole runs: median of $runs, binary $SAKUBUN_BIN, $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC')"
+row() { printf '%-14s %9s %10s %10s %10s %-5s  %-18s %7s %6s %s\n' "$@"; }
+row corpus input median "peak RSS" "RSS limit" "" target value limit ""
+for name in "${variants[@]}"; do
+  dir=$corpus/$name
+  input=$(input_bytes "$dir")
+  if [ -n "${failed[$name]:-}" ] || [ -z "${wall_us[$name]:-}" ]; then
+    row "$name" "$(mb "$input")" FAILED - - - - - - -
+    continue
+  fi
+  rss=$((rss_kb[$name] * 1024))
+  limit=$((3 * input + 30 * 1048576))
+  IFS=$'\t' read -r what value bound < <(target_of "$name") || true
+  row "$name" "$(mb "$input")" "$(seconds "${wall_us[$name]}")" "$(mb "$rss")" "$(mb "$limit")" \
+    "$(verdict "$rss" "$limit")" "$what" "$value" "$bound" "${value:+$(verdict "$value" "$bound")}"
+  if [ "$name" = book ] && [ -n "${wall_us[cat-book]:-}" ]; then
+    row "  cat floor" "$(mb "$(wc -c <"$dir/$frame_file")")" "$(seconds "${wall_us[cat-book]}")" \
+      "" "" "" "cat >file + >/dev/null" "" "" ""
+  fi
+done
+rm -f "$corpus"/*/出力.txt
+
+if [ "$failures" -gt 0 ]; then
+  echo "run.sh: the program failed on $failures corpus run(s); see above" >&2
+  exit 1
+fi
