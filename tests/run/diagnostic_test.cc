@@ -1,0 +1,41 @@
+#include "diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sakubun {
+namespace {
+
+struct format_case {
+  std::string name;
+  diagnostic fault;
+  std::string expected;
+};
+
+TEST(format_diagnostic, heading_line_and_caret_aligned_on_a_terminal) {
+  const std::string expansion = "一行目\n二\tx\\q";
+  const format_case cases[] = {
+      {"no file", {.message = "cannot write"}, "sakubun: error: cannot write\n"},
+      {"file only", {.file = "出力.txt", .message = "m"}, "出力.txt: error: m\n"},
+      {"ascii caret",
+       {.file = "f", .line = 2, .column = 3, .message = "m", .excerpt = "ab*c", .caret = 2},
+       "f:2:3: error: m\nab*c\n  ^\n"},
+      {"wide characters get wide spaces, tabs stay tabs",
+       {.file = "f", .line = 1, .column = 5, .message = "m", .excerpt = "花\tａb*", .caret = 4},
+       "f:1:5: error: m\n花\tａb*\n\u3000\t\u3000 ^\n"},
+      {"caret after the text",
+       {.file = "f", .line = 1, .column = 3, .message = "m", .excerpt = "ab", .caret = 2},
+       "f:1:3: error: m\nab\n  ^\n"},
+      {"only the excerpt line that holds the caret",
+       {.file = "f", .line = 4, .message = "m", .excerpt = expansion, .caret = 7},
+       "f:4: error: m\n二\tx\\q\n\u3000\t ^\n"},
+  };
+  for (const format_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(format_diagnostic(c.fault), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace sakubun

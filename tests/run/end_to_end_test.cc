@@ -1,0 +1,376 @@
+// Runs the built program in a fresh directory and checks standard output, standard error,
+// the exit status and the bytes of "出力.txt".
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string word_file = "文字列.txt";
+const std::string phrase_file = "構文.txt";
+const std::string frame_file = "構文２.txt";
+const std::string output_file = "出力.txt";
+
+// Where the program's standard output goes.
+enum class echo_target { file, full_device, closed_pipe, closed };
+
+struct run_result {
+  int status = -1;  // exit status; -1 after a signal
+  std::string out;
+  std::string err;
+};
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class end_to_end : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sakubun_end_to_end.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = fs::canonical(pattern);
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write(const std::string& name, const std::string& bytes) { write_file(work_ / name, bytes); }
+  std::string read(const std::string& name) { return contents(work_ / name); }
+  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(work_ / name)); }
+
+  void write_inputs(const std::string& words, const std::string& phrases,
+                    const std::string& frame) {
+    write(word_file, words);
+    write(phrase_file, phrases);
+    write(frame_file, frame);
+  }
+
+  run_result run(const std::vector<std::string>& arguments = {},
+                 echo_target target = echo_target::file,
+                 const std::string& executable = SAKUBUN_EXECUTABLE) {
+    const fs::path out_path = root_ / "stdout";
+    const fs::path err_path = root_ / "stderr";
+    int pipe_ends[2] = {-1, -1};
+    if (target == echo_target::closed_pipe && ::pipe(pipe_ends) != 0) return {};
+    if (target == echo_target::closed_pipe) ::close(pipe_ends[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(work_.c_str()) != 0) ::_exit(127);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int out = -1;
+      switch (target) {
+        case echo_target::file:
+          out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+          break;
+        case echo_target::full_device:
+          out = ::open("/dev/full", O_WRONLY);
+          break;
+        case echo_target::closed_pipe:
+          out = pipe_ends[1];
+          break;
+        case echo_target::closed:
+          break;
+      }
+      ::dup2(in, STDIN_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+      } else {
+        ::close(STDOUT_FILENO);
+      }
+      std::vector<char*> argv;
+      std::string program = executable;
+      argv.push_back(program.data());
+      std::vector<std::string> copies(arguments);
+      for (std::string& argument : copies) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = contents(out_path);
+    result.err = contents(err_path);
+    fs::remove(out_path);
+    return result;
+  }
+
+  fs::path root_;
+  fs::path work_;
+};
+
+// Two phrases with two words each: four possible texts, the same at both places.
+TEST_F(end_to_end, composes_the_frame_and_echoes_each_line_with_one_more_lf) {
+  write_inputs("【色】:赤,青\n", "〈文〉:【色】い花が咲いた,【色】い鳥が鳴いた\n",
+               "今日は〈文〉。明日も〈文〉。\n終わり");
+  const run_result result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> sentences = {"赤い花が咲いた", "青い花が咲いた", "赤い鳥が鳴いた",
+                                              "青い鳥が鳴いた"};
+  bool matched = false;
+  for (const std::string& s : sentences) {
+    if (read(output_file) == "今日は" + s + "。明日も" + s + "。\n終わり") {
+      matched = true;
+      EXPECT_EQ(result.out, "今日は" + s + "。明日も" + s + "。\n\n終わり\n");
+    }
+  }
+  EXPECT_TRUE(matched) << read(output_file);
+}
+
+TEST_F(end_to_end, draws_anew_at_every_start) {
+  // Forty words: forty runs that all draw the same word would mean a fixed seed.
+  std::string words = "W:";
+  for (int i = 0; i < 40; ++i) words += (i == 0 ? "" : ",") + std::to_string(i);
+  write_inputs(words + "\n", "P:W\n", "P\n");
+  std::string first;
+  bool differed = false;
+  for (int i = 0; i < 40 && !differed; ++i) {
+    const run_result result = run();
+    ASSERT_EQ(result.status, 0);
+    if (i == 0) first = result.out;
+    differed = result.out != first;
+  }
+  EXPECT_TRUE(differed);
+}
+
+TEST_F(end_to_end, arguments_change_nothing) {
+  write_inputs("W:w\n", "P:p W\n", "P\n");
+  const run_result result = run({"--seed", "1", "other.txt", "-h"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "p w\n\n");
+  EXPECT_EQ(read(output_file), "p w\n");
+}
+
+TEST_F(end_to_end, files_are_looked_up_in_the_current_directory_only) {
+  // A copy of the program with its own data files beside it.
+  const fs::path bin = root_ / "bin";
+  fs::create_directory(bin);
+  fs::copy_file(SAKUBUN_EXECUTABLE, bin / "sakubun");
+  fs::permissions(bin / "sakubun", fs::perms::owner_all);
+  write_file(bin / word_file, "W:beside\n");
+  write_file(bin / phrase_file, "P:W\n");
+  write_file(bin / frame_file, "P\n");
+
+  write_inputs("W:here\n", "P:W\n", "P\n");
+  run_result result = run({}, echo_target::file, (bin / "sakubun").string());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read(output_file), "here\n");
+  EXPECT_FALSE(fs::exists(bin / output_file));
+
+  fs::remove(work_ / word_file);
+  result = run({}, echo_target::file, (bin / "sakubun").string());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "sakubun: error: cannot open \"" + (work_ / word_file).string() +
+                            "\": No such file or directory\n");
+}
+
+struct reading_case {
+  std::string name;
+  std::string words, phrases, frame;
+  std::string out, output;
+};
+
+TEST_F(end_to_end, reads_line_endings_and_writes_lf) {
+  const reading_case cases[] = {
+      {"cr lf everywhere", "W:w\r\n", "P:<W>\r\n", "a P\r\nb\r\n", "a <w>\n\nb\n\n", "a <w>\nb\n"},
+      {"lone cr", "W:w\r", "P:W\r", "P\rP\r", "w\n\nw\n\n", "w\nw\n"},
+      {"last line without ending", "W:w", "P:W", "x\nP", "x\n\nw\n", "x\nw"},
+      {"byte-order mark of the frame passes through", "W:w\n", "P:W\n", "\uFEFFP\n",
+       "\uFEFFw\n\n", "\uFEFFw\n"},
+      {"byte-order mark is part of the first key", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n",
+       "P W\n\n", "P W\n"},
+      {"empty frame file", "W:w\n", "P:W\n", "", "", ""},
+      {"empty definition files", "", "", "P W\n", "P W\n\n", "P W\n"},
+      {"empty word alternative", "W:\n", "P:[W]\n", "P\n", "[]\n\n", "[]\n"},
+      {"other line breaks stay inside", "W:w\n", "P:W\n", "P\vP\fP\u2028P\u0085\n",
+       "w\vw\fw\u2028w\u0085\n\n", "w\vw\fw\u2028w\u0085\n"},
+  };
+  for (const reading_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_inputs(c.words, c.phrases, c.frame);
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(read(output_file), c.output);
+  }
+}
+
+// One row of failures: which inputs exist and what they hold, whether an older output file
+// is there, and what the run leaves behind.
+struct failure_case {
+  std::string name;
+  std::optional<std::string> words, phrases, frame;
+  std::optional<std::string> old_output;  // present before the run
+  std::string err;                        // the whole diagnostic, or its heading's start
+  std::optional<std::string> output;      // afterwards; none: no file
+  std::string err_end = "";  // if set, `err` is only the start and this is the end
+  std::string out = "";
+};
+
+TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
+  const std::string missing_frame = "sakubun: error: cannot open \"" +
+                                    (work_ / frame_file).string() +
+                                    "\": No such file or directory\n";
+  const std::string many_x(30, 'x');
+  const failure_case cases[] = {
+      {"frame missing, older output kept", "W:w\n", "P:W\n", std::nullopt, "old", missing_frame,
+       "old"},
+      {"frame missing, no output created", "W:w\n", "P:W\n", std::nullopt, std::nullopt,
+       missing_frame, std::nullopt},
+      {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n",
+       std::nullopt, "old",
+       "sakubun: error: cannot open \"" + (work_ / word_file).string() +
+           "\": No such file or directory\n",
+       "old"},
+      {"phrase file missing", "W:w\n", std::nullopt, "P\n", std::nullopt,
+       "sakubun: error: cannot open \"" + (work_ / phrase_file).string() +
+           "\": No such file or directory\n",
+       std::nullopt},
+      {"invalid UTF-8 in the phrase file", "W:w\n", "P:a\n\xE3\x81:b\n", "P\n", "old",
+       "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated sequence)\n"
+       "\n^\n",
+       ""},
+      {"invalid UTF-8 is found before a malformed line", "bad\n", "P:W\n", "\xFF", std::nullopt,
+       "構文２.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 "
+       "(byte that UTF-8 never uses)\n\n^\n",
+       ""},
+      {"word file ending with an empty line", "W:w\n\n", "P:W\n", "P\n", "old",
+       "文字列.txt:2:1: error: malformed definition at line position 1 (counted from 0): 1 field "
+       "separated by \":\", where a definition has exactly 2 (key:alternatives)\n\n^\n",
+       ""},
+      {"malformed phrase line", "W:w\n", "P:W\nx:y:z\n", "P\n", std::nullopt,
+       "構文.txt:2:4: error: malformed definition at line position 1 (counted from 0): 3 fields "
+       "separated by \":\", where a definition has exactly 2 (key:alternatives)\nx:y:z\n   ^\n",
+       ""},
+      {"bad word key, while expanding", "W:w\na**:x\n", "P:W\n", "P\n", "old",
+       "文字列.txt:2:3: error: in word key: multiple repeat", "", "\na**:x\n  ^\n"},
+      {"bad word, while expanding", "W:\\q\n", "P:W\n", "P\n", "old",
+       "文字列.txt:1:3: error: in word 1 of key \"W\": bad escape", "", "\nW:\\q\n  ^\n"},
+      {"bad phrase key, while rewriting", "W:w\n", "P:W\na**:x\n", "P\n", "old",
+       "構文.txt:2:3: error: in phrase key: multiple repeat", "", "\na**:x\n  ^\n"},
+      {"bad phrase, while rewriting", "", "P:a\\q\n", "P\n", "old",
+       "構文.txt:1:4: error: in phrase 1 of key \"P\": bad escape", "", "\nP:a\\q\n   ^\n"},
+      // "\\\\" in the word file puts one backslash into the phrase, which then reads "\q".
+      {"bad expansion, while rewriting", "W:\\\\\n", "P:Wq\n", "P\n", "old",
+       "構文.txt:1: error: in the expansion of phrase key \"P\" (phrase 1 with its words filled "
+       "in), at character 1: bad escape",
+       "", "\n\\q\n^\n"},
+      {"matching gives up on the second frame line", "", "(x+x+)+y:Z\n",
+       "ok\n" + many_x + "!y\n", "old",
+       "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against this line: ",
+       "ok\n", "\n" + many_x + "!y\n^\n", "ok\n\n"},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : {word_file, phrase_file, frame_file, output_file}) {
+      fs::remove(work_ / name);
+    }
+    if (c.words) write(word_file, *c.words);
+    if (c.phrases) write(phrase_file, *c.phrases);
+    if (c.frame) write(frame_file, *c.frame);
+    if (c.old_output) write(output_file, *c.old_output);
+    const run_result result = run();
+    EXPECT_EQ(result.status, 1);
+    if (c.err_end.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    } else {
+      EXPECT_TRUE(result.err.starts_with(c.err) && result.err.ends_with(c.err_end))
+          << result.err;
+    }
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(exists(output_file), c.output.has_value());
+    if (c.output) {
+      EXPECT_EQ(read(output_file), *c.output);
+    }
+  }
+}
+
+TEST_F(end_to_end, output_file_that_is_an_input_under_another_name_is_refused) {
+  struct link_case {
+    std::string name;
+    std::string input;
+    bool symbolic;
+  };
+  const link_case cases[] = {
+      {"hard link to the frame file", frame_file, false},
+      {"symbolic link to the word file", word_file, true},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work_ / output_file);
+    write_inputs("W:w\n", "P:W\n", "P\n");
+    if (c.symbolic) {
+      fs::create_symlink(c.input, work_ / output_file);
+    } else {
+      fs::create_hard_link(work_ / c.input, work_ / output_file);
+    }
+    const run_result result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "出力.txt: error: is the same file as " + c.input +
+                              " (a link to it); writing it would destroy the input, so nothing "
+                              "was done\n");
+    EXPECT_EQ(read(word_file), "W:w\n");
+    EXPECT_EQ(read(phrase_file), "P:W\n");
+    EXPECT_EQ(read(frame_file), "P\n");
+    EXPECT_EQ(fs::is_symlink(work_ / output_file), c.symbolic);
+  }
+}
+
+TEST_F(end_to_end, output_file_that_cannot_be_created_is_left_as_it_was) {
+  write_inputs("W:w\n", "P:W\n", "P\n");
+  fs::create_directory(work_ / output_file);
+  write_file(work_ / output_file / "inside", "kept");
+  const run_result result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "sakubun: error: cannot create or empty \"" +
+                            (work_ / output_file).string() + "\": Is a directory\n");
+  EXPECT_EQ(contents(work_ / output_file / "inside"), "kept");
+}
+
+TEST_F(end_to_end, failed_echo_is_reported_and_its_line_never_written) {
+  struct echo_case {
+    std::string name;
+    echo_target target;
+    std::string reason;
+  };
+  const echo_case cases[] = {
+      {"full device", echo_target::full_device, "No space left on device"},
+      {"pipe closed by the reader", echo_target::closed_pipe, "Broken pipe"},
+      {"standard output closed", echo_target::closed, "Bad file descriptor"},
+  };
+  for (const echo_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_inputs("W:w\n", "P:W\n", "P\nP\n");
+    write(output_file, "old");
+    const run_result result = run({}, c.target);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "sakubun: error: cannot write to standard output: " + c.reason + "\n");
+    EXPECT_EQ(read(output_file), "");
+  }
+}
+
+}  // namespace

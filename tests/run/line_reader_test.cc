@@ -1,0 +1,90 @@
+#include "line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostic.h"
+
+namespace sakubun {
+namespace {
+
+struct split_case {
+  std::string_view name;
+  std::string_view text;
+  std::vector<std::string> lines;
+};
+
+TEST(split_lines, turns_every_line_ending_into_one_lf) {
+  const split_case cases[] = {
+      {"empty file", "", {}},
+      {"lf", "a\nb\n", {"a\n", "b\n"}},
+      {"cr lf", "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"lone cr", "a\rb\r", {"a\n", "b\n"}},
+      {"mixed, cr cr lf is two endings", "a\r\r\nb\nc", {"a\n", "\n", "b\n", "c"}},
+      {"last line without ending", "a\nb", {"a\n", "b"}},
+      {"empty lines", "\n\n", {"\n", "\n"}},
+      {"no other ending", "a\vb\fc\u0085d\u2028e\n", {"a\vb\fc\u0085d\u2028e\n"}},
+      {"byte-order mark stays", "\uFEFFa\n", {"\uFEFFa\n"}},
+  };
+  for (const split_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_lines(c.text), c.lines);
+  }
+}
+
+struct encoding_case {
+  std::string_view name;
+  std::string_view bytes;
+  std::size_t offset;
+  unsigned char byte;
+  std::string_view reason;
+};
+
+TEST(find_encoding_fault, names_the_first_byte_of_every_kind_of_invalid_sequence) {
+  const encoding_case cases[] = {
+      {"stray continuation", "ab\x80", 2, 0x80, "stray continuation byte"},
+      {"overlong two bytes", "\xC1\xBF", 0, 0xC1, "overlong encoding"},
+      {"overlong three bytes", "x\xE0\x9F\xBF", 1, 0xE0, "overlong encoding"},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0, 0xF0, "overlong encoding"},
+      {"surrogate", "\xED\xA0\x80", 0, 0xED, "surrogate code point"},
+      {"above U+10FFFF after F4", "\xF4\x90\x80\x80", 0, 0xF4, "code point beyond U+10FFFF"},
+      {"above U+10FFFF lead", "\xF5\x80\x80\x80", 0, 0xF5, "code point beyond U+10FFFF"},
+      {"never used", "\xFF", 0, 0xFF, "byte that UTF-8 never uses"},
+      {"truncated at end", "\xE3\x81", 0, 0xE3, "truncated sequence"},
+      {"truncated before ascii", "\xE3\x81" "a", 0, 0xE3, "truncated sequence"},
+      {"valid text before", "花\xE3", 3, 0xE3, "truncated sequence"},
+  };
+  for (const encoding_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fault = find_encoding_fault(c.bytes);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->offset, c.offset);
+    EXPECT_EQ(fault->byte, c.byte);
+    EXPECT_EQ(fault->reason, c.reason);
+  }
+}
+
+TEST(find_encoding_fault, accepts_the_edges_of_valid_utf8) {
+  // U+007F, U+0080, U+07FF, U+0800, U+D7FF, U+E000, U+FFFF, U+10000, U+10FFFF.
+  EXPECT_FALSE(find_encoding_fault("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                   "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
+}
+
+TEST(read_lines, diagnostic_gives_byte_offset_line_and_column_in_characters) {
+  try {
+    (void)read_lines("構文２.txt", "一行目\r\n二行\xC0\x80");
+    FAIL() << "no fault";
+  } catch (const run_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "構文２.txt:2:3: error: invalid UTF-8: byte 0xC0 at byte offset 17 "
+              "(overlong encoding)\n"
+              "二行\n"
+              "\u3000\u3000^\n");
+  }
+}
+
+}  // namespace
+}  // namespace sakubun
