@@ -11,12 +11,13 @@
 
 namespace {
 
-// Frame-like lines; the keys below match in some of them and not in others.
+// Frame-like lines. The first holds a match of each key that is meant to match, so that a
+// one-line text measures a hit; the others mix hits, near misses and plain text.
 constexpr std::string_view lines[] = {
-    "今日は〈名詞句12〉遠くの町で静かな夜に花が咲いた。\n",
-    "窓の外では風が吹くたびに学生です。長い坂道の先で木々が揺れる。\n",
-    "古い本の中で「〈台詞3〉」と書かれていた、雨上がりの庭に。\n",
-    "彼女はそっと〈場面7〉。山の向こうに先生です、海辺の村では……\n",
+    "今日は〈名詞句12〉遠くの町で学生です。静かな夜に花が咲いた。\n",
+    "窓の外では風が吹くたびに木々が揺れる。長い坂道の先で先生です、\n",
+    "古い本の中で「〈台詞3〉」と書かれていた、雨上がりの庭に〈名詞句1〉。\n",
+    "彼女はそっと〈場面7〉。山の向こうに大きな森ですね、海辺の村では……\n",
 };
 
 std::string story(int line_count) {
