@@ -12,20 +12,32 @@
 # a FAIL against a target is reported in the table but does not change the exit status.
 set -euo pipefail
 export LC_ALL=C  # "." as the decimal point of $EPOCHREALTIME and of awk
-cd "$(dirname "$0")/.."
+script=$(realpath "$0")
+cd "$(dirname "$script")/.."
 root=$PWD
 
+usage() { sed -n '2,12s/^# \{0,1\}//p' "$script"; }
 runs=5
 while getopts "n:h" option; do
   case $option in
     n) runs=$OPTARG ;;
-    *) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    h) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 shapes=("$@")
 [ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex)
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -n wants a positive number" >&2; exit 2; }
+variants=()
+for shape in "${shapes[@]}"; do
+  case $shape in
+    grammar) variants+=(grammar grammar-keys2) ;;
+    book) variants+=(book book-keys2 book-frame2) ;;
+    regex) variants+=(regex regex-keys2 regex-frame2) ;;
+    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex)" >&2; exit 2 ;;
+  esac
+done
 
 if [ -z "${SAKUBUN_BIN:-}" ]; then
   scripts/install-deps.sh
@@ -33,6 +45,8 @@ if [ -z "${SAKUBUN_BIN:-}" ]; then
   cmake --build build-release --target sakubun >/dev/null
   SAKUBUN_BIN=$root/build-release/sakubun
 fi
+# Runs happen inside the corpus directories, so a relative path must be made absolute first.
+[[ $SAKUBUN_BIN != */* ]] || SAKUBUN_BIN=$(realpath "$SAKUBUN_BIN")
 python3 -B bench/make_corpus.py
 corpus=$root/bench/corpus
 frame_file=構文２.txt
@@ -84,6 +98,7 @@ time_program() {
   got=$(wc -l <"$dir/出力.txt")
   if [ "$want" != "$got" ]; then
     echo "run.sh: on $name the output has $got lines, the frame $want" >&2
+    unset "wall_us[$name]"
     failed[$name]=1
     failures=$((failures + 1))
   fi
@@ -102,15 +117,6 @@ time_cat() {
   wall_us[cat-$name]=$(printf '%s\n' "${sums[@]}" | median)
 }
 
-variants=()
-for shape in "${shapes[@]}"; do
-  case $shape in
-    grammar) variants+=(grammar grammar-keys2) ;;
-    book) variants+=(book book-keys2 book-frame2) ;;
-    regex) variants+=(regex regex-keys2 regex-frame2) ;;
-    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex)" >&2; exit 2 ;;
-  esac
-done
 for name in "${variants[@]}"; do
   echo "timing $name ..." >&2
   time_program "$name"
