@@ -42,7 +42,7 @@ using random_bits = std::function<std::uint64_t()>;
 struct expansion_entry {
   const definition_entry* phrase = nullptr;  ///< the phrase key and where it is defined
   std::size_t phrase_choice = 0;             ///< which of its alternatives was drawn
-  bool filled = false;      ///< a word key matched, so the text is no longer the phrase as written
+  bool filled = false;  ///< a word key matched, so the text is no longer the phrase as written
   std::string expansion;
 };
 

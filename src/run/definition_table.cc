@@ -53,7 +53,8 @@ definition_table load_definition_table(std::string_view file_name,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    const auto field_count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
+    const auto field_count =
+        static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
     if (field_count != 2) reject_line(file_name, i, line, field_count);
 
     const std::size_t colon = line.find(':');
@@ -89,4 +90,3 @@ std::size_t alternative_column(const definition_entry& entry, std::size_t choice
 }
 
 }  // namespace sakubun
-

@@ -1,9 +1,9 @@
 #include "diagnostic.h"
 
-#include <cstdint>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <cstdint>
 
 namespace sakubun {
 namespace {
@@ -11,12 +11,15 @@ namespace {
 constexpr std::string_view ideographic_space = "\u3000";
 
 // What goes under one character of the excerpt so that the caret lines up on a terminal:
-// a tab stays a tab, and a wide character (kanji, kana, fullwidth forms) gets a wide space.
+// a tab stays a tab, a wide character (kanji, kana, fullwidth forms) gets a wide space, and a
+// character that takes no room (a combining mark, a byte-order mark) gets nothing.
 void append_padding(std::string& out, UChar32 c) {
   if (c == '\t') {
     out += '\t';
     return;
   }
+  const auto type = static_cast<UCharCategory>(u_charType(c));
+  if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) return;
   const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
   if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) {
     out += ideographic_space;

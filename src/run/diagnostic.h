@@ -13,9 +13,9 @@ namespace sakubun {
 /// Where a fault is and what it is. Lines are 1-based like a compiler's, columns too, and
 /// columns count characters (code points), not bytes.
 struct diagnostic {
-  std::string_view file{};                 ///< empty for a fault tied to no file
-  std::size_t line = 0;                    ///< 0 leaves the line out of the heading
-  std::size_t column = 0;                  ///< 0 leaves the column out of the heading
+  std::string_view file{};  ///< empty for a fault tied to no file
+  std::size_t line = 0;     ///< 0 leaves the line out of the heading
+  std::size_t column = 0;   ///< 0 leaves the column out of the heading
   std::string message{};
   std::optional<std::string_view> excerpt{};  ///< the text to show under the heading, if any
   std::size_t caret = 0;  ///< 0-based character index into `excerpt` of the faulty character
@@ -29,6 +29,8 @@ struct diagnostic {
 class run_error : public std::runtime_error {
  public:
   explicit run_error(const diagnostic& fault) : std::runtime_error(format_diagnostic(fault)) {}
+  /// From a diagnostic already formatted by format_diagnostic.
+  explicit run_error(const std::string& formatted) : std::runtime_error(formatted) {}
 };
 
 /// The number of characters in valid UTF-8 text.

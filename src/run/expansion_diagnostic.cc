@@ -6,9 +6,7 @@
 namespace sakubun {
 namespace {
 
-[[nodiscard]] std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
+[[nodiscard]] std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 [[nodiscard]] std::string place(const definition_table& table, const definition_entry& entry) {
   return table.file_name + ":" + std::to_string(entry.line_index + 1);
@@ -69,8 +67,8 @@ namespace {
         // The expansion is the phrase exactly as written: point into its line.
         return in_definition(phrase_table, entry,
                              alternative_column(entry, phrase.phrase_choice) + fault.position,
-                             "in phrase " + std::to_string(phrase.phrase_choice + 1) +
-                                 " of key " + quoted(entry.key) + ": " + fault.message());
+                             "in phrase " + std::to_string(phrase.phrase_choice + 1) + " of key " +
+                                 quoted(entry.key) + ": " + fault.message());
       }
       // Words have gone into the phrase: only the filled text shows where the fault is.
       return format_diagnostic(diagnostic{

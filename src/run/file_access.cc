@@ -71,10 +71,10 @@ std::string read_whole(const unique_fd& file, const std::filesystem::path& path)
   }
 }
 
-file_identity identity_of(const unique_fd& file) {
+std::optional<file_identity> identity_of(const unique_fd& file) {
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return {};
-  return {status.st_dev, status.st_ino};
+  if (::fstat(file.get(), &status) != 0) return std::nullopt;
+  return file_identity{status.st_dev, status.st_ino};
 }
 
 std::optional<file_identity> identity_at(const std::filesystem::path& path) {

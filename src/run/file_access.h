@@ -44,8 +44,8 @@ struct file_identity {
 /// Reads an open file whole; run_error with the full path and the system's reason.
 [[nodiscard]] std::string read_whole(const unique_fd& file, const std::filesystem::path& path);
 
-/// The identity of an open file.
-[[nodiscard]] file_identity identity_of(const unique_fd& file);
+/// The identity of an open file; none if the system cannot tell it.
+[[nodiscard]] std::optional<file_identity> identity_of(const unique_fd& file);
 
 /// The identity of the file a path leads to, following symbolic links; none if there is none.
 [[nodiscard]] std::optional<file_identity> identity_at(const std::filesystem::path& path);

@@ -61,8 +61,8 @@ void output_writer::write_out() {
         .file = {}, .message = "cannot write to standard output: " + system_reason(echo_error)});
   }
   if (file_error != 0) {
-    throw run_error(diagnostic{
-        .file = file_name_, .message = "cannot write: " + system_reason(file_error)});
+    throw run_error(
+        diagnostic{.file = file_name_, .message = "cannot write: " + system_reason(file_error)});
   }
 }
 
@@ -75,7 +75,8 @@ void output_writer::finish() {
     throw;
   }
   if (const int error = file_.close(); error != 0) {
-    throw run_error(diagnostic{.file = file_name_, .message = "cannot close: " + system_reason(error)});
+    throw run_error(
+        diagnostic{.file = file_name_, .message = "cannot close: " + system_reason(error)});
   }
 }
 

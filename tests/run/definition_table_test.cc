@@ -47,7 +47,8 @@ TEST(load_definition_table, splits_lines_into_keys_and_alternatives) {
       {"later definition replaces, first place stays",
        {"k:x\n", "m:1\n", "k:y,z\n"},
        {{"k", {"y", "z"}, 2}, {"m", {"1"}, 1}}},
-      {"keys compare exactly", {"a:1\n", "A:2\n", "a :3\n"},
+      {"keys compare exactly",
+       {"a:1\n", "A:2\n", "a :3\n"},
        {{"a", {"1"}, 0}, {"A", {"2"}, 1}, {"a ", {"3"}, 2}}},
   };
   for (const table_case& c : cases) {

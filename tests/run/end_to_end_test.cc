@@ -1,10 +1,9 @@
 // Runs the built program in a fresh directory and checks standard output, standard error,
 // the exit status and the bytes of "出力.txt".
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -198,10 +197,10 @@ TEST_F(end_to_end, reads_line_endings_and_writes_lf) {
       {"cr lf everywhere", "W:w\r\n", "P:<W>\r\n", "a P\r\nb\r\n", "a <w>\n\nb\n\n", "a <w>\nb\n"},
       {"lone cr", "W:w\r", "P:W\r", "P\rP\r", "w\n\nw\n\n", "w\nw\n"},
       {"last line without ending", "W:w", "P:W", "x\nP", "x\n\nw\n", "x\nw"},
-      {"byte-order mark of the frame passes through", "W:w\n", "P:W\n", "\uFEFFP\n",
-       "\uFEFFw\n\n", "\uFEFFw\n"},
-      {"byte-order mark is part of the first key", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n",
-       "P W\n\n", "P W\n"},
+      {"byte-order mark of the frame passes through", "W:w\n", "P:W\n", "\uFEFFP\n", "\uFEFFw\n\n",
+       "\uFEFFw\n"},
+      {"byte-order mark is part of the first key", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n", "P W\n\n",
+       "P W\n"},
       {"empty frame file", "W:w\n", "P:W\n", "", "", ""},
       {"empty definition files", "", "", "P W\n", "P W\n\n", "P W\n"},
       {"empty word alternative", "W:\n", "P:[W]\n", "P\n", "[]\n\n", "[]\n"},
@@ -227,7 +226,7 @@ struct failure_case {
   std::optional<std::string> old_output;  // present before the run
   std::string err;                        // the whole diagnostic, or its heading's start
   std::optional<std::string> output;      // afterwards; none: no file
-  std::string err_end = "";  // if set, `err` is only the start and this is the end
+  std::string err_end = "";               // if set, `err` is only the start and this is the end
   std::string out = "";
 };
 
@@ -241,8 +240,8 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        "old"},
       {"frame missing, no output created", "W:w\n", "P:W\n", std::nullopt, std::nullopt,
        missing_frame, std::nullopt},
-      {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n",
-       std::nullopt, "old",
+      {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n", std::nullopt,
+       "old",
        "sakubun: error: cannot open \"" + (work_ / word_file).string() +
            "\": No such file or directory\n",
        "old"},
@@ -279,8 +278,12 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        "構文.txt:1: error: in the expansion of phrase key \"P\" (phrase 1 with its words filled "
        "in), at character 1: bad escape",
        "", "\n\\q\n^\n"},
-      {"matching gives up on the second frame line", "", "(x+x+)+y:Z\n",
-       "ok\n" + many_x + "!y\n", "old",
+      {"matching gives up on a phrase, while expanding", "(x+x+)+y:Z\n", "P:" + many_x + "!y\n",
+       "P\n", "old",
+       "構文.txt:1:3: error: matching word key \"(x+x+)+y\" (文字列.txt:1) against this phrase: ",
+       "", "\nP:" + many_x + "!y\n  ^\n"},
+      {"matching gives up on the second frame line", "", "(x+x+)+y:Z\n", "ok\n" + many_x + "!y\n",
+       "old",
        "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against this line: ",
        "ok\n", "\n" + many_x + "!y\n^\n", "ok\n\n"},
   };
@@ -298,8 +301,7 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
     if (c.err_end.empty()) {
       EXPECT_EQ(result.err, c.err);
     } else {
-      EXPECT_TRUE(result.err.starts_with(c.err) && result.err.ends_with(c.err_end))
-          << result.err;
+      EXPECT_TRUE(result.err.starts_with(c.err) && result.err.ends_with(c.err_end)) << result.err;
     }
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(exists(output_file), c.output.has_value());

@@ -54,7 +54,10 @@ TEST(find_encoding_fault, names_the_first_byte_of_every_kind_of_invalid_sequence
       {"above U+10FFFF lead", "\xF5\x80\x80\x80", 0, 0xF5, "code point beyond U+10FFFF"},
       {"never used", "\xFF", 0, 0xFF, "byte that UTF-8 never uses"},
       {"truncated at end", "\xE3\x81", 0, 0xE3, "truncated sequence"},
-      {"truncated before ascii", "\xE3\x81" "a", 0, 0xE3, "truncated sequence"},
+      {"truncated before ascii",
+       "\xE3\x81"
+       "a",
+       0, 0xE3, "truncated sequence"},
       {"valid text before", "花\xE3", 3, 0xE3, "truncated sequence"},
   };
   for (const encoding_case& c : cases) {
@@ -69,8 +72,9 @@ TEST(find_encoding_fault, names_the_first_byte_of_every_kind_of_invalid_sequence
 
 TEST(find_encoding_fault, accepts_the_edges_of_valid_utf8) {
   // U+007F, U+0080, U+07FF, U+0800, U+D7FF, U+E000, U+FFFF, U+10000, U+10FFFF.
-  EXPECT_FALSE(find_encoding_fault("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
-                                   "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
+  EXPECT_FALSE(
+      find_encoding_fault("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                          "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
 }
 
 TEST(read_lines, diagnostic_gives_byte_offset_line_and_column_in_characters) {
