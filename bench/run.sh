@@ -124,7 +124,7 @@ for name in "${variants[@]}"; do
 done
 
 # --- the table -------------------------------------------------------------------------
-mb() { awk -v b="$1" 'BEGIN {printf "%.1f MB", b / 1048576}'; }
+mb() { awk -v b="$1" 'BEGIN {printf "%.1f MiB", b / 1048576}'; }
 seconds() { awk -v us="$1" 'BEGIN {printf "%.3f s", us / 1e6}'; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit ? "pass" : "FAIL")}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
