@@ -2,6 +2,7 @@
 
 #include "key_parser.h"
 #include "pattern_translation.h"
+#include "required_literal.h"
 #include "substitution_fault.h"
 
 namespace sakubun {
@@ -50,6 +51,11 @@ compiled_key::compiled_key(std::string_view key) {
   group_count_ = parsed.group_count;
   group_names_ = std::move(parsed.group_names);
   pattern_ = translate_to_pcre2(parsed);
+  literal_facts facts = literal_facts_of(parsed);
+  if (group_count_ == 0) exact_text_ = std::move(facts.exact);
+  required_text_ = std::move(facts.required);
+  // A key that is plain text is searched for as text; PCRE2 and its limits play no part.
+  if (exact_text_) return;
 
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_parens_nest_limit(context, parens_nest_limit);
@@ -72,8 +78,8 @@ compiled_key::compiled_key(std::string_view key) {
 }
 
 compiled_key::~compiled_key() {
-  pcre2_match_data_free(match_data_);
-  pcre2_code_free(code_);
+  if (match_data_) pcre2_match_data_free(match_data_);
+  if (code_) pcre2_code_free(code_);
 }
 
 bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,13 @@ class compiled_key {
     return group_names_;
   }
   [[nodiscard]] const std::string& pcre2_pattern() const { return pattern_; }
+  /// Set when the key has no groups and matches exactly this text: then a plain search
+  /// finds its matches and PCRE2 is not needed.
+  [[nodiscard]] const std::optional<std::string>& exact_text() const { return exact_text_; }
+  /// A text that every text with a match contains; empty when there is none.
+  [[nodiscard]] const std::string& required_text() const { return required_text_; }
 
-  /// Searches `text` from byte `offset` with PCRE2 `options`. Returns false for no match;
+  /// Searches `text` from byte `offset` with PCRE2 `options`; not for keys with an exact text. Returns false for no match;
   /// on a match, `ovector()` holds the offsets. Throws substitution_error (subject text)
   /// when the engine gives up.
   bool match(std::string_view text, std::size_t offset, std::uint32_t options,
@@ -49,6 +55,8 @@ class compiled_key {
   int group_count_ = 0;
   std::map<std::string, int, std::less<>> group_names_;
   std::string pattern_;
+  std::optional<std::string> exact_text_;
+  std::string required_text_;
   pcre2_code* code_ = nullptr;
   pcre2_match_data* match_data_ = nullptr;
   PCRE2_SIZE* ovector_ = nullptr;

@@ -1,35 +1,11 @@
 #include "substitution.h"
 
-#include <memory>
-#include <optional>
-#include <unordered_map>
+#include <cstring>
 
-#include "compiled_key.h"
-#include "replacement_template.h"
+#include "substitution_internals.h"
 
 namespace sakubun {
 namespace {
-
-struct string_hash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-template <typename T>
-using string_map = std::unordered_map<std::string, T, string_hash, std::equal_to<>>;
-
-/// A compiled template, or the fault that parsing it raised.
-struct template_entry {
-  std::optional<replacement_template> compiled;
-  std::optional<substitution_fault> fault;
-};
-
-/// A compiled key with the templates parsed against it, or the fault the key raised.
-struct key_entry {
-  std::unique_ptr<compiled_key> compiled;
-  std::optional<substitution_fault> fault;
-  string_map<template_entry> templates;
-};
 
 std::size_t next_code_point(std::string_view text, std::size_t at) {
   ++at;
@@ -37,39 +13,106 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
   return at;
 }
 
+// A key that is plain text: leftmost, non-overlapping occurrences.
+bool replace_text(std::string_view needle, const replacement_template& replacement,
+                  std::string_view text, std::string& out) {
+  std::size_t copied = 0;
+  PCRE2_SIZE ovector[2];
+  for (std::size_t at = find_text(text, needle, 0); at != std::string_view::npos;
+       at = find_text(text, needle, copied)) {
+    out.append(text.substr(copied, at - copied));
+    ovector[0] = at;
+    ovector[1] = at + needle.size();
+    replacement.expand(text, ovector, out);
+    copied = at + needle.size();
+  }
+  out.append(text.substr(copied));
+  return copied != 0;
+}
+
 }  // namespace
 
-struct substitution_engine::cache {
-  match_resources resources;
-  string_map<key_entry> keys;
+std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
+  // Look for the needle's last byte first: in UTF-8 that is the byte that varies most,
+  // where a first byte such as E3 would stop at almost every Japanese character.
+  const std::size_t n = needle.size();
+  const char last = needle.back();
+  for (std::size_t i = from + n - 1; i < text.size();) {
+    const void* hit = std::memchr(text.data() + i, last, text.size() - i);
+    if (hit == nullptr) return std::string_view::npos;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) return i - (n - 1);
+    ++i;
+  }
+  return std::string_view::npos;
+}
 
-  key_entry& key(std::string_view text) {
-    auto found = keys.find(text);
-    if (found != keys.end()) return found->second;
-    key_entry entry;
+const replacement_template& key_entry::replacement(std::string_view text) {
+  auto found = templates.find(text);
+  if (found == templates.end()) {
+    template_entry entry;
     try {
-      entry.compiled = std::make_unique<compiled_key>(text);
+      entry.compiled.emplace(text, compiled->group_count(), compiled->group_names());
     } catch (const substitution_error& e) {
       entry.fault = e.fault();
     }
-    return keys.emplace(std::string(text), std::move(entry)).first->second;
+    found = templates.emplace(std::string(text), std::move(entry)).first;
+  }
+  if (found->second.fault) throw substitution_error(*found->second.fault);
+  return *found->second.compiled;
+}
+
+key_entry& substitution_engine::cache::key(std::string_view text) {
+  auto found = keys.find(text);
+  if (found != keys.end()) return found->second;
+  key_entry entry;
+  try {
+    entry.compiled = std::make_unique<compiled_key>(text);
+  } catch (const substitution_error& e) {
+    entry.fault = e.fault();
+  }
+  return keys.emplace(std::string(text), std::move(entry)).first->second;
+}
+
+bool replace_matches(compiled_key& key, const replacement_template& replacement,
+                     std::string_view text, std::string& out, const match_resources& resources) {
+  out.clear();
+  if (key.exact_text()) return replace_text(*key.exact_text(), replacement, text, out);
+  if (!key.required_text().empty() &&
+      find_text(text, key.required_text(), 0) == std::string_view::npos) {
+    out.append(text);
+    return false;
   }
 
-  static const replacement_template& replacement(key_entry& key, std::string_view text) {
-    auto found = key.templates.find(text);
-    if (found == key.templates.end()) {
-      template_entry entry;
-      try {
-        entry.compiled.emplace(text, key.compiled->group_count(), key.compiled->group_names());
-      } catch (const substitution_error& e) {
-        entry.fault = e.fault();
+  bool found = false;
+  std::size_t copied = 0;  // text before this is in `out` already
+  std::size_t p = 0;
+  bool empty_match_at_p = false;  // the previous match was empty and ended at p
+  for (;;) {
+    if (empty_match_at_p) {
+      // No second empty match at the same place: only a non-empty match starting right
+      // here will do; failing that, the search goes on one character further.
+      if (!key.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, resources)) {
+        if (p >= text.size()) break;
+        p = next_code_point(text, p);
+        empty_match_at_p = false;
+        continue;
       }
-      found = key.templates.emplace(std::string(text), std::move(entry)).first;
+    } else if (!key.match(text, p, 0, resources)) {
+      break;
     }
-    if (found->second.fault) throw substitution_error(*found->second.fault);
-    return *found->second.compiled;
+    const PCRE2_SIZE* ovector = key.ovector();
+    std::size_t start = ovector[0], end = ovector[1];
+    out.append(text.substr(copied, start - copied));
+    replacement.expand(text, ovector, out);
+    copied = end;
+    found = true;
+    empty_match_at_p = start == end;
+    p = end;
   }
-};
+  out.append(text.substr(copied));
+  return found;
+}
 
 substitution_engine::substitution_engine() : cache_(std::make_unique<cache>()) {}
 substitution_engine::~substitution_engine() = default;
@@ -79,39 +122,8 @@ bool substitution_engine::substitute_all_into(std::string_view key, std::string_
   // The key is checked before the replacement, and both before the text is looked at.
   key_entry& entry = cache_->key(key);
   if (entry.fault) throw substitution_error(*entry.fault);
-  const replacement_template& tmpl = cache::replacement(entry, replacement);
-  compiled_key& compiled = *entry.compiled;
-
-  out.clear();
-  bool found = false;
-  std::size_t copied = 0;  // text before this is in `out` already
-  std::size_t p = 0;
-  bool empty_match_at_p = false;  // the previous match was empty and ended at p
-  for (;;) {
-    if (empty_match_at_p) {
-      // No second empty match at the same place: only a non-empty match starting right
-      // here will do; failing that, the search goes on one character further.
-      if (!compiled.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, cache_->resources)) {
-        if (p >= text.size()) break;
-        p = next_code_point(text, p);
-        empty_match_at_p = false;
-        continue;
-      }
-    } else if (!compiled.match(text, p, 0, cache_->resources)) {
-      break;
-    }
-    const PCRE2_SIZE* ovector = compiled.ovector();
-    std::size_t start = ovector[0], end = ovector[1];
-    out.append(text.substr(copied, start - copied));
-    tmpl.expand(text, ovector, out);
-    copied = end;
-    found = true;
-    empty_match_at_p = start == end;
-    p = end;
-    if (p > text.size()) break;
-  }
-  out.append(text.substr(copied));
-  return found;
+  const replacement_template& tmpl = entry.replacement(replacement);
+  return replace_matches(*entry.compiled, tmpl, text, out, cache_->resources);
 }
 
 std::string substitution_engine::substitute_all(std::string_view key, std::string_view replacement,

@@ -32,6 +32,7 @@ class substitution_engine {
                            std::string_view text, std::string& out);
 
  private:
+  friend class substitution_sequence;
   struct cache;
   std::unique_ptr<cache> cache_;
 };

@@ -47,6 +47,13 @@ TEST(SubstitutionTest, ScanAndEmptyMatches) {
       {"(?=a)*", "X", "b", "XbX"},
       {"()*", "X", "b", "XbX"},
       {"z", "X", "abc", "abc"},
+      // Keys that are plain text are searched without the matcher: same rule.
+      {"ああ", "X", "あああああ", "XXあ"},
+      {"あい", "[\\g<0>]", "ああいあい", "あ[あい][あい]"},
+      {"\\?", "!", "a?b??", "a!b!!"},
+      // A key with a required text is skipped where that text is absent.
+      {"(?<=の)花", "華", "花の花 花", "花の華 花"},
+      {"[春夏]の(?=花)", "X", "春の花 夏の月", "X花 夏の月"},
       // Advancing after an empty match steps over a whole character, never into one.
       {"x*", "-", "あい", "-あ-い-"},
       {"\\b", "|", "日本 語", "|日本| |語|"},

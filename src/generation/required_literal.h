@@ -1,0 +1,24 @@
+// What a key's syntax tree says about the plain text any match needs, so that texts which
+// cannot match are passed over without running the matcher.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "key_parser.h"
+
+namespace sakubun {
+
+struct literal_facts {
+  /// The key matches exactly this text and nothing else (no classes, anchors, groups with
+  /// alternatives, case folding...). Only set for a non-empty text.
+  std::optional<std::string> exact;
+  /// A text that occurs in every text the key can match in: a match is impossible in a
+  /// text that does not contain it. Empty when there is none.
+  std::string required;
+};
+
+/// The literal facts of a parsed key (UTF-8).
+[[nodiscard]] literal_facts literal_facts_of(const parsed_key& key);
+
+}  // namespace sakubun

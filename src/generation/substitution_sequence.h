@@ -1,0 +1,58 @@
+// A list of keys applied one after another to a text, each with a replacement of its own:
+// the same result as one substitute_all call per key, in order, but each text is scanned
+// once for all keys, and keys whose required text is absent are passed over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "substitution.h"
+
+namespace sakubun {
+
+/// A fault together with the rule that raised it.
+class substitution_sequence_error : public substitution_error {
+ public:
+  substitution_sequence_error(substitution_fault fault, std::size_t rule)
+      : substitution_error(std::move(fault)), rule_(rule) {}
+  [[nodiscard]] std::size_t rule() const noexcept { return rule_; }
+
+ private:
+  std::size_t rule_;
+};
+
+class substitution_sequence {
+ public:
+  /// A key and the replacements it may be applied with. The texts are not copied: they
+  /// must outlive the sequence.
+  struct rule {
+    std::string_view key;
+    std::vector<std::string_view> replacements;
+  };
+
+  /// Compiles every key (through `engine`'s cache) without reporting any fault yet: a
+  /// fault is raised only when its rule is reached, just as separate calls would.
+  substitution_sequence(substitution_engine& engine, std::vector<rule> rules);
+  ~substitution_sequence();
+  substitution_sequence(const substitution_sequence&) = delete;
+  substitution_sequence& operator=(const substitution_sequence&) = delete;
+
+  /// Applies rule i with its replacement number `choices[i]`, for every rule in order, to
+  /// `text`. Throws substitution_sequence_error on the first fault: rule i's key, then its
+  /// replacement, then its matching, then rule i+1, and so on.
+  void apply(std::span<const std::size_t> choices, std::string& text);
+
+  /// Applies every rule with its first replacement.
+  void apply(std::string& text);
+
+ private:
+  struct state;
+  std::unique_ptr<state> state_;
+};
+
+}  // namespace sakubun

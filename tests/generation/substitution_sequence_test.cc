@@ -1,0 +1,93 @@
+// A sequence of keys must give exactly what one substitute_all call per key, in order,
+// gives: the same text and the same first fault.
+#include "substitution_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace sakubun {
+namespace {
+
+std::string apply_one_by_one(const std::vector<std::pair<std::string, std::string>>& rules,
+                             std::string text) {
+  substitution_engine engine;
+  for (const auto& [key, replacement] : rules) text = engine.substitute_all(key, replacement, text);
+  return text;
+}
+
+TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
+  // Keys alike in shape (the filter must tell them apart), keys whose replacement brings in
+  // a later key or an earlier one, keys without any required text, and look-around.
+  const std::vector<std::pair<std::string, std::string>> pool = {
+      {"〈名詞1〉", "花"},          {"〈名詞2〉", "〈名詞3〉と鳥"}, {"〈名詞3〉", "月"},
+      {"〈名詞1〉", "〈名詞1〉"},   {"(?<=の)花", "華"},           {"[花鳥]が", "\\g<0>よく"},
+      {"\\d+", "<\\g<0>>"},         {"a", "b"},                    {"ab", "c"},
+      {"", "|"},                    {"(?i)Ｘ", "x"},               {"x*", "-"},
+      {"月(?=と)", "日"},           {"と", "\\n"},                  {"$", "。"},
+      {"(よ)(く)", "\\2\\1"},       {"〈名詞\\d〉", "？"},          {"花の", ""},
+  };
+  std::mt19937 random(12345);
+  const std::vector<std::string> texts = {
+      "〈名詞1〉の〈名詞2〉が飛ぶ\n", "花の花が咲く 12 ab aab\n", "", "〈名詞〉〈名詞3〉",
+      "xx〈名詞1〉x\n",
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::pair<std::string, std::string>> rules;
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::size_t count = 1 + round % 8;
+    for (std::size_t i = 0; i < count; ++i) rules.push_back(pool[pick(random)]);
+    substitution_engine engine;
+    std::vector<substitution_sequence::rule> seq_rules;
+    for (const auto& [key, replacement] : rules) seq_rules.push_back({key, {replacement}});
+    substitution_sequence sequence(engine, std::move(seq_rules));
+    for (const std::string& text : texts) {
+      // Twice: the first pass checks every rule, later passes take the fast way.
+      for (int pass = 0; pass < 2; ++pass) {
+        std::string got = text;
+        sequence.apply(got);
+        std::string trace;
+        for (const auto& [key, replacement] : rules) trace += "«" + key + "»→«" + replacement + "» ";
+        ASSERT_EQ(got, apply_one_by_one(rules, text)) << trace << "on «" << text << "»";
+      }
+    }
+  }
+}
+
+TEST(SubstitutionSequenceTest, ChoosesReplacementsPerRule) {
+  substitution_engine engine;
+  substitution_sequence sequence(engine, {{"a", {"1", "2"}}, {"b", {"3", "4"}}});
+  std::string text = "ab";
+  std::vector<std::size_t> choices = {1, 0};
+  sequence.apply(choices, text);
+  EXPECT_EQ(text, "23");
+}
+
+TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
+  substitution_engine engine;
+  // Rule 1's key is bad, rule 2's replacement is bad: rule 1 is reached first, even though
+  // no key matches the text.
+  substitution_sequence sequence(engine, {{"a", {"x"}}, {"b**", {"y"}}, {"c", {"\\q"}}});
+  std::string text = "zzz";
+  try {
+    sequence.apply(text);
+    ADD_FAILURE() << "no fault";
+  } catch (const substitution_sequence_error& e) {
+    EXPECT_EQ(e.rule(), 1u);
+    EXPECT_EQ(e.fault().kind, fault_kind::multiple_repeat);
+  }
+  // Nothing is checked before the sequence is applied.
+  EXPECT_NO_THROW(substitution_sequence(engine, {{"(", {"\\q"}}}));
+  substitution_sequence bad_replacement(engine, {{"a", {"x", "\\q"}}});
+  std::vector<std::size_t> choices = {1};
+  try {
+    bad_replacement.apply(choices, text);
+    ADD_FAILURE() << "no fault";
+  } catch (const substitution_sequence_error& e) {
+    EXPECT_EQ(e.rule(), 0u);
+    EXPECT_EQ(e.fault().subject, fault_subject::replacement);
+  }
+}
+
+}  // namespace
+}  // namespace sakubun
