@@ -25,6 +25,18 @@ constexpr bool is_verbose_space(char32_t c) {
 constexpr bool is_flag_letter(char32_t c) {
   return c == U'a' || c == U'i' || c == U'L' || c == U'm' || c == U's' || c == U'u' || c == U'x';
 }
+/// The class that "\" and `letter` stand for, in a set or outside.
+std::optional<class_kind> class_of_letter(char32_t letter) {
+  switch (letter) {
+    case U'd': return class_kind::digit;
+    case U'D': return class_kind::not_digit;
+    case U'w': return class_kind::word;
+    case U'W': return class_kind::not_word;
+    case U's': return class_kind::space;
+    case U'S': return class_kind::not_space;
+    default: return std::nullopt;
+  }
+}
 int hex_value(char32_t c) {
   if (is_digit(c)) return static_cast<int>(c - U'0');
   if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a' + 10);
@@ -272,15 +284,9 @@ class parser {
   node_ptr parse_escape(const scope& sc, std::size_t backslash) {
     if (at_end()) fail(fault_kind::trailing_backslash, backslash, pos_);
     char32_t c = src_[pos_++];
-    auto cls = [&](class_kind k) { return make(backslash, sc.flags, character_class{k}); };
+    if (auto kind = class_of_letter(c)) return make(backslash, sc.flags, character_class{*kind});
     auto anc = [&](anchor_kind k) { return make(backslash, sc.flags, anchor{k}); };
     switch (c) {
-      case U'd': return cls(class_kind::digit);
-      case U'D': return cls(class_kind::not_digit);
-      case U'w': return cls(class_kind::word);
-      case U'W': return cls(class_kind::not_word);
-      case U's': return cls(class_kind::space);
-      case U'S': return cls(class_kind::not_space);
       case U'A': return anc(anchor_kind::text_start);
       case U'Z': return anc(anchor_kind::text_end);
       case U'b': return anc(anchor_kind::word_boundary);
@@ -324,18 +330,9 @@ class parser {
   set_member parse_set_escape(std::size_t backslash) {
     if (at_end()) fail(fault_kind::trailing_backslash, backslash, pos_);
     char32_t c = src_[pos_++];
-    auto cls = [](class_kind k) { return set_member{true, 0, k}; };
+    if (auto kind = class_of_letter(c)) return set_member{true, 0, *kind};
     auto chr = [](char32_t cp) { return set_member{false, cp, class_kind::digit}; };
-    switch (c) {
-      case U'd': return cls(class_kind::digit);
-      case U'D': return cls(class_kind::not_digit);
-      case U'w': return cls(class_kind::word);
-      case U'W': return cls(class_kind::not_word);
-      case U's': return cls(class_kind::space);
-      case U'S': return cls(class_kind::not_space);
-      case U'b': return chr(U'\b');
-      default: break;
-    }
+    if (c == U'b') return chr(U'\b');  // backspace, in a set
     if (is_octal(c)) return chr(read_octal(backslash, c, 2));
     if (is_digit(c)) fail(fault_kind::bad_escape, backslash, pos_);
     if (auto ch = read_character_escape(c, backslash)) return chr(*ch);
