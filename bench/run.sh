@@ -55,7 +55,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Runs one command in a directory, its standard output going to `out`, and prints
-# "<wall microseconds> <peak RSS in KiB>". Its standard error is kept in $scratch/stderr.
+# "<wall microseconds> <peak RSS in KiB> <CPU microseconds>". Its standard error is kept in
+# $scratch/stderr. CPU time (user + system) helps to read wall times on a busy machine.
 # Returns the command's exit status.
 measure() {
   local dir=$1 out=$2 start end status=0
@@ -65,19 +66,20 @@ measure() {
   (cd "$dir" && exec /usr/bin/time -v -o "$scratch/time" "$@" >"$out" 2>"$scratch/stderr") ||
     status=$?
   end=${EPOCHREALTIME/./}
-  echo "$((end - start)) $(awk -F': ' '/Maximum resident set size/ {print $2}' "$scratch/time")"
+  echo "$((end - start)) $(awk -F': ' '/Maximum resident set size/ {rss = $2}
+    /(User|System) time \(seconds\)/ {cpu += $2} END {printf "%d %d", rss, cpu * 1e6}' "$scratch/time")"
   return $status
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 input_bytes() { cat "$1"/文字列.txt "$1"/構文.txt "$1/$frame_file" | wc -c; }
 
-declare -A wall_us rss_kb failed
+declare -A wall_us cpu_us rss_kb failed
 failures=0
 
 # Times the program on one corpus: the median of $runs runs and the largest peak RSS.
 time_program() {
-  local name=$1 dir=$corpus/$1 times=() result i
+  local name=$1 dir=$corpus/$1 times=() cpus=() result wall rss cpu i
   cat "$dir"/*.txt >/dev/null  # the inputs come from the page cache in every run
   for ((i = 0; i < runs; i++)); do
     rm -f "$dir/出力.txt"  # every run creates its output, as the first run on a corpus does
@@ -88,10 +90,13 @@ time_program() {
       failures=$((failures + 1))
       return
     fi
-    times+=("${result% *}")
-    [ -n "${rss_kb[$name]:-}" ] && [ "${rss_kb[$name]}" -ge "${result#* }" ] || rss_kb[$name]=${result#* }
+    read -r wall rss cpu <<<"$result"
+    times+=("$wall")
+    cpus+=("$cpu")
+    [ "${rss_kb[$name]:-0}" -ge "$rss" ] || rss_kb[$name]=$rss
   done
   wall_us[$name]=$(printf '%s\n' "${times[@]}" | median)
+  cpu_us[$name]=$(printf '%s\n' "${cpus[@]}" | median)
   # Our corpora bring in no line feeds, so the output has the frame's lines one for one.
   local want got
   want=$(wc -l <"$dir/$frame_file")
@@ -111,7 +116,7 @@ time_cat() {
     rm -f "$dir/cat-copy.tmp"  # created anew in the frame's file system, as the output is
     to_file=$(measure "$dir" "$dir/cat-copy.tmp" cat "$frame_file")
     to_null=$(measure "$dir" /dev/null cat "$frame_file")
-    sums+=($((${to_file% *} + ${to_null% *})))
+    sums+=($((${to_file%% *} + ${to_null%% *})))
   done
   rm -f "$dir/cat-copy.tmp"
   wall_us[cat-$name]=$(printf '%s\n' "${sums[@]}" | median)
@@ -144,24 +149,25 @@ target_of() {
 }
 
 echo
-echo "sakubun whole runs: median of $runs, binary $SAKUBUN_BIN, $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC')"
-row() { printf '%-14s %9s %10s %10s %10s %-5s  %-18s %7s %6s %s\n' "$@"; }
-row corpus input median "peak RSS" "RSS limit" "" target value limit ""
+echo "sakubun whole runs: median of $runs (wall time; CPU time in brackets), binary $SAKUBUN_BIN, $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC')"
+row() { printf '%-14s %9s %10s %10s %10s %10s %-5s  %-18s %7s %6s %s\n' "$@"; }
+row corpus input median "(CPU)" "peak RSS" "RSS limit" "" target value limit ""
 for name in "${variants[@]}"; do
   dir=$corpus/$name
   input=$(input_bytes "$dir")
   if [ -n "${failed[$name]:-}" ] || [ -z "${wall_us[$name]:-}" ]; then
-    row "$name" "$(mb "$input")" FAILED - - - - - - -
+    row "$name" "$(mb "$input")" FAILED - - - - - - - -
     continue
   fi
   rss=$((rss_kb[$name] * 1024))
   limit=$((3 * input + 30 * 1048576))
   IFS=$'\t' read -r what value bound < <(target_of "$name") || true
-  row "$name" "$(mb "$input")" "$(seconds "${wall_us[$name]}")" "$(mb "$rss")" "$(mb "$limit")" \
+  row "$name" "$(mb "$input")" "$(seconds "${wall_us[$name]}")" "($(seconds "${cpu_us[$name]}"))" \
+    "$(mb "$rss")" "$(mb "$limit")" \
     "$(verdict "$rss" "$limit")" "$what" "$value" "$bound" "${value:+$(verdict "$value" "$bound")}"
   if [ "$name" = book ] && [ -n "${wall_us[cat-book]:-}" ]; then
     row "  cat floor" "$(mb "$(wc -c <"$dir/$frame_file")")" "$(seconds "${wall_us[cat-book]}")" \
-      "" "" "" "cat >file + >/dev/null" "" "" ""
+      "" "" "" "" "cat >file + >/dev/null" "" "" ""
   fi
 done
 rm -f "$corpus"/*/出力.txt
