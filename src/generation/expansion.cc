@@ -29,42 +29,61 @@ expansion_table expand_phrases(const definition_table& phrase_table,
                                const definition_table& word_table, substitution_engine& engine,
                                const random_bits& random) {
   expansion_table table;
+  if (phrase_table.entries.empty()) return table;
   table.entries.reserve(phrase_table.entries.size());
-  std::string scratch;
+
+  std::vector<substitution_sequence::rule> rules;
+  rules.reserve(word_table.entries.size());
+  for (const definition_entry& word : word_table.entries) {
+    rules.push_back({word.key, {word.alternatives.begin(), word.alternatives.end()}});
+  }
+  substitution_sequence words(engine, std::move(rules));
+  std::vector<std::size_t> word_choices(word_table.entries.size());
+  // One draw per word key, made just before the key is applied, as the rule requires.
+  auto draw_word = [&](std::size_t w) {
+    word_choices[w] = choose_uniform(word_table.entries[w].alternatives.size(), random);
+    return word_choices[w];
+  };
+
   for (const definition_entry& phrase : phrase_table.entries) {
     expansion_entry entry;
     entry.phrase = &phrase;
     entry.phrase_choice = choose_uniform(phrase.alternatives.size(), random);
     entry.expansion = phrase.alternatives[entry.phrase_choice];
-    for (const definition_entry& word : word_table.entries) {
-      const std::size_t word_choice = choose_uniform(word.alternatives.size(), random);
-      try {
-        if (engine.substitute_all_into(word.key, word.alternatives[word_choice], entry.expansion,
-                                       scratch)) {
-          entry.filled = true;
-        }
-      } catch (const substitution_error& error) {
-        throw expansion_error(error.fault(), entry, &word, word_choice);
-      }
-      std::swap(entry.expansion, scratch);
+    try {
+      entry.filled = words.apply(draw_word, entry.expansion);
+    } catch (const substitution_sequence_error& error) {
+      entry.filled = entry.expansion != phrase.alternatives[entry.phrase_choice];
+      throw expansion_error(error.fault(), entry, &word_table.entries[error.rule()],
+                            word_choices[error.rule()]);
     }
     table.entries.push_back(std::move(entry));
   }
   return table;
 }
 
+void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
+                           substitution_engine& engine) {
+  if (!expansions.rewriter || expansions.rewriter_engine != &engine) {
+    std::vector<substitution_sequence::rule> rules;
+    rules.reserve(expansions.entries.size());
+    for (const expansion_entry& entry : expansions.entries) {
+      rules.push_back({entry.phrase->key, {entry.expansion}});
+    }
+    expansions.rewriter = std::make_shared<substitution_sequence>(engine, std::move(rules));
+    expansions.rewriter_engine = &engine;
+  }
+  try {
+    expansions.rewriter->apply(text);
+  } catch (const substitution_sequence_error& error) {
+    throw expansion_error(error.fault(), expansions.entries[error.rule()], nullptr, 0);
+  }
+}
+
 std::string rewrite_line(std::string_view line, const expansion_table& expansions,
                          substitution_engine& engine) {
   std::string text(line);
-  std::string scratch;
-  for (const expansion_entry& entry : expansions.entries) {
-    try {
-      engine.substitute_all_into(entry.phrase->key, entry.expansion, text, scratch);
-    } catch (const substitution_error& error) {
-      throw expansion_error(error.fault(), entry, nullptr, 0);
-    }
-    std::swap(text, scratch);
-  }
+  rewrite_line_in_place(text, expansions, engine);
   return text;
 }
 

@@ -12,6 +12,7 @@
 
 #include "substitution.h"
 #include "substitution_fault.h"
+#include "substitution_sequence.h"
 
 namespace sakubun {
 
@@ -50,6 +51,11 @@ struct expansion_entry {
 /// which must outlive it.
 struct expansion_table {
   std::vector<expansion_entry> entries;
+
+  /// The phrase keys with their expansions as one sequence, built on the first rewritten
+  /// line and kept for the others (entries must not change after that).
+  mutable std::shared_ptr<substitution_sequence> rewriter;
+  mutable const substitution_engine* rewriter_engine = nullptr;
 };
 
 /// A substitution fault together with the definitions that were being applied, so that
@@ -86,5 +92,10 @@ class expansion_error : public std::runtime_error {
 /// included, if it has one). Throws expansion_error on the first faulty key or expansion.
 [[nodiscard]] std::string rewrite_line(std::string_view line, const expansion_table& expansions,
                                        substitution_engine& engine);
+
+/// As rewrite_line, into `text` (which holds the line on entry), so that one buffer serves
+/// every line.
+void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
+                           substitution_engine& engine);
 
 }  // namespace sakubun

@@ -76,32 +76,41 @@ substitution_sequence::substitution_sequence(substitution_engine& engine, std::v
 
 substitution_sequence::~substitution_sequence() = default;
 
-void substitution_sequence::apply(std::span<const std::size_t> choices, std::string& text) {
+bool substitution_sequence::apply(std::span<const std::size_t> choices, std::string& text) {
+  return apply([choices](std::size_t rule) { return choices[rule]; }, text);
+}
+
+bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>& choose,
+                                  std::string& text) {
   state& s = *state_;
+  bool matched = false;
   s.filter.find(text, s.candidates);
   std::size_t next = 0;  // index into s.candidates
   for (std::size_t i = 0; i < s.rules.size(); ++i) {
     // Every rule's key and replacement are checked, in order, whether or not it can match.
-    const replacement_template& t = s.bind(i, choices[i]);
+    const replacement_template& t = s.bind(i, choose(i));
     while (next < s.candidates.size() && s.candidates[next] < i) ++next;
     if (next == s.candidates.size() || s.candidates[next] != i) continue;
     if (s.run(i, t, text)) {
       // What went in may hold the text of a later key.
+      matched = true;
       s.filter.find(text, s.candidates);
       next = 0;
     }
   }
+  return matched;
 }
 
-void substitution_sequence::apply(std::string& text) {
+bool substitution_sequence::apply(std::string& text) {
   state& s = *state_;
   if (!s.all_first_bound) {
     // The first time through, keys and replacements are checked in order as they come.
     std::vector<std::size_t> zeros(s.rules.size(), 0);
-    apply(zeros, text);
+    bool matched = apply(zeros, text);
     s.all_first_bound = true;
-    return;
+    return matched;
   }
+  bool matched = false;
   // Afterwards only the rules whose required text occurs need any work.
   s.filter.find(text, s.candidates);
   std::size_t next = 0;
@@ -112,10 +121,12 @@ void substitution_sequence::apply(std::string& text) {
       continue;
     }
     // Go on with the first rule after this one that can match the new text.
+    matched = true;
     s.filter.find(text, s.candidates);
     next = static_cast<std::size_t>(
         std::upper_bound(s.candidates.begin(), s.candidates.end(), i) - s.candidates.begin());
   }
+  return matched;
 }
 
 }  // namespace sakubun

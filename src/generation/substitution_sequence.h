@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,11 +45,16 @@ class substitution_sequence {
 
   /// Applies rule i with its replacement number `choices[i]`, for every rule in order, to
   /// `text`. Throws substitution_sequence_error on the first fault: rule i's key, then its
-  /// replacement, then its matching, then rule i+1, and so on.
-  void apply(std::span<const std::size_t> choices, std::string& text);
+  /// replacement, then its matching, then rule i+1, and so on. Returns whether any key
+  /// matched.
+  bool apply(std::span<const std::size_t> choices, std::string& text);
+
+  /// As above, with rule i's replacement number asked of `choose(i)` just before rule i is
+  /// applied, so that nothing is chosen for rules after a fault.
+  bool apply(const std::function<std::size_t(std::size_t)>& choose, std::string& text);
 
   /// Applies every rule with its first replacement.
-  void apply(std::string& text);
+  bool apply(std::string& text);
 
  private:
   struct state;

@@ -84,9 +84,12 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
   } catch (const expansion_error& error) {
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
+  std::string text;  // one buffer for every line
   for (std::size_t i = 0; i < frame_lines.size(); ++i) {
     try {
-      writer.write_line(rewrite_line(frame_lines[i], expansions, engine));
+      text.assign(frame_lines[i]);
+      rewrite_line_in_place(text, expansions, engine);
+      writer.write_line(text);
     } catch (const expansion_error& error) {
       throw run_error(describe_expansion_fault(error, word_table, phrase_table,
                                                frame_line{frame_file.name, i, frame_lines[i]}));
