@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "code_points.h"
+#include "key_width.h"
 #include "substitution_fault.h"
 #include "unicode_lookup.h"
 
@@ -71,6 +72,7 @@ class parser {
     result.root = std::move(root);
     result.group_count = group_count_;
     result.group_names = std::move(names_);
+    result.group_bodies = std::move(group_bodies_);
     return result;
   }
 
@@ -607,55 +609,9 @@ class parser {
     }
   }
 
-  // Length in code points of everything `n` can match, or nothing when it varies.
-  std::optional<std::uint64_t> fixed_length(const node& n) const {
-    constexpr std::uint64_t cap = std::uint64_t{1} << 40;
-    return std::visit(
-        [&](const auto& v) -> std::optional<std::uint64_t> {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, literal> || std::is_same_v<T, any_character> ||
-                        std::is_same_v<T, character_class> ||
-                        std::is_same_v<T, character_set>) {
-            return 1;
-          } else if constexpr (std::is_same_v<T, group>) {
-            return fixed_length(*v.body);
-          } else if constexpr (std::is_same_v<T, sequence>) {
-            std::uint64_t total = 0;
-            for (const auto& item : v.items) {
-              auto w = fixed_length(*item);
-              if (!w) return std::nullopt;
-              total = std::min(cap, total + *w);
-            }
-            return total;
-          } else if constexpr (std::is_same_v<T, alternation>) {
-            auto first = fixed_length(*v.branches.front());
-            for (const auto& b : v.branches) {
-              if (!first || fixed_length(*b) != first) return std::nullopt;
-            }
-            return first;
-          } else if constexpr (std::is_same_v<T, repeat>) {
-            auto w = fixed_length(*v.body);
-            if (!w) return std::nullopt;
-            if (*w == 0) return 0;
-            if (v.min != v.max) return std::nullopt;
-            return std::min(cap, *w * v.min);
-          } else if constexpr (std::is_same_v<T, back_reference>) {
-            return fixed_length(*group_bodies_[v.group]);
-          } else if constexpr (std::is_same_v<T, conditional>) {
-            auto yes = fixed_length(*v.yes);
-            auto no = v.no ? fixed_length(*v.no) : std::optional<std::uint64_t>{0};
-            if (!yes || yes != no) return std::nullopt;
-            return yes;
-          } else {
-            return 0;  // empty, anchors, look-around
-          }
-        },
-        n.value);
-  }
-
   void check_lookbehinds() const {
     for (const node* n : lookbehinds_) {
-      if (!fixed_length(*std::get<look_around>(n->value).body))
+      if (!width_of(*std::get<look_around>(n->value).body, group_bodies_).fixed())
         fail(fault_kind::variable_lookbehind, n->position, n->position + 4);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "case_folding.h"
 #include "character_ranges.h"
+#include "key_width.h"
 #include "substitution_fault.h"
 
 namespace sakubun {
@@ -121,6 +122,8 @@ void append_class(std::string& out, const class_parts& parts, bool negated) {
 
 class translator {
  public:
+  explicit translator(const std::vector<const node*>& group_bodies) : group_bodies_(group_bodies) {}
+
   std::string run(const node& root) {
     emit(root);
     return std::move(out_);
@@ -249,8 +252,19 @@ class translator {
   }
 
   void emit_value(const node& n, const repeat& v) {
-    std::string atom = translator().run(*v.body);
+    std::string atom = translator(group_bodies_).run(*v.body);
     if (!is_single_atom(*v.body)) atom = "(?:" + atom + ")";
+    // Forms whose width PCRE2 can measure inside a look-behind, with the same meaning.
+    if (v.max == 0) {
+      // Never tried: a look-ahead that cannot succeed keeps the body's groups (unset).
+      out_ += "(?!(?!)" + atom + ")";
+      return;
+    }
+    if (width_of(*v.body, group_bodies_).max == 0) {
+      // A loop stops after an iteration that matched nothing, so one try is all there is.
+      out_ += v.min > 0 ? atom : (v.lazy ? "(?:|" + atom + ")" : "(?:" + atom + "|)");
+      return;
+    }
     if (v.min <= pcre2_max_count && (v.max == unbounded || v.max <= pcre2_max_count)) {
       out_ += atom + quantifier(v.min, v.max, v.lazy);
       return;
@@ -344,11 +358,14 @@ class translator {
                                                 n.position, {}, "repetition count too large"});
   }
 
+  const std::vector<const node*>& group_bodies_;
   std::string out_;
 };
 
 }  // namespace
 
-std::string translate_to_pcre2(const parsed_key& key) { return translator().run(*key.root); }
+std::string translate_to_pcre2(const parsed_key& key) {
+  return translator(key.group_bodies).run(*key.root);
+}
 
 }  // namespace sakubun

@@ -161,6 +161,11 @@ TEST(SubstitutionTest, GroupsAlternationAndReferences) {
       {"a(?#c)*b", "X", "aaab", "X"},
       {"(?x) a b # comment\\", "X", "ab", "X"},
       {"(?x)a {2}", "X", "aa", "X"},
+      // Inside a look-behind, parts that can only match nothing have width 0.
+      {"(?<=a(?=b)*)b", "X", "ab cb", "aX cb"},
+      {"(?<=a(?:)*|c)b", "X", "ab cb db", "aX cX db"},
+      {"(?<=(x|yz){0}a)b", "[\\1]", "ab", "a[]"},
+      {"(a){0}b\\1?", "X", "ab", "aX"},
   });
 }
 
@@ -335,6 +340,8 @@ TEST(SubstitutionFaultTest, GroupsAndReferences) {
       {"(?<=a|bc)", "", key, fault_kind::variable_lookbehind, 0},
       {"(?<!a*)", "", key, fault_kind::variable_lookbehind, 0},
       {"(a)(?<=(?(1)b|cd))", "", key, fault_kind::variable_lookbehind, 3},
+      {"(?<=(x|yz){1})", "", key, fault_kind::variable_lookbehind, 0},
+      {"(?<=(?(1)a))(b)", "", key, fault_kind::variable_lookbehind, 0},
   });
 }
 
