@@ -510,7 +510,8 @@ class parser {
       std::uint64_t value = 0;
       for (char32_t c : name) {
         if (c < U'0' || c > U'9') fail(fault_kind::bad_group_name, name_start, name_end);
-        value = std::min<std::uint64_t>(value * 10 + (c - U'0'), 1u << 31);
+        // Any number past the most groups a key can have is as wrong as that one.
+        value = std::min<std::uint64_t>(value * 10 + (c - U'0'), 1'000'000'000);
       }
       if (value == 0) fail(fault_kind::bad_conditional, name_start, name_end);
       number = static_cast<int>(value);

@@ -61,7 +61,8 @@ replacement_template::replacement_template(
       long long number = 0;
       for (char32_t d : name) {
         if (!is_digit(d)) fail(fault_kind::bad_group_name, at, i);
-        number = std::min<long long>(number * 10 + (d - U'0'), 1LL << 31);
+        // Any number past the most groups a key can have is as wrong as that one.
+        number = std::min<long long>(number * 10 + (d - U'0'), 1'000'000'000);
       }
       add_group(static_cast<int>(number), at);
     } else if (c == U'0') {

@@ -50,7 +50,12 @@ std::string system_reason(int error) { return std::strerror(error); }
 unique_fd open_input(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail_on_path("cannot open", path, errno);
-  return unique_fd(fd);
+  unique_fd file(fd);
+  // A directory opens, but could never be read as a file: it counts as an input that cannot
+  // be opened, so the output file is left alone.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) fail_on_path("cannot open", path, EISDIR);
+  return file;
 }
 
 std::string read_whole(const unique_fd& file, const std::filesystem::path& path) {

@@ -86,9 +86,48 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
+  // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < text_.size();) {
+    const std::size_t ending = line_ending_length(text_, i);
+    if (ending == 0) {
+      text_[out++] = text_[i++];
+      continue;
+    }
+    text_[out++] = '\n';
+    ends_.push_back(out);
+    i += ending;
+  }
+  if (out > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(out);
+  text_.resize(out);
+  text_.shrink_to_fit();
+}
+
+namespace {
+
+[[noreturn]] void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
+                                       const encoding_fault& fault_at);
+
+}  // namespace
+
 std::vector<std::string> read_lines(std::string_view file_name, std::string_view bytes) {
   const std::optional<encoding_fault> fault = find_encoding_fault(bytes);
   if (!fault) return split_lines(bytes);
+  throw_encoding_fault(file_name, bytes, *fault);
+}
+
+line_buffer read_line_buffer(std::string_view file_name, std::string bytes) {
+  const std::optional<encoding_fault> fault = find_encoding_fault(bytes);
+  if (fault) throw_encoding_fault(file_name, bytes, *fault);
+  return line_buffer(std::move(bytes));
+}
+
+namespace {
+
+void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
+                          const encoding_fault& fault_at) {
+  const encoding_fault* fault = &fault_at;
 
   // Everything before the fault is valid, so its lines and characters can be counted.
   std::size_t line = 1;
@@ -115,5 +154,7 @@ std::vector<std::string> read_lines(std::string_view file_name, std::string_view
       .caret = column - 1,
   });
 }
+
+}  // namespace
 
 }  // namespace sakubun

@@ -21,6 +21,26 @@ struct encoding_fault {
 /// overlong forms, surrogates, code points beyond U+10FFFF and bytes UTF-8 never uses.
 [[nodiscard]] std::optional<encoding_fault> find_encoding_fault(std::string_view bytes);
 
+/// The lines of one file in a single buffer: what a large frame file is kept in, without
+/// an allocation per line.
+class line_buffer {
+ public:
+  line_buffer() = default;
+  /// Takes `text` (valid UTF-8) and makes every line ending one LF, in place.
+  explicit line_buffer(std::string text);
+
+  [[nodiscard]] std::size_t size() const { return ends_.size(); }
+  [[nodiscard]] bool empty() const { return ends_.empty(); }
+  [[nodiscard]] std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  ///< where each line ends in text_, its LF included
+};
+
 /// Splits text into lines. CR LF, a lone CR and a lone LF each end a line and become one LF;
 /// the last line keeps no LF when the text does not end with a line ending. Nothing is
 /// dropped, a byte-order mark included.
@@ -30,5 +50,8 @@ struct encoding_fault {
 /// faulty byte, its offset, and its line and column.
 [[nodiscard]] std::vector<std::string> read_lines(std::string_view file_name,
                                                   std::string_view bytes);
+
+/// As read_lines, into one buffer that takes over `bytes`.
+[[nodiscard]] line_buffer read_line_buffer(std::string_view file_name, std::string bytes);
 
 }  // namespace sakubun

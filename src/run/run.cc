@@ -48,6 +48,13 @@ struct input_file {
     file.close();
     return lines;
   }
+
+  // The frame can be a whole book: its lines share one buffer.
+  [[nodiscard]] line_buffer read_buffer() {
+    line_buffer lines = read_line_buffer(name, read_whole(file, path));
+    file.close();
+    return lines;
+  }
 };
 
 // Emptying the output file would destroy an input that is the same file under another name
@@ -72,7 +79,7 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
              output_writer& writer) {
   const std::vector<std::string> word_lines = word_file.read();
   const std::vector<std::string> phrase_lines = phrase_file.read();
-  const std::vector<std::string> frame_lines = frame_file.read();
+  const line_buffer frame_lines = frame_file.read_buffer();
 
   const definition_table word_table = load_definition_table(word_file.name, word_lines);
   const definition_table phrase_table = load_definition_table(phrase_file.name, phrase_lines);

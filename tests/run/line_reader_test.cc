@@ -32,6 +32,11 @@ TEST(split_lines, turns_every_line_ending_into_one_lf) {
   for (const split_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(split_lines(c.text), c.lines);
+    // The one-buffer form of a large frame file splits alike.
+    const line_buffer buffer(std::string{c.text});
+    std::vector<std::string> from_buffer;
+    for (std::size_t i = 0; i < buffer.size(); ++i) from_buffer.emplace_back(buffer[i]);
+    EXPECT_EQ(from_buffer, c.lines);
   }
 }
 
