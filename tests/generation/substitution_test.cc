@@ -117,7 +117,7 @@ TEST(SubstitutionTest, SetsAndClasses) {
   });
 }
 
-TEST(SubstitutionTest, Anchors) {
+TEST(SubstitutionTest, AnchorsAndGlobalFlags) {
   check_cases({
       {"$", "E", "line\n", "lineE\nE"},
       {"$", "E", "line", "lineE"},
@@ -133,6 +133,10 @@ TEST(SubstitutionTest, Anchors) {
       {"\\B", "-", "", "-"},
       {"(?a)\\b", "|", "é", "é"},
       {"(?i)(?m)^a", "X", "b\nA", "b\nX"},
+      {"(?x) (?i)a", "X", "A", "X"},
+      {"(?u)\\d", "X", "２", "X"},
+      {"(?x:a b)c d", "X", "abc d", "X"},
+      {"(?u:\\w)", "X", "é", "X"},
   });
 }
 
