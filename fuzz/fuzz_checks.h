@@ -64,10 +64,12 @@ inline std::string with_lf_endings(std::string_view bytes) {
   return out;
 }
 
-/// A broken promise: says which and aborts, so that the fuzzer keeps the input.
+/// A broken promise: says which and aborts, so that the fuzzer keeps the input. The detail
+/// is written whole, NUL bytes included.
 [[noreturn]] inline void broken(std::string_view what, std::string_view detail = {}) {
-  std::fprintf(stderr, "broken property: %.*s\n%.*s\n", static_cast<int>(what.size()),
-               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::fprintf(stderr, "broken property: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fwrite(detail.data(), 1, detail.size(), stderr);
+  std::fputc('\n', stderr);
   std::abort();
 }
 
