@@ -107,6 +107,18 @@ for case in "${backtracking_cases[@]}"; do
   measure "«$key» on $text" right_or_diagnosed
 done
 
+# --- A group repeated once per character of a long line: the backtracking state grows with
+# the line, through the JIT stack and then the interpreter's heap, until a limit stops it.
+for size in 1000000 10000000; do
+  key='(x|y)*'
+  expected=QQ  # the whole line, then the empty match at its end
+  new_case
+  : >文字列.txt
+  printf '%s:Q\n' "$key" >構文.txt
+  repeat x "$size" >構文２.txt
+  measure "«$key» on a line of $((size / 1000000)) MB" right_or_diagnosed
+done
+
 # --- A single line of 100 MB (no line ending), with one phrase key at its end; then the same
 # line with a key that matches every character.
 line_size=100000000
