@@ -10,7 +10,7 @@ namespace {
 
 // High enough that no realistic line trips them, low enough that a runaway key stops
 // within seconds instead of hours.
-constexpr std::uint32_t match_limit = 500'000'000;
+constexpr std::uint32_t match_limit = 100'000'000;
 constexpr std::uint32_t heap_limit_kib = 1u << 20;  // 1 GiB for the interpreter
 constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
 // The translation adds a few levels of its own around each group of the key.
