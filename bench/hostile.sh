@@ -15,7 +15,8 @@ script=$(realpath "$0")
 cd "$(dirname "$script")/.."
 program=$(realpath "${1:-build/sakubun}")
 [ -x "$program" ] || { echo "hostile.sh: no program at $program; run scripts/test.sh first" >&2; exit 2; }
-limit_seconds=600
+# Long enough for every heavy case here on a slow machine; a runaway match must stop sooner.
+limit_seconds=120
 root=$(mktemp -d /tmp/sakubun_hostile.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 
@@ -35,7 +36,9 @@ new_case() {
 # that gets the exit status and answers 0 when the outcome is the promised one.
 measure() {
   local name="$1" check="$2" status seconds rss verdict diagnostic
-  timeout "$limit_seconds" /usr/bin/time -v -o time.txt "$program" >stdout 2>stderr </dev/null
+  # The limit inside: /usr/bin/time reports the program's memory through timeout, and a
+  # runaway program is killed rather than left behind.
+  /usr/bin/time -v -o time.txt timeout "$limit_seconds" "$program" >stdout 2>stderr </dev/null
   status=$?
   seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt |
     awk -F: '{ t = 0; for (i = 1; i <= NF; i++) t = t * 60 + $i; printf "%.2f", t }')
@@ -118,6 +121,16 @@ for size in 1000000 10000000; do
   repeat x "$size" >構文２.txt
   measure "«$key» on a line of $((size / 1000000)) MB" right_or_diagnosed
 done
+
+# --- Every search of a long line stays within the engine's limits, but each starts after the
+# last match and runs to the end of the line: the scan of the whole line is quadratic.
+key='a*b|a'
+expected=$(repeat X 1000000)
+new_case
+: >文字列.txt
+printf '%s:X\n' "$key" >構文.txt
+repeat a 1000000 >構文２.txt
+measure "«$key» on a line of 1,000,000 a" right_or_diagnosed
 
 # --- A single line of 100 MB (no line ending), with one phrase key at its end; then the same
 # line with a key that matches every character.
