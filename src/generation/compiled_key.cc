@@ -8,9 +8,6 @@
 namespace sakubun {
 namespace {
 
-// High enough that no realistic line trips them, low enough that a runaway key stops
-// within seconds instead of hours.
-constexpr std::uint32_t match_limit = 100'000'000;
 constexpr std::uint32_t heap_limit_kib = 1u << 20;  // 1 GiB for the interpreter
 constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
 // The translation adds a few levels of its own around each group of the key.
@@ -33,9 +30,9 @@ bool is_size_limit(int code) {
 
 }  // namespace
 
-match_resources::match_resources() {
+match_resources::match_resources(const search_limits& limits) : limits_(limits) {
   context_ = pcre2_match_context_create(nullptr);
-  pcre2_set_match_limit(context_, match_limit);
+  pcre2_set_match_limit(context_, limits.match_steps);
   pcre2_set_heap_limit(context_, heap_limit_kib);
   jit_stack_ = pcre2_jit_stack_create(32 * 1024, jit_stack_max, nullptr);
   if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);

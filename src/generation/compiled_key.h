@@ -8,19 +8,23 @@
 #include <string>
 #include <string_view>
 
+#include "search_budget.h"
+
 namespace sakubun {
 
 /// The per-run resources every match shares: a match context with raised limits and a
 /// JIT stack large enough for long lines.
 class match_resources {
  public:
-  match_resources();
+  explicit match_resources(const search_limits& limits = {});
   ~match_resources();
   match_resources(const match_resources&) = delete;
   match_resources& operator=(const match_resources&) = delete;
   [[nodiscard]] pcre2_match_context* context() const { return context_; }
+  [[nodiscard]] const search_limits& limits() const { return limits_; }
 
  private:
+  search_limits limits_;
   pcre2_match_context* context_ = nullptr;
   pcre2_jit_stack* jit_stack_ = nullptr;
 };

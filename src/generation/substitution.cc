@@ -30,6 +30,18 @@ bool replace_text(std::string_view needle, const replacement_template& replaceme
   return copied != 0;
 }
 
+[[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
+                                   const search_budget& budget) {
+  std::size_t code_point_offset = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++code_point_offset;
+  }
+  throw substitution_error(substitution_fault{
+      fault_subject::text, fault_kind::match_limit, code_point_offset, {},
+      "the searches took more than " + std::to_string(static_cast<int>(budget.allowed().count())) +
+          " s for this text"});
+}
+
 }  // namespace
 
 std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
@@ -88,7 +100,9 @@ bool replace_matches(compiled_key& key, const replacement_template& replacement,
   std::size_t copied = 0;  // text before this is in `out` already
   std::size_t p = 0;
   bool empty_match_at_p = false;  // the previous match was empty and ended at p
+  search_budget budget(text.size(), resources.limits());
   for (;;) {
+    if (!budget.after_search()) throw_out_of_time(text, p, budget);
     if (empty_match_at_p) {
       // No second empty match at the same place: only a non-empty match starting right
       // here will do; failing that, the search goes on one character further.
@@ -114,7 +128,8 @@ bool replace_matches(compiled_key& key, const replacement_template& replacement,
   return found;
 }
 
-substitution_engine::substitution_engine() : cache_(std::make_unique<cache>()) {}
+substitution_engine::substitution_engine(const search_limits& limits)
+    : cache_(std::make_unique<cache>(limits)) {}
 substitution_engine::~substitution_engine() = default;
 
 bool substitution_engine::substitute_all_into(std::string_view key, std::string_view replacement,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "search_budget.h"
 #include "substitution_fault.h"
 
 namespace sakubun {
@@ -14,7 +15,8 @@ namespace sakubun {
 /// replacement fails the same way every time it is used.
 class substitution_engine {
  public:
-  substitution_engine();
+  /// `limits` bound the matching work; the defaults suit every realistic text.
+  explicit substitution_engine(const search_limits& limits = {});
   ~substitution_engine();
   substitution_engine(const substitution_engine&) = delete;
   substitution_engine& operator=(const substitution_engine&) = delete;

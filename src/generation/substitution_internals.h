@@ -39,6 +39,7 @@ struct key_entry {
 };
 
 struct substitution_engine::cache {
+  explicit cache(const search_limits& limits) : resources(limits) {}
   match_resources resources;
   string_map<key_entry> keys;
 

@@ -52,27 +52,49 @@ std::string format_diagnostic(const diagnostic& fault) {
   out += '\n';
   if (!fault.excerpt) return out;
 
-  // Show only the line of the excerpt that holds the caret: an expansion may span lines.
+  // Show only the line of the excerpt that holds the caret (an expansion may span lines),
+  // and of a long line only a stretch around the caret, so that a book-length line does not
+  // flood the terminal.
   const std::string_view text = *fault.excerpt;
-  std::size_t line_start = 0;
-  std::string padding;
-  std::int32_t i = 0;
   const auto length = static_cast<std::int32_t>(text.size());
-  std::size_t index = 0;
-  while (i < length && index < fault.caret) {
+  std::size_t line_start = 0;
+  std::size_t caret_in_line = 0;  // characters from the line's start to the caret
+  std::int32_t i = 0;
+  for (std::size_t index = 0; i < length && index < fault.caret; ++index) {
     UChar32 c;
     U8_NEXT(text.data(), i, length, c);
-    ++index;
+    ++caret_in_line;
     if (c == '\n') {
       line_start = static_cast<std::size_t>(i);
-      padding.clear();
-    } else {
-      append_padding(padding, c);
+      caret_in_line = 0;
     }
   }
   std::size_t line_end = text.find('\n', line_start);
   if (line_end == std::string_view::npos) line_end = text.size();
-  out += text.substr(line_start, line_end - line_start);
+  const std::string_view line = text.substr(line_start, line_end - line_start);
+
+  constexpr std::size_t shown_before_caret = 60;
+  constexpr std::size_t shown_in_all = 160;
+  const std::size_t first = caret_in_line > shown_before_caret ? caret_in_line - shown_before_caret : 0;
+  std::string shown;
+  std::string padding;
+  if (first > 0) {
+    shown += "...";
+    padding += "   ";
+  }
+  const auto line_length = static_cast<std::int32_t>(line.size());
+  std::int32_t k = 0;
+  std::size_t index = 0;
+  for (; k < line_length && index < first + shown_in_all; ++index) {
+    const std::int32_t from = k;
+    UChar32 c;
+    U8_NEXT(line.data(), k, line_length, c);
+    if (index < first) continue;
+    shown += line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(k - from));
+    if (index < caret_in_line) append_padding(padding, c);
+  }
+  if (k < line_length) shown += "...";
+  out += shown;
   out += '\n';
   out += padding;
   out += "^\n";

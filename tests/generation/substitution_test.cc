@@ -426,6 +426,24 @@ TEST(SubstitutionFaultTest, EngineLimitsAreFaultsNeverNoMatch) {
   }
 }
 
+TEST(SubstitutionFaultTest, ManyLongSearchesOverOneTextAreAFault) {
+  // Each search for "a*b" runs to the end of the line before "a" matches one character: no
+  // single search is long, but together they are quadratic. A small time budget makes the
+  // point without waiting for the real one.
+  search_limits limits;
+  limits.base_time = std::chrono::milliseconds(50);
+  limits.time_per_byte = std::chrono::duration<double>(0);
+  substitution_engine engine(limits);
+  try {
+    (void)engine.substitute_all("a*b|a", "X", repeated("a", 200000));
+    ADD_FAILURE() << "no fault";
+  } catch (const substitution_error& e) {
+    EXPECT_EQ(e.fault().subject, fault_subject::text);
+    EXPECT_EQ(e.fault().kind, fault_kind::match_limit);
+    EXPECT_GT(e.fault().position, 0u);
+  }
+}
+
 TEST(SubstitutionEngineTest, RemembersFaultsAndReusesCompiledKeys) {
   substitution_engine engine;
   for (int i = 0; i < 2; ++i) {

@@ -15,6 +15,8 @@ struct format_case {
 
 TEST(format_diagnostic, heading_line_and_caret_aligned_on_a_terminal) {
   const std::string expansion = "一行目\n二\tx\\q";
+  // A long line shows 60 characters before the caret and 100 from it on.
+  const std::string long_line = std::string(100, 'a') + "*" + std::string(200, 'b');
   const format_case cases[] = {
       {"no file", {.message = "cannot write"}, "sakubun: error: cannot write\n"},
       {"file only", {.file = "出力.txt", .message = "m"}, "出力.txt: error: m\n"},
@@ -38,6 +40,13 @@ TEST(format_diagnostic, heading_line_and_caret_aligned_on_a_terminal) {
       {"only the excerpt line that holds the caret",
        {.file = "f", .line = 4, .message = "m", .excerpt = expansion, .caret = 7},
        "f:4: error: m\n二\tx\\q\n\u3000\t ^\n"},
+      {"a long line is cut around the caret",
+       {.file = "f", .line = 1, .column = 101, .message = "m", .excerpt = long_line, .caret = 100},
+       "f:1:101: error: m\n..." + std::string(60, 'a') + "*" + std::string(99, 'b') + "...\n" +
+           std::string(63, ' ') + "^\n"},
+      {"the start of a long line is shown as it is",
+       {.file = "f", .line = 1, .column = 1, .message = "m", .excerpt = long_line, .caret = 0},
+       "f:1:1: error: m\n" + std::string(100, 'a') + "*" + std::string(59, 'b') + "...\n^\n"},
   };
   for (const format_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,46 @@
+// Bounds the work of applying one key to one text. PCRE2 limits each search, but a key can
+// also need one long search per match (a*b|a on a long line of a: quadratic), which no single
+// search's limit catches; the budget stops that within seconds instead of hours.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace sakubun {
+
+struct search_limits {
+  /// Backtracking steps one PCRE2 search may take (PCRE2's own default is ten million).
+  std::uint32_t match_steps = 100'000'000;
+  /// Time all searches of one key over one text may take: a base, and more for longer texts,
+  /// far beyond what a linear search needs.
+  std::chrono::duration<double> base_time{5.0};
+  std::chrono::duration<double> time_per_byte{1e-6};
+};
+
+class search_budget {
+ public:
+  search_budget(std::size_t text_size, const search_limits& limits);
+
+  /// Counts one search; returns false once the searches have used up the time allowed.
+  /// The clock is read rarely while searches are quick, often once they are slow.
+  [[nodiscard]] bool after_search() {
+    if (++searches_ < next_check_) return true;
+    return check();
+  }
+
+  [[nodiscard]] std::chrono::duration<double> allowed() const { return allowed_; }
+
+ private:
+  bool check();
+
+  using clock = std::chrono::steady_clock;
+  std::chrono::duration<double> allowed_;
+  clock::time_point start_;
+  clock::time_point last_check_;
+  std::uint64_t searches_ = 0;
+  std::uint64_t next_check_ = 1;
+  std::uint64_t interval_ = 1;
+};
+
+}  // namespace sakubun
