@@ -45,7 +45,9 @@ for target in "${targets[@]}"; do
   executions=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
   rate=$(sed -E 's/.*exec\/s ([0-9]+).*/\1/' <<<"$last")
   coverage=$(sed -E 's/.* cov: ([0-9]+).*/\1/' <<<"$last")
-  found=$(find "$findings" -type f | wc -l)
+  # A slow input is reported (slow-unit-*) but is no fault: a runaway key stops at the
+  # matching limits, only slower under the sanitizers. A real hang is a timeout-*.
+  found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
   summary+=$(printf '\n%-18s %12s %8s %8s %8s %9s' "$target" "${executions:-?}" "$seconds" \
     "${rate:-?}" "${coverage:-?}" "$found")
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
