@@ -47,12 +47,12 @@ compiled_key::compiled_key(std::string_view key) {
   parsed_key parsed = parse_key(key);
   group_count_ = parsed.group_count;
   group_names_ = std::move(parsed.group_names);
-  pattern_ = translate_to_pcre2(parsed);
   literal_facts facts = literal_facts_of(parsed);
   if (group_count_ == 0) exact_text_ = std::move(facts.exact);
   required_text_ = std::move(facts.required);
   // A key that is plain text is searched for as text; PCRE2 and its limits play no part.
   if (exact_text_) return;
+  pattern_ = translate_to_pcre2(parsed);
 
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_parens_nest_limit(context, parens_nest_limit);

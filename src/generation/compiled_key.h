@@ -41,6 +41,7 @@ class compiled_key {
   [[nodiscard]] const std::map<std::string, int, std::less<>>& group_names() const {
     return group_names_;
   }
+  /// The translation handed to PCRE2; empty for a key with an exact text.
   [[nodiscard]] const std::string& pcre2_pattern() const { return pattern_; }
   /// Set when the key has no groups and matches exactly this text: then a plain search
   /// finds its matches and PCRE2 is not needed.
