@@ -8,7 +8,7 @@ packages=(
   libpcre2-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  time
+  time python3
 )
 
 missing=()
