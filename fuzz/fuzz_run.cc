@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int i = 0; i < 3; ++i) write_file(input_names[i], files[i]);
   ::unlink(output_name);
-  const int status = run();
+  // A fixed seed, so that a finding replays the same draws.
+  std::mt19937_64 generator(size);
+  const int status = run([&generator] { return generator(); });
   if (status != 0 && status != 1) fuzz::broken("exit status other than 0 and 1");
   if (status == 0) {
     if (!fs::exists(output_name)) fuzz::broken("complete run without an output file");

@@ -76,7 +76,7 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
 
 // Everything after the output file is open: a fault here leaves it created.
 void compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
-             output_writer& writer) {
+             output_writer& writer, const random_bits& random) {
   const std::vector<std::string> word_lines = word_file.read();
   const std::vector<std::string> phrase_lines = phrase_file.read();
   const line_buffer frame_lines = frame_file.read_buffer();
@@ -87,7 +87,7 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
   substitution_engine engine;
   expansion_table expansions;
   try {
-    expansions = expand_phrases(phrase_table, word_table, engine, system_random());
+    expansions = expand_phrases(phrase_table, word_table, engine, random);
   } catch (const expansion_error& error) {
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
@@ -106,7 +106,9 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
 
 }  // namespace
 
-int run() {
+int run() { return run(system_random()); }
+
+int run(const random_bits& random) {
   std::optional<output_writer> writer;
   try {
     input_file word_file(word_file_name);
@@ -116,7 +118,7 @@ int run() {
     refuse_input_as_output(output_path, {&word_file, &phrase_file, &frame_file});
     writer.emplace(STDOUT_FILENO, create_output(output_path), std::string(output_file_name));
 
-    compose(word_file, phrase_file, frame_file, *writer);
+    compose(word_file, phrase_file, frame_file, *writer, random);
     writer->finish();
     return 0;
   } catch (const run_error& fault) {
