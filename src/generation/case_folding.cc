@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 
+#include "code_points.h"
+
 namespace sakubun {
 namespace {
 
@@ -65,9 +67,6 @@ class case_table {
   std::vector<std::vector<char32_t>> classes_;
 };
 
-constexpr bool is_ascii_letter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
 
 }  // namespace
 

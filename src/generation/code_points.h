@@ -1,10 +1,20 @@
 // Conversions between UTF-8 text and code points, for the parsers that count in code points.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace sakubun {
+
+constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr bool is_octal_digit(char32_t c) { return c >= U'0' && c <= U'7'; }
+constexpr bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+/// How many code points the valid UTF-8 `text` holds.
+[[nodiscard]] std::size_t count_code_points(std::string_view text);
 
 /// Decodes UTF-8 that the caller has already validated.
 [[nodiscard]] std::u32string decode_utf8(std::string_view text);

@@ -1,5 +1,6 @@
 #include "compiled_key.h"
 
+#include "code_points.h"
 #include "key_parser.h"
 #include "pattern_translation.h"
 #include "required_literal.h"
@@ -92,12 +93,9 @@ bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_
   }
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  std::size_t code_point_offset = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++code_point_offset;
-  }
   throw substitution_error(substitution_fault{fault_subject::text, fault_kind::match_limit,
-                                              code_point_offset, {}, pcre2_message(rc)});
+                                              count_code_points(text.substr(0, offset)), {},
+                                              pcre2_message(rc)});
 }
 
 }  // namespace sakubun

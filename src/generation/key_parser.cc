@@ -15,11 +15,6 @@ namespace {
 
 using namespace key_syntax;
 
-constexpr bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-constexpr bool is_octal(char32_t c) { return c >= U'0' && c <= U'7'; }
-constexpr bool is_ascii_letter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
 constexpr bool is_verbose_space(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f';
 }
@@ -39,7 +34,7 @@ std::optional<class_kind> class_of_letter(char32_t letter) {
   }
 }
 int hex_value(char32_t c) {
-  if (is_digit(c)) return static_cast<int>(c - U'0');
+  if (is_ascii_digit(c)) return static_cast<int>(c - U'0');
   if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a' + 10);
   if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A' + 10);
   return -1;
@@ -188,13 +183,13 @@ class parser {
     std::size_t save = pos_;
     if (peek_is(U'}')) return std::nullopt;
     std::size_t low_start = pos_;
-    while (!at_end() && is_digit(src_[pos_])) ++pos_;
+    while (!at_end() && is_ascii_digit(src_[pos_])) ++pos_;
     std::size_t low_end = pos_;
     std::size_t high_start = low_start, high_end = low_end;
     bool comma = accept(U',');
     if (comma) {
       high_start = pos_;
-      while (!at_end() && is_digit(src_[pos_])) ++pos_;
+      while (!at_end() && is_ascii_digit(src_[pos_])) ++pos_;
       high_end = pos_;
     }
     if (!accept(U'}')) {
@@ -276,7 +271,7 @@ class parser {
   // Up to `more` further octal digits after the one already read; at most 377 octal.
   char32_t read_octal(std::size_t backslash, char32_t first, int more) {
     std::uint32_t value = first - U'0';
-    for (int i = 0; i < more && !at_end() && is_octal(src_[pos_]); ++i) {
+    for (int i = 0; i < more && !at_end() && is_octal_digit(src_[pos_]); ++i) {
       value = value * 8 + (src_[pos_++] - U'0');
     }
     if (value > 0377) fail(fault_kind::octal_out_of_range, backslash, pos_);
@@ -308,9 +303,9 @@ class parser {
   // are a group number.
   node_ptr parse_numbered_escape(const scope& sc, std::size_t backslash, char32_t first) {
     std::uint32_t number = first - U'0';
-    if (!at_end() && is_digit(src_[pos_])) {
+    if (!at_end() && is_ascii_digit(src_[pos_])) {
       char32_t second = src_[pos_++];
-      if (is_octal(first) && is_octal(second) && !at_end() && is_octal(src_[pos_])) {
+      if (is_octal_digit(first) && is_octal_digit(second) && !at_end() && is_octal_digit(src_[pos_])) {
         char32_t third = src_[pos_++];
         std::uint32_t value = (first - U'0') * 64 + (second - U'0') * 8 + (third - U'0');
         if (value > 0377) fail(fault_kind::octal_out_of_range, backslash, pos_);
@@ -335,8 +330,8 @@ class parser {
     if (auto kind = class_of_letter(c)) return set_member{true, 0, *kind};
     auto chr = [](char32_t cp) { return set_member{false, cp, class_kind::digit}; };
     if (c == U'b') return chr(U'\b');  // backspace, in a set
-    if (is_octal(c)) return chr(read_octal(backslash, c, 2));
-    if (is_digit(c)) fail(fault_kind::bad_escape, backslash, pos_);
+    if (is_octal_digit(c)) return chr(read_octal(backslash, c, 2));
+    if (is_ascii_digit(c)) fail(fault_kind::bad_escape, backslash, pos_);
     if (auto ch = read_character_escape(c, backslash)) return chr(*ch);
     if (is_ascii_letter(c)) fail(fault_kind::bad_escape, backslash, pos_);
     return chr(c);

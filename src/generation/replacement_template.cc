@@ -7,11 +7,6 @@
 namespace sakubun {
 namespace {
 
-constexpr bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-constexpr bool is_octal(char32_t c) { return c >= U'0' && c <= U'7'; }
-constexpr bool is_ascii_letter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
 
 }  // namespace
 
@@ -60,20 +55,20 @@ replacement_template::replacement_template(
       }
       long long number = 0;
       for (char32_t d : name) {
-        if (!is_digit(d)) fail(fault_kind::bad_group_name, at, i);
+        if (!is_ascii_digit(d)) fail(fault_kind::bad_group_name, at, i);
         // Any number past the most groups a key can have is as wrong as that one.
         number = std::min<long long>(number * 10 + (d - U'0'), 1'000'000'000);
       }
       add_group(static_cast<int>(number), at);
     } else if (c == U'0') {
       std::uint32_t value = 0;
-      for (int k = 0; k < 2 && i < src.size() && is_octal(src[i]); ++k) value = value * 8 + (src[i++] - U'0');
+      for (int k = 0; k < 2 && i < src.size() && is_octal_digit(src[i]); ++k) value = value * 8 + (src[i++] - U'0');
       add_text(value);
-    } else if (is_digit(c)) {
+    } else if (is_ascii_digit(c)) {
       int number = static_cast<int>(c - U'0');
-      if (i < src.size() && is_digit(src[i])) {
+      if (i < src.size() && is_ascii_digit(src[i])) {
         char32_t second = src[i++];
-        if (is_octal(c) && is_octal(second) && i < src.size() && is_octal(src[i])) {
+        if (is_octal_digit(c) && is_octal_digit(second) && i < src.size() && is_octal_digit(src[i])) {
           std::uint32_t value = (c - U'0') * 64 + (second - U'0') * 8 + (src[i++] - U'0');
           if (value > 0377) fail(fault_kind::octal_out_of_range, at, i);
           add_text(value);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "code_points.h"
 #include "substitution_internals.h"
 
 namespace sakubun {
@@ -32,12 +33,8 @@ bool replace_text(std::string_view needle, const replacement_template& replaceme
 
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
                                    const search_budget& budget) {
-  std::size_t code_point_offset = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++code_point_offset;
-  }
   throw substitution_error(substitution_fault{
-      fault_subject::text, fault_kind::match_limit, code_point_offset, {},
+      fault_subject::text, fault_kind::match_limit, count_code_points(text.substr(0, at)), {},
       "the searches took more than " + std::to_string(static_cast<int>(budget.allowed().count())) +
           " s for this text"});
 }
