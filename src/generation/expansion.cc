@@ -59,7 +59,18 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     }
     table.entries.push_back(std::move(entry));
   }
+  table.word_key_matched = words.matched_rules();
   return table;
+}
+
+bool word_key_matched(const expansion_table& expansions, std::size_t i) {
+  return i < expansions.word_key_matched.size() && expansions.word_key_matched[i];
+}
+
+bool phrase_key_matched(const expansion_table& expansions, std::size_t i) {
+  // No rewriter yet: no frame line has been rewritten.
+  return expansions.rewriter && i < expansions.rewriter->matched_rules().size() &&
+         expansions.rewriter->matched_rules()[i];
 }
 
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,

@@ -56,7 +56,16 @@ struct expansion_table {
   /// line and kept for the others (entries must not change after that).
   mutable std::shared_ptr<substitution_sequence> rewriter;
   mutable const substitution_engine* rewriter_engine = nullptr;
+
+  /// Per word key, in table order: whether it matched in at least one drawn phrase.
+  std::vector<bool> word_key_matched;
 };
+
+/// Whether word key `i` matched in at least one drawn phrase.
+[[nodiscard]] bool word_key_matched(const expansion_table& expansions, std::size_t i);
+
+/// Whether phrase key `i` matched in at least one of the frame lines rewritten so far.
+[[nodiscard]] bool phrase_key_matched(const expansion_table& expansions, std::size_t i);
 
 /// A substitution fault together with the definitions that were being applied, so that
 /// the caller can point into the file the faulty text came from.

@@ -32,10 +32,11 @@ struct substitution_sequence::state {
   literal_set_filter filter;
   std::vector<std::uint32_t> candidates;
   std::string scratch;
+  std::vector<bool> matched;  ///< per rule: has matched at least once
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
 
   state(substitution_engine::cache& c, std::vector<bound_rule> r)
-      : cache(c), rules(std::move(r)), filter(required_texts(rules)) {}
+      : cache(c), rules(std::move(r)), filter(required_texts(rules)), matched(rules.size()) {}
 
   // Checks rule i's key and replacement; throws their fault.
   const replacement_template& bind(std::size_t i, std::size_t choice) {
@@ -59,6 +60,7 @@ struct substitution_sequence::state {
       throw substitution_sequence_error(e.fault(), i);
     }
     text.swap(scratch);
+    matched[i] = true;
     return true;
   }
 };
@@ -128,5 +130,7 @@ bool substitution_sequence::apply(std::string& text) {
   }
   return matched;
 }
+
+const std::vector<bool>& substitution_sequence::matched_rules() const { return state_->matched; }
 
 }  // namespace sakubun

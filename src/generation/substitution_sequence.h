@@ -56,6 +56,10 @@ class substitution_sequence {
   /// Applies every rule with its first replacement.
   bool apply(std::string& text);
 
+  /// For each rule, whether its key has matched in any text this sequence was applied to:
+  /// what tells a key that never matched during a run.
+  [[nodiscard]] const std::vector<bool>& matched_rules() const;
+
  private:
   struct state;
   std::unique_ptr<state> state_;

@@ -47,7 +47,17 @@ std::string format_diagnostic(const diagnostic& fault) {
     if (fault.line != 0) out += ':' + std::to_string(fault.line);
     if (fault.line != 0 && fault.column != 0) out += ':' + std::to_string(fault.column);
   }
-  out += ": error: ";
+  switch (fault.kind) {
+    case diagnostic_kind::error:
+      out += ": error: ";
+      break;
+    case diagnostic_kind::warning:
+      out += ": warning: ";
+      break;
+    case diagnostic_kind::note:
+      out += ": note: ";
+      break;
+  }
   out += fault.message;
   out += '\n';
   if (!fault.excerpt) return out;

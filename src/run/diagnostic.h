@@ -10,6 +10,10 @@
 
 namespace sakubun {
 
+/// What a diagnostic tells: a fault that ends the run, a warning after a run that succeeded,
+/// or a note that follows either with more about it.
+enum class diagnostic_kind { error, warning, note };
+
 /// Where a fault is and what it is. Lines are 1-based like a compiler's, columns too, and
 /// columns count characters (code points), not bytes.
 struct diagnostic {
@@ -19,9 +23,10 @@ struct diagnostic {
   std::string message{};
   std::optional<std::string_view> excerpt{};  ///< the text to show under the heading, if any
   std::size_t caret = 0;  ///< 0-based character index into `excerpt` of the faulty character
+  diagnostic_kind kind = diagnostic_kind::error;
 };
 
-/// `file:line:col: error: message`, then the excerpt's line that holds the caret, then the
+/// `file:line:col: error: message` (or `warning:`, `note:`), then the excerpt's line that holds the caret, then the
 /// caret under it; every line ends with LF. A caret past the end stands just after the text.
 [[nodiscard]] std::string format_diagnostic(const diagnostic& fault);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "diagnostic.h"
+#include "encoding_hint.h"
 
 namespace sakubun {
 namespace {
@@ -144,7 +145,7 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
   }
   const std::string_view before = bytes.substr(line_start, fault->offset - line_start);
   const std::size_t column = count_characters(before) + 1;
-  throw run_error(diagnostic{
+  const diagnostic fault_found{
       .file = file_name,
       .line = line,
       .column = column,
@@ -152,7 +153,10 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
                  std::to_string(fault->offset) + " (" + std::string(fault->reason) + ")",
       .excerpt = before,
       .caret = column - 1,
-  });
+  };
+  // Most often the whole file is in another encoding: a note says which, if it can tell.
+  throw run_error(format_diagnostic(fault_found) +
+                  likely_encoding_note(file_name, line, bytes, line_start, fault->offset));
 }
 
 }  // namespace

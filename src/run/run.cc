@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bom_warning.h"
 #include "definition_table.h"
 #include "diagnostic.h"
 #include "expansion.h"
@@ -74,9 +75,10 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
   }
 }
 
-// Everything after the output file is open: a fault here leaves it created.
-void compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
-             output_writer& writer, const random_bits& random) {
+// Everything after the output file is open: a fault here leaves it created. Returns the
+// warnings to give once the output is complete.
+std::string compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
+                    output_writer& writer, const random_bits& random) {
   const std::vector<std::string> word_lines = word_file.read();
   const std::vector<std::string> phrase_lines = phrase_file.read();
   const line_buffer frame_lines = frame_file.read_buffer();
@@ -102,6 +104,8 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
                                                frame_line{frame_file.name, i, frame_lines[i]}));
     }
   }
+  return byte_order_mark_warning(word_table, word_key_matched(expansions, 0)) +
+         byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0));
 }
 
 }  // namespace
@@ -118,8 +122,9 @@ int run(const random_bits& random) {
     refuse_input_as_output(output_path, {&word_file, &phrase_file, &frame_file});
     writer.emplace(STDOUT_FILENO, create_output(output_path), std::string(output_file_name));
 
-    compose(word_file, phrase_file, frame_file, *writer, random);
+    const std::string warnings = compose(word_file, phrase_file, frame_file, *writer, random);
     writer->finish();
+    if (!warnings.empty()) report(warnings);
     return 0;
   } catch (const run_error& fault) {
     report(fault.what());

@@ -199,8 +199,6 @@ TEST_F(end_to_end, reads_line_endings_and_writes_lf) {
       {"last line without ending", "W:w", "P:W", "x\nP", "x\n\nw\n", "x\nw"},
       {"byte-order mark of the frame passes through", "W:w\n", "P:W\n", "\uFEFFP\n", "\uFEFFw\n\n",
        "\uFEFFw\n"},
-      {"byte-order mark is part of the first key", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n", "P W\n\n",
-       "P W\n"},
       {"empty frame file", "W:w\n", "P:W\n", "", "", ""},
       {"empty definition files", "", "", "P W\n", "P W\n\n", "P W\n"},
       {"empty word alternative", "W:\n", "P:[W]\n", "P\n", "[]\n\n", "[]\n"},
@@ -251,7 +249,11 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        std::nullopt},
       {"invalid UTF-8 in the phrase file", "W:w\n", "P:a\n\xE3\x81:b\n", "P\n", "old",
        "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated sequence)\n"
-       "\n^\n",
+       "\n^\n"
+       // So short a file also reads as Shift_JIS, and the note says so.
+       "構文.txt:2:1: note: the whole file reads as Shift_JIS (code page 932, \"ANSI\" in "
+       "Notepad on Japanese Windows), this line as below; save the file as UTF-8\n"
+       "縺:b\n^\n",
        ""},
       {"invalid UTF-8 is found before a malformed line", "bad\n", "P:W\n", "\xFF", std::nullopt,
        "構文２.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 "
@@ -308,6 +310,104 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
     if (c.output) {
       EXPECT_EQ(read(output_file), *c.output);
     }
+  }
+}
+
+// The bytes of `text` as UTF-16 with its byte-order mark in front.
+std::string utf16_with_mark(std::u16string_view text, bool little_endian) {
+  std::string bytes;
+  for (const char16_t unit : u"\uFEFF" + std::u16string(text)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += little_endian ? low : high;
+    bytes += little_endian ? high : low;
+  }
+  return bytes;
+}
+
+TEST_F(end_to_end, a_file_saved_in_another_encoding_is_named_in_a_note) {
+  struct encoding_case {
+    std::string name;
+    std::string words = "W:w\n", phrases = "P:W\n", frame = "P\n";
+    std::string err;
+  };
+  const std::string utf8_only = "; save the file as UTF-8\n";
+  const encoding_case cases[] = {
+      // 【色】:赤,青 as Windows writes it in Shift_JIS (code page 932).
+      {.name = "shift_jis word file",
+       .words = "\x81\x79\x90\x46\x81\x7A:\x90\xD4,\x90\xC2\r\n",
+       .err = "文字列.txt:1:1: error: invalid UTF-8: byte 0x81 at byte offset 0 (stray "
+              "continuation byte)\n\n^\n"
+              "文字列.txt:1:1: note: the whole file reads as Shift_JIS (code page 932, \"ANSI\" "
+              "in Notepad on Japanese Windows), this line as below" +
+              utf8_only + "【色】:赤,青\n^\n"},
+      {.name = "utf-16 little-endian phrase file",
+       .phrases = utf16_with_mark(u"P:W\r\n", true),
+       .err = "構文.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 (byte that UTF-8 "
+              "never uses)\n\n^\n"
+              "構文.txt: note: the file starts with FF FE, the byte-order mark of UTF-16 "
+              "little-endian: it was saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in Notepad); "
+              "save it as UTF-8\n"},
+      {.name = "utf-16 big-endian word file",
+       .words = utf16_with_mark(u"W:w\r\n", false),
+       .err = "文字列.txt:1:1: error: invalid UTF-8: byte 0xFE at byte offset 0 (byte that UTF-8 "
+              "never uses)\n\n^\n"
+              "文字列.txt: note: the file starts with FE FF, the byte-order mark of UTF-16 "
+              "big-endian: it was saved as UTF-16 (\"Unicode big endian\" or \"UTF-16 BE\" in "
+              "Notepad); save it as UTF-8\n"},
+      // A first line in ASCII, then 〈題〉 in EUC-JP.
+      {.name = "euc-jp frame file, fault on its second line",
+       .frame = "P\n\xA1\xD2\xC2\xEA\xA1\xD3\n",
+       .err = "構文２.txt:2:1: error: invalid UTF-8: byte 0xA1 at byte offset 2 (stray "
+              "continuation byte)\n\n^\n"
+              "構文２.txt:2:1: note: the whole file reads as EUC-JP, this line as below" +
+              utf8_only + "〈題〉\n^\n"},
+  };
+  for (const encoding_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_inputs(c.words, c.phrases, c.frame);
+    const run_result result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read(output_file), "");
+  }
+}
+
+TEST_F(end_to_end, a_byte_order_mark_that_hides_a_key_is_warned_about_after_the_run) {
+  const auto warning = [](const std::string& file, const std::string& key,
+                          const std::string& line) {
+    return file +
+           ":1:1: warning: the file starts with a byte-order mark (U+FEFF), which is part of the "
+           "key \"" +
+           key + "\"; that key matched nothing. Save the file as UTF-8 without a BOM.\n\uFEFF" +
+           line + "\n^\n";
+  };
+  struct mark_case {
+    std::string name;
+    std::string words, phrases, frame;
+    std::string out, output;
+    std::string err;
+  };
+  const mark_case cases[] = {
+      {"word key behind the mark matched nothing", "\uFEFF【色】:赤,青\n", "〈文〉:【色】い花\n",
+       "〈文〉\n", "【色】い花\n\n", "【色】い花\n", warning(word_file, "【色】", "【色】:赤,青")},
+      {"both definition files, word file first", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n",
+       "P W\n\n", "P W\n", warning(word_file, "W", "W:w") + warning(phrase_file, "P", "P:W")},
+      // The key matches in the first phrase only: what counts is the whole run.
+      {"word key behind the mark matched in one phrase of two", "\uFEFFW:w\n",
+       "A:\uFEFFW\nB:b\n", "A B\n", "w b\n\n", "w b\n", ""},
+      {"phrase key behind the mark matched in one frame line of two", "", "\uFEFFP:p\n",
+       "\uFEFFP\nQ\n", "p\n\nQ\n\n", "p\nQ\n", ""},
+  };
+  for (const mark_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_inputs(c.words, c.phrases, c.frame);
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(read(output_file), c.output);
   }
 }
 

@@ -1,0 +1,33 @@
+#include "bom_warning.h"
+
+#include <string_view>
+
+#include "definition_table.h"
+#include "diagnostic.h"
+
+namespace sakubun {
+
+std::string byte_order_mark_warning(const definition_table& table, bool first_key_matched) {
+  constexpr std::string_view byte_order_mark = "\uFEFF";
+  // The first entry always comes from the first line, which is where a mark stands.
+  if (first_key_matched || table.entries.empty() ||
+      !table.entries.front().key.starts_with(byte_order_mark)) {
+    return {};
+  }
+  const definition_entry& first = table.entries.front();
+  const std::string line = definition_line(first);
+  // A key that matches somewhere may mean its mark, so only one that matched nothing is named.
+  return format_diagnostic(diagnostic{
+      .file = table.file_name,
+      .line = 1,
+      .column = 1,
+      .message = "the file starts with a byte-order mark (U+FEFF), which is part of the key \"" +
+                 first.key.substr(byte_order_mark.size()) +
+                 "\"; that key matched nothing. Save the file as UTF-8 without a BOM.",
+      .excerpt = line,
+      .caret = 0,
+      .kind = diagnostic_kind::warning,
+  });
+}
+
+}  // namespace sakubun
