@@ -3,9 +3,11 @@
 # The run happens in a scratch copy of examples/, so the example files stay as shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# Standard output carries the composed text alone, so that it can be redirected to a file:
+# whatever installing and building have to say goes to standard error.
+scripts/install-deps.sh >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target sakubun
+cmake --build build --target sakubun >&2
 example="${1:-examples/flowers}"
 workdir="build/example-run"
 rm -rf "$workdir"
