@@ -9,14 +9,14 @@ namespace sakubun {
 
 std::string byte_order_mark_warning(const definition_table& table, bool first_key_matched) {
   constexpr std::string_view byte_order_mark = "\uFEFF";
-  // The first entry always comes from the first line, which is where a mark stands.
+  // The first entry always comes from the first line, which is where a mark stands. A key
+  // that matched somewhere may mean its mark, so only one that matched nothing is named.
   if (first_key_matched || table.entries.empty() ||
       !table.entries.front().key.starts_with(byte_order_mark)) {
     return {};
   }
   const definition_entry& first = table.entries.front();
   const std::string line = definition_line(first);
-  // A key that matches somewhere may mean its mark, so only one that matched nothing is named.
   return format_diagnostic(diagnostic{
       .file = table.file_name,
       .line = 1,
