@@ -23,6 +23,18 @@ namespace {
 // ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW-w64's headers lack.
 constexpr error_number directory_not_supported = 336;
 
+// Why CreateFileW failed on `path`. A directory is refused with "access denied", which would
+// send the user looking for permissions; name the real trouble instead.
+[[nodiscard]] error_number open_error(const std::filesystem::path& path) {
+  const error_number error = last_error();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return directory_not_supported;
+  }
+  return error;
+}
+
 // The most one WriteFile or WriteConsoleW call is given at once.
 constexpr std::size_t chunk_size = 1 << 16;
 
@@ -128,24 +140,14 @@ opened open_for_reading(const std::filesystem::path& path) {
   const HANDLE handle =
       ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error_number error = last_error();
-    // A directory is refused with "access denied", which would send the user looking for
-    // permissions; name the real trouble instead.
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      error = directory_not_supported;
-    }
-    return {.handle = {}, .error = error};
-  }
+  if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = open_error(path)};
   return {.handle = file(reinterpret_cast<std::intptr_t>(handle))};
 }
 
 opened create_or_empty(const std::filesystem::path& path) {
   const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = last_error()};
+  if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = open_error(path)};
   return {.handle = file(reinterpret_cast<std::intptr_t>(handle))};
 }
 
