@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then the same tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzz run of every
-# fuzz target (20 seconds each). Any failure stops it with a non-zero status.
+# Installs what is missing, builds everything and runs every test; then the Windows build's
+# tests under Wine; then the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzz run of every fuzz target (20 seconds each).
+# Any failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+scripts/test-windows.sh
 scripts/sanitize.sh
 scripts/fuzz.sh 20

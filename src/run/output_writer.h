@@ -3,19 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "file_access.h"
+#include "operating_system.h"
 
 namespace sakubun {
 
+/// Where the echo goes: writes all of `text` or fails, like os::write_standard.
+using echo_function = std::function<os::error_number(std::string_view text, std::size_t& written)>;
+
 class output_writer {
  public:
-  /// `echo_fd` stays open; `file` is closed by finish(). `file_name` names it in diagnostics.
-  output_writer(int echo_fd, unique_fd file, std::string file_name);
+  /// `file` is closed by finish(). `file_name` names it in diagnostics.
+  output_writer(echo_function echo, os::file file, std::string file_name);
 
   /// Queues one line: the echo gets the line and one more LF, the file gets the line with
   /// every LF written as the platform's line ending. Writes out once enough has gathered.
@@ -29,8 +33,8 @@ class output_writer {
  private:
   void write_out();
 
-  int echo_fd_;
-  unique_fd file_;
+  echo_function echo_;
+  os::file file_;
   std::string file_name_;
   std::string echo_batch_;
   std::string file_batch_;

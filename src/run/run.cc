@@ -1,7 +1,5 @@
 #include "run.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <exception>
@@ -17,6 +15,7 @@
 #include "expansion_diagnostic.h"
 #include "file_access.h"
 #include "line_reader.h"
+#include "operating_system.h"
 #include "output_writer.h"
 #include "resource_path.h"
 #include "substitution.h"
@@ -32,14 +31,18 @@ constexpr std::string_view output_file_name = "出力.txt";
 
 void report(std::string_view text) {
   std::size_t written = 0;
-  (void)write_all(STDERR_FILENO, text, written);
+  (void)os::write_standard(os::standard_stream::error, text, written);
+}
+
+os::error_number echo(std::string_view text, std::size_t& written) {
+  return os::write_standard(os::standard_stream::output, text, written);
 }
 
 // One input file from opening to its lines.
 struct input_file {
   std::string_view name;
   std::filesystem::path path;
-  unique_fd file;
+  os::file file;
 
   explicit input_file(std::string_view file_name)
       : name(file_name), path(resource_path(file_name)), file(open_input(path)) {}
@@ -62,10 +65,8 @@ struct input_file {
 // (a hard link, a symbolic link) before it is read; so that is refused before anything else.
 void refuse_input_as_output(const std::filesystem::path& output_path,
                             const std::array<const input_file*, 3>& inputs) {
-  const std::optional<file_identity> output = identity_at(output_path);
-  if (!output) return;
   for (const input_file* input : inputs) {
-    if (identity_of(input->file) == output) {
+    if (os::is_same_file(input->file, output_path)) {
       throw run_error(diagnostic{
           .file = output_file_name,
           .message = "is the same file as " + std::string(input->name) +
@@ -120,7 +121,7 @@ int run(const random_bits& random) {
     input_file frame_file(frame_file_name);
     const std::filesystem::path output_path = resource_path(output_file_name);
     refuse_input_as_output(output_path, {&word_file, &phrase_file, &frame_file});
-    writer.emplace(STDOUT_FILENO, create_output(output_path), std::string(output_file_name));
+    writer.emplace(echo, create_output(output_path), std::string(output_file_name));
 
     const std::string warnings = compose(word_file, phrase_file, frame_file, *writer, random);
     writer->finish();

@@ -5,7 +5,7 @@
 
 namespace sakubun {
 
-/// A generator seeded from the system's random device mixed with the clock. There is
+/// A generator seeded from the system's cryptographic random source. There is
 /// deliberately no way to choose the seed: two runs draw independently.
 [[nodiscard]] random_bits system_random();
 

@@ -1,10 +1,8 @@
 // Runs the built program in a fresh directory and checks standard output, standard error,
 // the exit status and the bytes of "出力.txt".
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,23 +10,42 @@
 #include <string>
 #include <vector>
 
+#include "operating_system.h"
+#include "program_runner.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+using sakubun::testing::as_redirected;
+using sakubun::testing::echo_target;
+using sakubun::testing::run_result;
+namespace os = sakubun::os;
+
+// The system's errors that the runs below meet, and its words for them.
+#ifdef _WIN32
+constexpr os::error_number no_such_file = ERROR_FILE_NOT_FOUND;
+constexpr os::error_number is_a_directory = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr os::error_number pipe_closed = ERROR_NO_DATA;
+constexpr os::error_number no_standard_output = ERROR_INVALID_HANDLE;
+#else
+constexpr os::error_number no_such_file = ENOENT;
+constexpr os::error_number is_a_directory = EISDIR;
+constexpr os::error_number pipe_closed = EPIPE;
+constexpr os::error_number no_standard_output = EBADF;
+#endif
 
 const std::string word_file = "文字列.txt";
 const std::string phrase_file = "構文.txt";
 const std::string frame_file = "構文２.txt";
 const std::string output_file = "出力.txt";
 
-// Where the program's standard output goes.
-enum class echo_target { file, full_device, closed_pipe, closed };
-
-struct run_result {
-  int status = -1;  // exit status; -1 after a signal
-  std::string out;
-  std::string err;
-};
+fs::path named(const std::string& utf8_name) {
+  return fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
+}
 
 std::string contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,20 +56,38 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// What "出力.txt" holds for `text`: every LF written as the platform's line ending.
+std::string as_written(std::string_view text) {
+  std::string converted;
+  for (const char c : text) {
+    if (c == '\n') {
+      converted += os::line_ending;
+    } else {
+      converted += c;
+    }
+  }
+  return converted;
+}
+
+// The diagnostic for a file the system could not open, as the program words it.
+std::string cannot(const std::string& what, const fs::path& path, os::error_number error) {
+  return "sakubun: error: " + what + " \"" + os::display_path(path) + "\": " +
+         os::describe_error(error) + "\n";
+}
+
 class end_to_end : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sakubun_end_to_end.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern);
+    root_ = sakubun::testing::make_scratch_directory();
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directory(work_);
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  void write(const std::string& name, const std::string& bytes) { write_file(work_ / name, bytes); }
-  std::string read(const std::string& name) { return contents(work_ / name); }
-  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(work_ / name)); }
+  void write(const std::string& name, const std::string& bytes) { write_file(work_ / named(name), bytes); }
+  std::string read(const std::string& name) { return contents(work_ / named(name)); }
+  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(work_ / named(name))); }
 
   void write_inputs(const std::string& words, const std::string& phrases,
                     const std::string& frame) {
@@ -63,56 +98,8 @@ class end_to_end : public ::testing::Test {
 
   run_result run(const std::vector<std::string>& arguments = {},
                  echo_target target = echo_target::file,
-                 const std::string& executable = SAKUBUN_EXECUTABLE) {
-    const fs::path out_path = root_ / "stdout";
-    const fs::path err_path = root_ / "stderr";
-    int pipe_ends[2] = {-1, -1};
-    if (target == echo_target::closed_pipe && ::pipe(pipe_ends) != 0) return {};
-    if (target == echo_target::closed_pipe) ::close(pipe_ends[0]);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(work_.c_str()) != 0) ::_exit(127);
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      int out = -1;
-      switch (target) {
-        case echo_target::file:
-          out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-          break;
-        case echo_target::full_device:
-          out = ::open("/dev/full", O_WRONLY);
-          break;
-        case echo_target::closed_pipe:
-          out = pipe_ends[1];
-          break;
-        case echo_target::closed:
-          break;
-      }
-      ::dup2(in, STDIN_FILENO);
-      ::dup2(err, STDERR_FILENO);
-      if (out >= 0) {
-        ::dup2(out, STDOUT_FILENO);
-      } else {
-        ::close(STDOUT_FILENO);
-      }
-      std::vector<char*> argv;
-      std::string program = executable;
-      argv.push_back(program.data());
-      std::vector<std::string> copies(arguments);
-      for (std::string& argument : copies) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = contents(out_path);
-    result.err = contents(err_path);
-    fs::remove(out_path);
-    return result;
+                 const fs::path& executable = sakubun::testing::built_program()) {
+    return sakubun::testing::run_program(executable, arguments, work_, root_, target);
   }
 
   fs::path root_;
@@ -130,9 +117,9 @@ TEST_F(end_to_end, composes_the_frame_and_echoes_each_line_with_one_more_lf) {
                                               "青い鳥が鳴いた"};
   bool matched = false;
   for (const std::string& s : sentences) {
-    if (read(output_file) == "今日は" + s + "。明日も" + s + "。\n終わり") {
+    if (read(output_file) == as_written("今日は" + s + "。明日も" + s + "。\n終わり")) {
       matched = true;
-      EXPECT_EQ(result.out, "今日は" + s + "。明日も" + s + "。\n\n終わり\n");
+      EXPECT_EQ(result.out, as_redirected("今日は" + s + "。明日も" + s + "。\n\n終わり\n"));
     }
   }
   EXPECT_TRUE(matched) << read(output_file);
@@ -159,31 +146,31 @@ TEST_F(end_to_end, arguments_change_nothing) {
   const run_result result = run({"--seed", "1", "other.txt", "-h"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "p w\n\n");
-  EXPECT_EQ(read(output_file), "p w\n");
+  EXPECT_EQ(result.out, as_redirected("p w\n\n"));
+  EXPECT_EQ(read(output_file), as_written("p w\n"));
 }
 
 TEST_F(end_to_end, files_are_looked_up_in_the_current_directory_only) {
   // A copy of the program with its own data files beside it.
   const fs::path bin = root_ / "bin";
   fs::create_directory(bin);
-  fs::copy_file(SAKUBUN_EXECUTABLE, bin / "sakubun");
-  fs::permissions(bin / "sakubun", fs::perms::owner_all);
-  write_file(bin / word_file, "W:beside\n");
-  write_file(bin / phrase_file, "P:W\n");
-  write_file(bin / frame_file, "P\n");
+  const fs::path copy = bin / sakubun::testing::built_program().filename();
+  fs::copy_file(sakubun::testing::built_program(), copy);
+  fs::permissions(copy, fs::perms::owner_all);
+  write_file(bin / named(word_file), "W:beside\n");
+  write_file(bin / named(phrase_file), "P:W\n");
+  write_file(bin / named(frame_file), "P\n");
 
   write_inputs("W:here\n", "P:W\n", "P\n");
-  run_result result = run({}, echo_target::file, (bin / "sakubun").string());
+  run_result result = run({}, echo_target::file, copy);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read(output_file), "here\n");
-  EXPECT_FALSE(fs::exists(bin / output_file));
+  EXPECT_EQ(read(output_file), as_written("here\n"));
+  EXPECT_FALSE(fs::exists(bin / named(output_file)));
 
-  fs::remove(work_ / word_file);
-  result = run({}, echo_target::file, (bin / "sakubun").string());
+  fs::remove(work_ / named(word_file));
+  result = run({}, echo_target::file, copy);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "sakubun: error: cannot open \"" + (work_ / word_file).string() +
-                            "\": No such file or directory\n");
+  EXPECT_EQ(result.err, as_redirected(cannot("cannot open", work_ / named(word_file), no_such_file)));
 }
 
 struct reading_case {
@@ -211,8 +198,8 @@ TEST_F(end_to_end, reads_line_endings_and_writes_lf) {
     const run_result result = run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(read(output_file), c.output);
+    EXPECT_EQ(result.out, as_redirected(c.out));
+    EXPECT_EQ(read(output_file), as_written(c.output));
   }
 }
 
@@ -229,9 +216,7 @@ struct failure_case {
 };
 
 TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
-  const std::string missing_frame = "sakubun: error: cannot open \"" +
-                                    (work_ / frame_file).string() +
-                                    "\": No such file or directory\n";
+  const std::string missing_frame = cannot("cannot open", work_ / named(frame_file), no_such_file);
   const std::string many_x(30, 'x');
   const failure_case cases[] = {
       {"frame missing, older output kept", "W:w\n", "P:W\n", std::nullopt, "old", missing_frame,
@@ -240,12 +225,10 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        missing_frame, std::nullopt},
       {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n", std::nullopt,
        "old",
-       "sakubun: error: cannot open \"" + (work_ / word_file).string() +
-           "\": No such file or directory\n",
+       cannot("cannot open", work_ / named(word_file), no_such_file),
        "old"},
       {"phrase file missing", "W:w\n", std::nullopt, "P\n", std::nullopt,
-       "sakubun: error: cannot open \"" + (work_ / phrase_file).string() +
-           "\": No such file or directory\n",
+       cannot("cannot open", work_ / named(phrase_file), no_such_file),
        std::nullopt},
       {"invalid UTF-8 in the phrase file", "W:w\n", "P:a\n\xE3\x81:b\n", "P\n", "old",
        "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated sequence)\n"
@@ -292,7 +275,7 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& name : {word_file, phrase_file, frame_file, output_file}) {
-      fs::remove(work_ / name);
+      fs::remove(work_ / named(name));
     }
     if (c.words) write(word_file, *c.words);
     if (c.phrases) write(phrase_file, *c.phrases);
@@ -301,14 +284,16 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
     const run_result result = run();
     EXPECT_EQ(result.status, 1);
     if (c.err_end.empty()) {
-      EXPECT_EQ(result.err, c.err);
+      EXPECT_EQ(result.err, as_redirected(c.err));
     } else {
-      EXPECT_TRUE(result.err.starts_with(c.err) && result.err.ends_with(c.err_end)) << result.err;
+      EXPECT_TRUE(result.err.starts_with(as_redirected(c.err)) &&
+                  result.err.ends_with(as_redirected(c.err_end)))
+          << result.err;
     }
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, as_redirected(c.out));
     EXPECT_EQ(exists(output_file), c.output.has_value());
     if (c.output) {
-      EXPECT_EQ(read(output_file), *c.output);
+      EXPECT_EQ(read(output_file), as_written(*c.output));
     }
   }
 }
@@ -368,7 +353,7 @@ TEST_F(end_to_end, a_file_saved_in_another_encoding_is_named_in_a_note) {
     write_inputs(c.words, c.phrases, c.frame);
     const run_result result = run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, as_redirected(c.err));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(read(output_file), "");
   }
@@ -405,9 +390,9 @@ TEST_F(end_to_end, a_byte_order_mark_that_hides_a_key_is_warned_about_after_the_
     write_inputs(c.words, c.phrases, c.frame);
     const run_result result = run();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(read(output_file), c.output);
+    EXPECT_EQ(result.err, as_redirected(c.err));
+    EXPECT_EQ(result.out, as_redirected(c.out));
+    EXPECT_EQ(read(output_file), as_written(c.output));
   }
 }
 
@@ -423,46 +408,48 @@ TEST_F(end_to_end, output_file_that_is_an_input_under_another_name_is_refused) {
   };
   for (const link_case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(work_ / output_file);
+    fs::remove(work_ / named(output_file));
     write_inputs("W:w\n", "P:W\n", "P\n");
     if (c.symbolic) {
-      fs::create_symlink(c.input, work_ / output_file);
+      fs::create_symlink(named(c.input), work_ / named(output_file));
     } else {
-      fs::create_hard_link(work_ / c.input, work_ / output_file);
+      fs::create_hard_link(work_ / named(c.input), work_ / named(output_file));
     }
     const run_result result = run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "出力.txt: error: is the same file as " + c.input +
-                              " (a link to it); writing it would destroy the input, so nothing "
-                              "was done\n");
+    EXPECT_EQ(result.err, as_redirected("出力.txt: error: is the same file as " + c.input +
+                                        " (a link to it); writing it would destroy the input, so "
+                                        "nothing was done\n"));
     EXPECT_EQ(read(word_file), "W:w\n");
     EXPECT_EQ(read(phrase_file), "P:W\n");
     EXPECT_EQ(read(frame_file), "P\n");
-    EXPECT_EQ(fs::is_symlink(work_ / output_file), c.symbolic);
+    EXPECT_EQ(fs::is_symlink(work_ / named(output_file)), c.symbolic);
   }
 }
 
 TEST_F(end_to_end, output_file_that_cannot_be_created_is_left_as_it_was) {
   write_inputs("W:w\n", "P:W\n", "P\n");
-  fs::create_directory(work_ / output_file);
-  write_file(work_ / output_file / "inside", "kept");
+  fs::create_directory(work_ / named(output_file));
+  write_file(work_ / named(output_file) / "inside", "kept");
   const run_result result = run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "sakubun: error: cannot create or empty \"" +
-                            (work_ / output_file).string() + "\": Is a directory\n");
-  EXPECT_EQ(contents(work_ / output_file / "inside"), "kept");
+  EXPECT_EQ(result.err, as_redirected(cannot("cannot create or empty", work_ / named(output_file),
+                                             is_a_directory)));
+  EXPECT_EQ(contents(work_ / named(output_file) / "inside"), "kept");
 }
 
 TEST_F(end_to_end, failed_echo_is_reported_and_its_line_never_written) {
   struct echo_case {
     std::string name;
     echo_target target;
-    std::string reason;
+    os::error_number error;
   };
   const echo_case cases[] = {
-      {"full device", echo_target::full_device, "No space left on device"},
-      {"pipe closed by the reader", echo_target::closed_pipe, "Broken pipe"},
-      {"standard output closed", echo_target::closed, "Bad file descriptor"},
+#ifndef _WIN32
+      {"full device", echo_target::full_device, ENOSPC},
+#endif
+      {"pipe closed by the reader", echo_target::closed_pipe, pipe_closed},
+      {"standard output closed", echo_target::closed, no_standard_output},
   };
   for (const echo_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,7 +457,8 @@ TEST_F(end_to_end, failed_echo_is_reported_and_its_line_never_written) {
     write(output_file, "old");
     const run_result result = run({}, c.target);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "sakubun: error: cannot write to standard output: " + c.reason + "\n");
+    EXPECT_EQ(result.err, as_redirected("sakubun: error: cannot write to standard output: " +
+                                        os::describe_error(c.error) + "\n"));
     EXPECT_EQ(read(output_file), "");
   }
 }

@@ -1,55 +1,94 @@
 #include "output_writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "diagnostic.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace sakubun {
 namespace {
+
+#ifdef _WIN32
+const os::error_number disk_full = ERROR_DISK_FULL;
+#else
+const os::error_number disk_full = ENOSPC;
+#endif
 
 std::string contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// An echo that takes `capacity` bytes and then fails as a full disk does.
+struct echo_into_string {
+  std::string* text;
+  std::size_t capacity = std::string::npos;
+
+  os::error_number operator()(std::string_view data, std::size_t& written) const {
+    written = std::min(data.size(), capacity - std::min(capacity, text->size()));
+    text->append(data.substr(0, written));
+    return written == data.size() ? 0 : disk_full;
+  }
+};
+
 class output_writer_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/output_writer_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("output_writer_test." + std::to_string(std::random_device()()));
+    std::filesystem::create_directory(directory_);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  unique_fd open_file(const char* name) {
-    return unique_fd(::open((directory_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  os::file open_file(const char* name) {
+    os::opened file = os::create_or_empty(directory_ / name);
+    EXPECT_EQ(file.error, 0);
+    return std::move(file.handle);
   }
+  std::string out() const { return contents(directory_ / "out"); }
 
   std::filesystem::path directory_;
 };
 
-TEST_F(output_writer_test, echo_adds_an_lf_and_the_file_gets_the_line_exactly) {
-  unique_fd echo = open_file("echo");
-  output_writer writer(echo.get(), open_file("out"), "出力.txt");
+// The file's lines end as the platform's text files do; the echo keeps LF, and the console
+// side of the system interface makes them what the platform shows.
+std::string with_line_endings(std::string text) {
+  std::string converted;
+  for (const char c : text) {
+    if (c == '\n') {
+      converted += os::line_ending;
+    } else {
+      converted += c;
+    }
+  }
+  return converted;
+}
+
+TEST_F(output_writer_test, echo_adds_an_lf_and_the_file_gets_the_line_with_platform_endings) {
+  std::string echo;
+  output_writer writer(echo_into_string{&echo}, open_file("out"), "出力.txt");
   writer.write_line("一\r二\n");
   writer.write_line("");
   writer.write_line("三");
   writer.finish();
-  EXPECT_EQ(contents(directory_ / "echo"), "一\r二\n\n\n三\n");
-  EXPECT_EQ(contents(directory_ / "out"), "一\r二\n三");
+  EXPECT_EQ(echo, "一\r二\n\n\n三\n");
+  EXPECT_EQ(out(), with_line_endings("一\r二\n三"));
 }
 
 TEST_F(output_writer_test, batches_larger_than_one_write_keep_every_line) {
-  unique_fd echo = open_file("echo");
-  output_writer writer(echo.get(), open_file("out"), "出力.txt");
+  std::string echo;
+  output_writer writer(echo_into_string{&echo}, open_file("out"), "出力.txt");
   const std::string line(1000, 'x');
   std::string expected_echo;
   std::string expected_file;
@@ -59,43 +98,36 @@ TEST_F(output_writer_test, batches_larger_than_one_write_keep_every_line) {
     expected_file += line + "\n";
   }
   writer.finish();
-  EXPECT_EQ(contents(directory_ / "echo"), expected_echo);
-  EXPECT_EQ(contents(directory_ / "out"), expected_file);
+  EXPECT_EQ(echo, expected_echo);
+  EXPECT_EQ(out(), with_line_endings(expected_file));
 }
 
 TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
-  const int full = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  output_writer writer(full, open_file("out"), "出力.txt");
+  std::string echo;
+  output_writer writer(echo_into_string{&echo, 0}, open_file("out"), "出力.txt");
   writer.write_line("a\n");
   try {
     writer.finish();
     ADD_FAILURE() << "no fault";
   } catch (const run_error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "sakubun: error: cannot write to standard output: No space left on device\n");
+              "sakubun: error: cannot write to standard output: " + os::describe_error(disk_full) +
+                  "\n");
   }
   writer.finish();  // already closed: nothing more to do, no second fault
-  ::close(full);
-  EXPECT_EQ(contents(directory_ / "out"), "");
+  EXPECT_EQ(out(), "");
 }
 
 TEST_F(output_writer_test, lines_echoed_whole_before_a_failed_echo_reach_the_file) {
-  // A pipe that holds 4096 bytes and is then closed takes the first lines and fails
-  // inside a later one.
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-  ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
-  output_writer writer(ends[1], open_file("out"), "出力.txt");
-  const std::string line(999, 'x');  // echoed as 1001 bytes: 4 lines fit, the 5th does not
+  std::string echo;
+  // Each line is echoed as 1001 bytes: 4 lines fit, the 5th does not.
+  output_writer writer(echo_into_string{&echo, 4096}, open_file("out"), "出力.txt");
+  const std::string line(999, 'x');
   for (int i = 0; i < 6; ++i) writer.write_line(line + "\n");
   EXPECT_THROW(writer.finish(), run_error);
-  ::close(ends[0]);
-  ::close(ends[1]);
   std::string expected;
   for (int i = 0; i < 4; ++i) expected += line + "\n";
-  EXPECT_EQ(contents(directory_ / "out"), expected);
+  EXPECT_EQ(out(), with_line_endings(expected));
 }
 
 }  // namespace

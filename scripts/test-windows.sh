@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Cross-builds the program and every test for Windows and runs the tests under Wine: the unit
+# tests and the end-to-end tests against sakubun.exe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/wine-env.sh
+# One Wine server for the whole run: a program then starts in about 0.25 s instead of 2 s.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+scripts/build-windows.sh --all >/dev/null
+echo "Windows code page under Wine: $(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP | tr -d '\r' | awk '/ACP/ {print $3}')"
+ctest --test-dir build-windows --output-on-failure -j "$(nproc)"

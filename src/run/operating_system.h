@@ -1,0 +1,108 @@
+// Everything a run asks of the operating system: files, the current directory, the standard
+// streams, the system's words for an error and the random seed. One POSIX and one Windows
+// side implement it (operating_system_posix.cc, operating_system_windows.cc); the build
+// picks one, and nothing else in the program calls the system directly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sakubun::os {
+
+/// A system error number: errno on POSIX, GetLastError() on Windows; 0 means none.
+using error_number = int;
+
+/// The line ending of text files on this platform: LF, or CR LF on Windows.
+extern const std::string_view line_ending;
+
+/// An open file, closed when it is dropped.
+class file {
+ public:
+  file() = default;
+  explicit file(std::intptr_t handle) noexcept : handle_(handle) {}
+  file(file&& other) noexcept : handle_(other.release()) {}
+  file& operator=(file&& other) noexcept {
+    if (this != &other) {
+      (void)close();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+  ~file() { (void)close(); }
+
+  [[nodiscard]] bool is_open() const noexcept { return handle_ != closed; }
+  /// The descriptor (POSIX) or HANDLE (Windows), as an integer.
+  [[nodiscard]] std::intptr_t native() const noexcept { return handle_; }
+  /// Closes now; 0, or the error of a failed close (which can mean lost data).
+  error_number close() noexcept;
+
+ private:
+  // -1 is no descriptor on POSIX and INVALID_HANDLE_VALUE on Windows.
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t release() noexcept {
+    const std::intptr_t handle = handle_;
+    handle_ = closed;
+    return handle;
+  }
+  std::intptr_t handle_ = closed;
+};
+
+/// A file that was opened, or the reason it was not.
+struct opened {
+  file handle;
+  error_number error = 0;
+};
+
+/// Opens an existing file for reading. A directory is refused: it opens on some systems but
+/// could never be read as text.
+[[nodiscard]] opened open_for_reading(const std::filesystem::path& path);
+
+/// Creates a file for writing, or empties it if it exists.
+[[nodiscard]] opened create_or_empty(const std::filesystem::path& path);
+
+/// Reads the rest of `from` and appends it to `bytes`; 0 or the error.
+[[nodiscard]] error_number read_all(const file& from, std::string& bytes);
+
+/// Writes all of `data`, going on after short writes. Returns 0, or the error of the failed
+/// write with `written` telling how many bytes went out before it.
+[[nodiscard]] error_number write_all(const file& to, std::string_view data, std::size_t& written);
+
+/// Whether `path` leads to the file that `open` is, hard links and symbolic links included.
+/// False when nothing is at `path` or the system cannot tell.
+[[nodiscard]] bool is_same_file(const file& open, const std::filesystem::path& path);
+
+enum class standard_stream { output, error };
+
+/// Writes UTF-8 text to standard output or standard error as this platform's console
+/// programs do. On POSIX the bytes go out as they are. On Windows a console gets the text as
+/// UTF-16, so it shows as written whatever the console's code page, and a file or pipe gets
+/// UTF-8 with every LF written as CR LF. `written` counts the bytes of `text` that went out
+/// before a failure (whole lines at least).
+[[nodiscard]] error_number write_standard(standard_stream stream, std::string_view text,
+                                          std::size_t& written);
+
+/// The current working directory, as an absolute path.
+[[nodiscard]] std::filesystem::path current_directory();
+
+/// A path as the user would type it, in UTF-8 (on Windows with its drive letter and
+/// backslashes), for diagnostics.
+[[nodiscard]] std::string display_path(const std::filesystem::path& path);
+
+/// The system's own words for an error, in UTF-8, without a trailing line ending.
+[[nodiscard]] std::string describe_error(error_number error);
+
+/// Seed material from the system's cryptographic random source. Throws std::runtime_error
+/// when the system has none to give: a run must never draw predictably.
+[[nodiscard]] std::array<std::uint32_t, 8> random_seed();
+
+/// Called first in main: puts the process's standard streams in the state the run expects
+/// (a closed pipe reported as a failed write, a closed descriptor never reused by a file).
+void prepare_process();
+
+}  // namespace sakubun::os

@@ -1,0 +1,117 @@
+// The POSIX side of the operating-system interface.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include "operating_system.h"
+
+namespace sakubun::os {
+namespace {
+
+[[nodiscard]] int descriptor(const file& f) { return static_cast<int>(f.native()); }
+
+// Writes all of `data` to a descriptor; see write_all.
+error_number write_descriptor(int fd, std::string_view data, std::size_t& written) {
+  written = 0;
+  while (written < data.size()) {
+    const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+}  // namespace
+
+const std::string_view line_ending = "\n";
+
+error_number file::close() noexcept {
+  if (!is_open()) return 0;
+  return ::close(static_cast<int>(release())) == 0 ? 0 : errno;
+}
+
+opened open_for_reading(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {.handle = {}, .error = errno};
+  file opened_file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return {.handle = {}, .error = EISDIR};
+  return {.handle = std::move(opened_file)};
+}
+
+opened create_or_empty(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return {.handle = {}, .error = errno};
+  return {.handle = file(fd)};
+}
+
+error_number read_all(const file& from, std::string& bytes) {
+  struct stat status {};
+  if (::fstat(descriptor(from), &status) == 0 && status.st_size > 0) {
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(status.st_size));
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t count = ::read(descriptor(from), buffer, sizeof buffer);
+    if (count == 0) return 0;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+error_number write_all(const file& to, std::string_view data, std::size_t& written) {
+  return write_descriptor(descriptor(to), data, written);
+}
+
+bool is_same_file(const file& open, const std::filesystem::path& path) {
+  struct stat open_status {};
+  struct stat path_status {};
+  if (::fstat(descriptor(open), &open_status) != 0) return false;
+  if (::stat(path.c_str(), &path_status) != 0) return false;
+  return open_status.st_dev == path_status.st_dev && open_status.st_ino == path_status.st_ino;
+}
+
+error_number write_standard(standard_stream stream, std::string_view text, std::size_t& written) {
+  return write_descriptor(stream == standard_stream::output ? STDOUT_FILENO : STDERR_FILENO, text,
+                          written);
+}
+
+std::filesystem::path current_directory() {
+  return std::filesystem::absolute(std::filesystem::current_path());
+}
+
+std::string display_path(const std::filesystem::path& path) { return path.string(); }
+
+std::string describe_error(error_number error) { return std::strerror(error); }
+
+std::array<std::uint32_t, 8> random_seed() {
+  std::array<std::uint32_t, 8> seed{};
+  if (::getentropy(seed.data(), sizeof seed) != 0) {
+    throw std::runtime_error("the system gives no random numbers: " + describe_error(errno));
+  }
+  return seed;
+}
+
+void prepare_process() {
+  // A closed pipe on standard output is reported as a failed echo, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor that was closed at start is held by a read-only /dev/null, so the
+  // data files cannot take its number and an echo fails as it should.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)::open("/dev/null", O_RDONLY);
+  }
+}
+
+}  // namespace sakubun::os

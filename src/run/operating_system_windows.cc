@@ -1,0 +1,240 @@
+// The Windows side of the operating-system interface. Every name reaches the system as
+// UTF-16 through the wide-character API, so the Japanese file names work whatever the
+// system's code page is.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "operating_system.h"
+
+namespace sakubun::os {
+namespace {
+
+[[nodiscard]] HANDLE handle_of(const file& f) { return reinterpret_cast<HANDLE>(f.native()); }
+
+[[nodiscard]] error_number last_error() { return static_cast<error_number>(::GetLastError()); }
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW-w64's headers lack.
+constexpr error_number directory_not_supported = 336;
+
+// Why CreateFileW failed on `path`. A directory is refused with "access denied", which would
+// send the user looking for permissions; name the real trouble instead.
+[[nodiscard]] error_number open_error(const std::filesystem::path& path) {
+  const error_number error = last_error();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return directory_not_supported;
+  }
+  return error;
+}
+
+// The most one WriteFile or WriteConsoleW call is given at once.
+constexpr std::size_t chunk_size = 1 << 16;
+
+error_number write_handle(HANDLE handle, std::string_view data, std::size_t& written) {
+  written = 0;
+  while (written < data.size()) {
+    const auto piece = static_cast<DWORD>(std::min(data.size() - written, chunk_size));
+    DWORD count = 0;
+    if (!::WriteFile(handle, data.data() + written, piece, &count, nullptr)) return last_error();
+    written += count;
+  }
+  return 0;
+}
+
+[[nodiscard]] std::wstring to_utf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+[[nodiscard]] std::string to_utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                        size, nullptr, nullptr);
+  return narrow;
+}
+
+// Text for a console: converted to UTF-16 a batch of whole lines at a time, each LF as CR LF.
+error_number write_console(HANDLE console, std::string_view text, std::size_t& written) {
+  written = 0;
+  while (written < text.size()) {
+    // A batch ends after an LF, or at a character boundary when a line is very long.
+    std::size_t end = std::min(text.size(), written + chunk_size);
+    if (end < text.size()) {
+      const std::size_t lf = text.rfind('\n', end - 1);
+      if (lf != std::string_view::npos && lf >= written) {
+        end = lf + 1;
+      } else {
+        while (end > written + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      }
+    }
+    std::wstring wide;
+    for (const wchar_t c : to_utf16(text.substr(written, end - written))) {
+      if (c == L'\n') wide += L'\r';
+      wide += c;
+    }
+    for (std::size_t done = 0; done < wide.size();) {
+      DWORD count = 0;
+      const auto piece = static_cast<DWORD>(wide.size() - done);
+      if (!::WriteConsoleW(console, wide.data() + done, piece, &count, nullptr)) {
+        return last_error();
+      }
+      done += count;
+    }
+    written = end;
+  }
+  return 0;
+}
+
+// Text for a file or a pipe: UTF-8 as it is, each LF as CR LF, a batch of lines at a time.
+error_number write_redirected(HANDLE handle, std::string_view text, std::size_t& written) {
+  written = 0;
+  std::string batch;
+  std::size_t line_start = 0;
+  const auto flush = [&](std::size_t upto) -> error_number {
+    std::size_t sent = 0;
+    if (const error_number error = write_handle(handle, batch, sent); error != 0) return error;
+    batch.clear();
+    written = upto;
+    return 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      batch.append(text.substr(line_start, i - line_start));
+      batch += "\r\n";
+      line_start = i + 1;
+      if (batch.size() >= chunk_size) {
+        if (const error_number error = flush(line_start); error != 0) return error;
+      }
+    }
+  }
+  batch.append(text.substr(line_start));
+  return flush(text.size());
+}
+
+}  // namespace
+
+const std::string_view line_ending = "\r\n";
+
+error_number file::close() noexcept {
+  if (!is_open()) return 0;
+  return ::CloseHandle(reinterpret_cast<HANDLE>(release())) ? 0 : last_error();
+}
+
+opened open_for_reading(const std::filesystem::path& path) {
+  // Others may read, write or rename the file meanwhile, as they may on POSIX.
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = open_error(path)};
+  return {.handle = file(reinterpret_cast<std::intptr_t>(handle))};
+}
+
+opened create_or_empty(const std::filesystem::path& path) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = open_error(path)};
+  return {.handle = file(reinterpret_cast<std::intptr_t>(handle))};
+}
+
+error_number read_all(const file& from, std::string& bytes) {
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(handle_of(from), &size) && size.QuadPart > 0) {
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(size.QuadPart));
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD count = 0;
+    if (!::ReadFile(handle_of(from), buffer, sizeof buffer, &count, nullptr)) return last_error();
+    if (count == 0) return 0;
+    bytes.append(buffer, count);
+  }
+}
+
+error_number write_all(const file& to, std::string_view data, std::size_t& written) {
+  return write_handle(handle_of(to), data, written);
+}
+
+bool is_same_file(const file& open, const std::filesystem::path& path) {
+  // Opening with no access rights still identifies the file; symbolic links are followed.
+  const HANDLE other =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool known = ::GetFileInformationByHandle(handle_of(open), &a) &&
+                     ::GetFileInformationByHandle(other, &b);
+  ::CloseHandle(other);
+  return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+error_number write_standard(standard_stream stream, std::string_view text, std::size_t& written) {
+  written = 0;
+  const HANDLE handle =
+      ::GetStdHandle(stream == standard_stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  DWORD mode = 0;
+  if (::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode)) {
+    return write_console(handle, text, written);
+  }
+  return write_redirected(handle, text, written);
+}
+
+std::filesystem::path current_directory() {
+  return std::filesystem::absolute(std::filesystem::current_path());
+}
+
+std::string display_path(const std::filesystem::path& path) {
+  return to_utf8(path.native());
+}
+
+std::string describe_error(error_number error) {
+  wchar_t* words = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  if (length == 0 || words == nullptr) return "system error " + std::to_string(error);
+  std::wstring_view text(words, length);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.remove_suffix(1);
+  }
+  std::string reason = to_utf8(text);
+  ::LocalFree(words);
+  return reason;
+}
+
+std::array<std::uint32_t, 8> random_seed() {
+  std::array<std::uint32_t, 8> seed{};
+  const NTSTATUS status =
+      ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(seed.data()), sizeof seed,
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (status < 0) {
+    throw std::runtime_error("the system gives no random numbers (BCryptGenRandom status " +
+                             std::to_string(static_cast<long>(status)) + ")");
+  }
+  return seed;
+}
+
+void prepare_process() {
+  // No dialog box when a drive has no medium or the program faults: a console program
+  // reports and ends.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+}
+
+}  // namespace sakubun::os
