@@ -4,6 +4,8 @@
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
 #     -DSAKUBUN_WINDOWS_DEPS=<prefix printed by scripts/build-windows-deps.sh>
 #
+# (or -C <prefix>/sakubun-windows-deps.cmake, which sets SAKUBUN_WINDOWS_DEPS).
+#
 # The posix thread model is the one whose libstdc++ has std::thread and
 # std::mutex (ICU's common library needs them); -static links libstdc++,
 # libgcc and winpthread into the executable, so it needs no DLL but the ones
@@ -35,6 +37,10 @@ if(SAKUBUN_WINDOWS_DEPS)
   list(APPEND CMAKE_FIND_ROOT_PATH "${SAKUBUN_WINDOWS_DEPS}")
   list(APPEND CMAKE_PREFIX_PATH "${SAKUBUN_WINDOWS_DEPS}")
   set(ENV{PKG_CONFIG_LIBDIR} "${SAKUBUN_WINDOWS_DEPS}/lib/pkgconfig")
+  # Where FindICU is to find the static libraries, whose names it does not know.
+  if(EXISTS "${SAKUBUN_WINDOWS_DEPS}/sakubun-windows-deps.cmake")
+    include("${SAKUBUN_WINDOWS_DEPS}/sakubun-windows-deps.cmake")
+  endif()
 else()
   # No prefix given: no pkg-config module at all rather than the host's.
   set(ENV{PKG_CONFIG_LIBDIR} "/usr/${_sakubun_target}/lib/pkgconfig")

@@ -91,15 +91,22 @@ key_material() {
     cmake/toolchain-mingw-w64-x86_64.cmake -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
 }
 
-# Runs one step with its output in a log file. The step runs as a background
-# job because a function called from an `if` would run without `set -e`.
+# Runs one step in a subshell with its output in a log file. Its status is
+# read after the fact: a function called from an `if` or `||` would run
+# without `set -e`.
 run_step() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status
   shift
   local log_file="$logs/$name.log"
   log "$name"
-  "$@" >"$log_file" 2>&1 &
-  if ! wait $!; then
+  set +e
+  (
+    set -e
+    "$@"
+  ) >"$log_file" 2>&1
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
     log "$name failed; the end of $log_file:"
     tail -n 40 "$log_file" >&2
     exit 1
@@ -185,6 +192,7 @@ unpack_sources() {
   done
 }
 
+# shellcheck disable=SC2016,SC1003 # ${...} here belongs to pkg-config, '$a\' to sed
 build_pcre2() {
   local build=$work/build/pcre2 install=$work/install/pcre2
   cmake -S "$src/pcre2-$pcre2_version" -B "$build" -G Ninja \
@@ -215,6 +223,7 @@ build_pcre2() {
 # ICU's cross build wants the build directory of a native ICU for its tools.
 # Debian's icu-devtools are those tools, so a directory that only names them
 # stands in for it.
+# shellcheck disable=SC2016 # $(cross_buildroot) belongs to make
 write_icu_host_dir() {
   local host_dir=$1 tool
   mkdir -p "$host_dir/config" "$host_dir/bin"
@@ -327,7 +336,8 @@ smoke_test() {
     echo "smoke.exe imports a DLL Windows does not ship"
     return 1
   fi
-  WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES='mscoree,mshtml=' wine "$exe"
+  # Wine may start a wineserver that outlives the run; it must not hold the cache lock.
+  WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES='mscoree,mshtml=' wine "$exe" 9>&-
 }
 
 write_build_info() {
