@@ -336,8 +336,11 @@ smoke_test() {
     echo "smoke.exe imports a DLL Windows does not ship"
     return 1
   fi
-  # Wine may start a wineserver that outlives the run; it must not hold the cache lock.
-  WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES='mscoree,mshtml=' wine "$exe" 9>&-
+  # The tests' Wine settings and prefix. Wine may start a wineserver that
+  # outlives the run; it must not hold the cache lock.
+  # shellcheck source=scripts/wine-env.sh
+  source "$script_dir/wine-env.sh"
+  WINEDLLOVERRIDES='mscoree,mshtml=' wine "$exe" 9>&-
 }
 
 write_build_info() {
