@@ -8,7 +8,7 @@
 # helpers and the toolchain file; with the cache warm a run only prints it.
 #
 # Standard output: the prefix, as the last line. Progress goes to standard
-# error; build logs stay in <cache>/logs, and their tail is shown on failure.
+# error; build logs stay in the cache's logs folder, their tail shown on failure.
 #
 #   SAKUBUN_CACHE_DIR   cache root (default: $XDG_CACHE_HOME/sakubun or ~/.cache/sakubun)
 set -euo pipefail
@@ -120,8 +120,8 @@ checksums() {
 }
 
 # A private apt configuration with deb-src entries for the system's own
-# archives: its lists, cache and lock live in the cache directory, so nothing
-# under /etc/apt or /var/lib/apt changes.
+# archives: its lists, cache and lock live in the build's work directory, so
+# nothing under /etc/apt or /var/lib/apt changes.
 write_private_apt_config() {
   local apt_dir=$1 sources_list sources_parts file
   eval "$(apt-config shell sources_list Dir::Etc::sourcelist/f sources_parts Dir::Etc::sourceparts/d)"
@@ -164,7 +164,7 @@ EOF
 }
 
 download_sources() {
-  local apt_dir=$cache_root/apt download_dir=$work/download
+  local apt_dir=$work/apt download_dir=$work/download
   write_private_apt_config "$apt_dir"
   apt-get -c "$apt_dir/apt.conf" -q update
   mkdir -p "$download_dir"
@@ -307,13 +307,16 @@ get_filename_component(_sakubun_deps "\${CMAKE_CURRENT_LIST_DIR}" ABSOLUTE)
 
 # Read by the toolchain file: the only place libraries, headers and
 # pkg-config modules are looked for besides the MinGW-w64 sysroot.
-set(SAKUBUN_WINDOWS_DEPS "\${_sakubun_deps}" CACHE PATH "Prefix of the Windows libraries")
+# FORCE: a build directory configured against an older prefix moves to this one.
+set(SAKUBUN_WINDOWS_DEPS "\${_sakubun_deps}" CACHE PATH "Prefix of the Windows libraries" FORCE)
 
 # FindICU looks for libicuuc.a and libicudt.a; ICU names its static
 # libraries with an s in front, so name them outright.
-set(ICU_INCLUDE_DIR "\${_sakubun_deps}/include" CACHE PATH "ICU include directory")
-set(ICU_UC_LIBRARY_RELEASE "\${_sakubun_deps}/lib/libsicuuc.a" CACHE FILEPATH "ICU uc library (release)")
-set(ICU_DATA_LIBRARY_RELEASE "\${_sakubun_deps}/lib/libsicudt.a" CACHE FILEPATH "ICU data library (release)")
+set(ICU_INCLUDE_DIR "\${_sakubun_deps}/include" CACHE PATH "ICU include directory" FORCE)
+set(ICU_UC_LIBRARY_RELEASE "\${_sakubun_deps}/lib/libsicuuc.a"
+    CACHE FILEPATH "ICU uc library (release)" FORCE)
+set(ICU_DATA_LIBRARY_RELEASE "\${_sakubun_deps}/lib/libsicudt.a"
+    CACHE FILEPATH "ICU data library (release)" FORCE)
 
 unset(_sakubun_deps)
 EOF
@@ -370,11 +373,14 @@ key=pcre2-$pcre2_version-icu-$icu_version-$(key_material | sha256sum | cut -c 1-
 entry=$cache_root/$key
 sources_dir=$cache_root/sources
 
-if [ -f "$entry/BUILD-INFO" ]; then
-  log "up to date: $entry"
-  printf '%s\n' "$entry" >&3
-  exit 0
-fi
+finish_if_built() {
+  if [ -f "$entry/BUILD-INFO" ]; then
+    log "up to date: $entry"
+    printf '%s\n' "$entry" >&3
+    exit 0
+  fi
+}
+finish_if_built
 
 # One build at a time per cache; the one that waited may find its work done.
 exec 9>"$cache_root/.lock"
@@ -382,11 +388,7 @@ if ! flock -n 9; then
   log "waiting for another build in $cache_root"
   flock 9
 fi
-if [ -f "$entry/BUILD-INFO" ]; then
-  log "up to date: $entry"
-  printf '%s\n' "$entry" >&3
-  exit 0
-fi
+finish_if_built
 
 # Work directories of interrupted runs: nobody else holds the lock.
 rm -rf "$cache_root"/tmp.*
