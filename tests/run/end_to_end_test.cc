@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -411,7 +412,12 @@ TEST_F(end_to_end, output_file_that_is_an_input_under_another_name_is_refused) {
     fs::remove(work_ / named(output_file));
     write_inputs("W:w\n", "P:W\n", "P\n");
     if (c.symbolic) {
-      fs::create_symlink(named(c.input), work_ / named(output_file));
+      if (!sakubun::testing::make_symbolic_link(named(c.input), work_ / named(output_file))) {
+        // Under Wine; windows_symbolic_link_test.sh runs this case through a link made by
+        // the host system instead.
+        std::cout << "no symbolic links on this system: case left to the host's link\n";
+        continue;
+      }
     } else {
       fs::create_hard_link(work_ / named(c.input), work_ / named(output_file));
     }
@@ -423,7 +429,9 @@ TEST_F(end_to_end, output_file_that_is_an_input_under_another_name_is_refused) {
     EXPECT_EQ(read(word_file), "W:w\n");
     EXPECT_EQ(read(phrase_file), "P:W\n");
     EXPECT_EQ(read(frame_file), "P\n");
+#ifndef _WIN32
     EXPECT_EQ(fs::is_symlink(work_ / named(output_file)), c.symbolic);
+#endif
   }
 }
 

@@ -38,6 +38,11 @@ struct run_result {
 /// A fresh, empty directory for one test.
 [[nodiscard]] std::filesystem::path make_scratch_directory();
 
+/// Makes `link` a symbolic link to `target`; false when this system makes none (Wine's
+/// CreateSymbolicLinkW reports success and does nothing).
+[[nodiscard]] bool make_symbolic_link(const std::filesystem::path& target,
+                                      const std::filesystem::path& link);
+
 /// `text` with every LF as this platform's console programs write it to a file or pipe:
 /// unchanged on POSIX, CR LF on Windows.
 [[nodiscard]] std::string as_redirected(std::string_view text);

@@ -30,6 +30,11 @@ std::filesystem::path make_scratch_directory() {
   return std::filesystem::canonical(pattern);
 }
 
+bool make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+  std::filesystem::create_symlink(target, link);
+  return true;
+}
+
 std::string as_redirected(std::string_view text) { return std::string(text); }
 
 run_result run_program(const std::filesystem::path& program,

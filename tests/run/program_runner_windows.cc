@@ -63,6 +63,12 @@ std::filesystem::path make_scratch_directory() {
   }
 }
 
+bool make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+  ::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = ::GetFileAttributesW(link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::string as_redirected(std::string_view text) {
   std::string converted;
   for (const char c : text) {
