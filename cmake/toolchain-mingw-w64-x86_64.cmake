@@ -41,6 +41,19 @@ if(SAKUBUN_WINDOWS_DEPS)
   if(EXISTS "${SAKUBUN_WINDOWS_DEPS}/sakubun-windows-deps.cmake")
     include("${SAKUBUN_WINDOWS_DEPS}/sakubun-windows-deps.cmake")
   endif()
+  # A build directory moved to another prefix (a new cache key) forgets what
+  # pkg-config found in the old one; FindPkgConfig would otherwise keep it.
+  if(DEFINED CACHE{_SAKUBUN_WINDOWS_DEPS_USED}
+     AND NOT "$CACHE{_SAKUBUN_WINDOWS_DEPS_USED}" STREQUAL "${SAKUBUN_WINDOWS_DEPS}")
+    get_cmake_property(_sakubun_cache_variables CACHE_VARIABLES)
+    foreach(_sakubun_variable IN LISTS _sakubun_cache_variables)
+      if(_sakubun_variable MATCHES "^(pkgcfg_lib_|__pkg_config_checked_)")
+        unset(${_sakubun_variable} CACHE)
+      endif()
+    endforeach()
+  endif()
+  set(_SAKUBUN_WINDOWS_DEPS_USED "${SAKUBUN_WINDOWS_DEPS}" CACHE INTERNAL
+      "The prefix this build directory was last configured with")
 else()
   # No prefix given: no pkg-config module at all rather than the host's.
   set(ENV{PKG_CONFIG_LIBDIR} "/usr/${_sakubun_target}/lib/pkgconfig")
