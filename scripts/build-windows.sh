@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 deps=$(scripts/build-windows-deps.sh | tail -n 1)
 build=build-windows
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# -O2 as in the Linux build: GCC 12's -O3 gives false alarms of -Wrestrict and
+# -Wmaybe-uninitialized inside std::string.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-w64-x86_64.cmake" \
   -DSAKUBUN_WINDOWS_DEPS="$deps" -DSAKUBUN_BUILD_BENCH=OFF >&2
 if [ "${1:-}" = --all ]; then
