@@ -209,7 +209,11 @@ std::string describe_error(error_number error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-  if (length == 0 || words == nullptr) return "system error " + std::to_string(error);
+  if (length == 0 || words == nullptr) {
+    // Windows' own words, for the one code the program gives itself, where Wine has none.
+    if (error == directory_not_supported) return "An operation is not supported on a directory.";
+    return "system error " + std::to_string(error);
+  }
   std::wstring_view text(words, length);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.remove_suffix(1);
