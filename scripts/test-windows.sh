@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine-env.sh
-# One Wine server for the whole run: a program then starts in about 0.25 s instead of 2 s.
-wineserver -p 2>/dev/null || true  # already running is as good
+# One Wine session for the whole run: a program then starts in about 0.25 s instead of 2 s.
+start_wine_session
 trap 'wineserver -k 2>/dev/null || true' EXIT
 scripts/build-windows.sh --all >/dev/null
 echo "Windows code page under Wine: $(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP | tr -d '\r' | awk '/ACP/ {print $3}')"

@@ -6,3 +6,20 @@ export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 export WINEPREFIX="${WINEPREFIX:-${SAKUBUN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/sakubun}/wine-prefix}"
 mkdir -p "$(dirname "$WINEPREFIX")"
+
+# Starts a Wine session unless one is running: a server that stays SECONDS after its last
+# program ends (none: until `wineserver -k`), so that each program starts in about 0.25 s.
+# The first program of a session starts Wine's background services, and they keep the
+# standard streams they inherit open as long as the session lasts; a caller waiting for a
+# program's output to end would wait for them too. So the session is opened here by a
+# program whose streams are /dev/null, under a lock, before any other program runs in it.
+start_wine_session() {
+  local persist="${1:-}"
+  (
+    flock 9
+    # The server and the services outlive this function: they must not hold the lock.
+    if wineserver "-p$persist" 2>/dev/null 9>&-; then
+      wine wineboot </dev/null >/dev/null 2>&1 9>&-
+    fi
+  ) 9>"$WINEPREFIX.session-lock"
+}

@@ -4,4 +4,5 @@
 # Usage: scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
+start_wine_session 60
 exec wine "$@"
