@@ -1,5 +1,7 @@
 #include "compiled_key.h"
 
+#include <new>
+
 #include "code_points.h"
 #include "key_parser.h"
 #include "pattern_translation.h"
@@ -9,7 +11,11 @@
 namespace sakubun {
 namespace {
 
-constexpr std::uint32_t heap_limit_kib = 1u << 20;  // 1 GiB for the interpreter
+// The engine's memory for one search: the JIT stack, then, when that runs out, the
+// interpreter's heap, which grows by doubling and so briefly holds one and a half times its
+// limit. Together at most 256 + 384 MiB, so that no key and line take a run much past its
+// inputs plus 1 GiB. A search that needs more stops with a diagnostic.
+constexpr std::uint32_t heap_limit_kib = 256u << 10;
 constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
 // The translation adds a few levels of its own around each group of the key.
 constexpr std::uint32_t parens_nest_limit = 4 * max_key_nesting + 50;
@@ -69,9 +75,15 @@ compiled_key::compiled_key(std::string_view key) {
     throw substitution_error(
         substitution_fault{fault_subject::key, kind, 0, {}, pcre2_message(error)});
   }
+}
+
+void compiled_key::prepare_for_matching() {
+  // Deferred to the first search: most keys of a large table never meet a text that holds
+  // their required text, and the machine code is the costly part of a key.
   // Without JIT the interpreter still matches correctly, only slower.
   (void)pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
   match_data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+  if (match_data_ == nullptr) throw std::bad_alloc();
   ovector_ = pcre2_get_ovector_pointer(match_data_);
 }
 
@@ -82,6 +94,7 @@ compiled_key::~compiled_key() {
 
 bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,
                          const match_resources& resources) {
+  if (match_data_ == nullptr) prepare_for_matching();
   auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   options |= PCRE2_NO_UTF_CHECK;
   int rc = pcre2_match(code_, subject, text.size(), offset, options, match_data_,

@@ -57,13 +57,15 @@ class compiled_key {
   [[nodiscard]] const PCRE2_SIZE* ovector() const { return ovector_; }
 
  private:
+  void prepare_for_matching();
+
   int group_count_ = 0;
   std::map<std::string, int, std::less<>> group_names_;
   std::string pattern_;
   std::optional<std::string> exact_text_;
   std::string required_text_;
   pcre2_code* code_ = nullptr;
-  pcre2_match_data* match_data_ = nullptr;
+  pcre2_match_data* match_data_ = nullptr;  ///< made, with the JIT code, on the first search
   PCRE2_SIZE* ovector_ = nullptr;
 };
 

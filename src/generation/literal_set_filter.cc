@@ -1,91 +1,224 @@
 #include "literal_set_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <unordered_map>
-
-#include "substitution_internals.h"
+#include <limits>
 
 namespace sakubun {
 namespace {
 
-constexpr int hash_bits = 16;
+// Literals of this many bytes or more are long: filed under grams of long_gram_bytes, and
+// looked up every few positions of a text.
+constexpr std::size_t long_literal_bytes = 12;
+constexpr std::size_t long_gram_bytes = 8;
+constexpr std::size_t short_gram_bytes = 4;
+// More grams per long literal let a text be looked up less often but cost memory: a few
+// hundred keys get up to max_step each, a million keys one.
+constexpr std::size_t max_step = 16;
+constexpr std::size_t long_gram_budget = std::size_t{1} << 20;
+// How many grams are counted at most to tell common grams from rare ones.
+constexpr std::size_t counted_grams = std::size_t{1} << 20;
 
-std::uint32_t trigram_at(const char* p) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+// Up to four bytes as a number, the first byte lowest, whatever the machine's byte order.
+std::uint32_t load_short(const char* at, std::size_t count) {
+  std::uint32_t word = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    word |= std::uint32_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  }
+  return word;
 }
 
-std::uint32_t hash_of(std::uint32_t trigram) {
-  return (trigram * 0x9E3779B1u) >> (32 - hash_bits);
+std::uint32_t load4(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
 }
+
+// The first `length` bytes (1 to 4) of `word`, tagged with the length, so that grams of
+// different lengths never meet.
+std::uint64_t short_gram(std::uint32_t word, std::size_t length) {
+  const std::uint32_t mask = length >= 4 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * length)) - 1;
+  return (word & mask) | std::uint64_t{length} << 32;
+}
+
+std::uint64_t long_gram(const char* at) {
+  std::uint64_t gram;
+  std::memcpy(&gram, at, sizeof gram);
+  return gram;
+}
+
+// About how many literals share each gram, to file every literal under its rarest grams:
+// keys written alike ("〈名詞1〉", "〈名詞2〉") should not all wake at each "〈名詞".
+// Counted by hash, which is close enough for choosing.
+class gram_counts {
+ public:
+  explicit gram_counts(std::size_t grams)
+      : bits_(std::clamp(static_cast<int>(std::bit_width(grams)) + 1, 10, 21)),
+        counts_(std::size_t{1} << bits_) {}
+
+  void add(std::uint64_t gram) {
+    std::uint16_t& count = counts_[slot(gram)];
+    if (count < std::numeric_limits<std::uint16_t>::max()) ++count;
+  }
+  [[nodiscard]] std::uint32_t operator()(std::uint64_t gram) const { return counts_[slot(gram)]; }
+
+ private:
+  [[nodiscard]] std::size_t slot(std::uint64_t gram) const {
+    return static_cast<std::size_t>(gram * 0xD6E8FEB86659FD93u >> (64 - bits_));
+  }
+  int bits_;
+  std::vector<std::uint16_t> counts_;
+};
 
 }  // namespace
 
-literal_set_filter::literal_set_filter(std::vector<std::string> literals)
-    : literals_(std::move(literals)),
-      present_((std::size_t{1} << hash_bits) / 64),
-      bucket_start_((std::size_t{1} << hash_bits) + 1),
-      seen_(literals_.size()) {
-  // Each literal is anchored at the three bytes that the fewest other literals share, so
-  // that keys written alike ("〈名詞1〉", "〈名詞2〉") do not all wake at each "〈".
-  std::unordered_map<std::uint32_t, std::uint32_t> sharing;
-  for (const std::string& literal : literals_) {
-    for (std::size_t i = 0; i + 3 <= literal.size(); ++i) ++sharing[trigram_at(&literal[i])];
-  }
-  std::vector<std::pair<std::uint32_t, anchor>> by_hash;
+literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
+    : literals_(std::move(literals)), seen_(literals_.size()) {
+  std::size_t short_count = 0;
+  std::size_t long_count = 0;
+  std::size_t gram_total = 0;
+  std::size_t shortest_long = std::numeric_limits<std::size_t>::max();
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    const std::string& literal = literals_[rule];
-    if (literal.empty()) {
+    const std::size_t size = literals_[rule].size();
+    if (size == 0) {
       always_.push_back(rule);
-    } else if (literal.size() < 3) {
-      short_.push_back(rule);
+    } else if (size < long_literal_bytes) {
+      ++short_count;
+      gram_total += size < short_gram_bytes ? 1 : size - short_gram_bytes + 1;
     } else {
-      std::uint32_t best = 0;
-      for (std::uint32_t i = 1; i + 3 <= literal.size(); ++i) {
-        if (sharing[trigram_at(&literal[i])] < sharing[trigram_at(&literal[best])]) best = i;
-      }
-      by_hash.push_back({hash_of(trigram_at(&literal[best])), anchor{rule, best}});
+      ++long_count;
+      gram_total += size - long_gram_bytes + 1;
+      shortest_long = std::min(shortest_long, size);
     }
   }
-  std::sort(by_hash.begin(), by_hash.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  anchors_.reserve(by_hash.size());
-  for (const auto& [hash, a] : by_hash) {
-    present_[hash / 64] |= std::uint64_t{1} << (hash % 64);
-    ++bucket_start_[hash + 1];
-    anchors_.push_back(a);
+  if (long_count > 0) {
+    step_ = std::min({shortest_long - long_gram_bytes + 1, max_step,
+                      std::max<std::size_t>(1, long_gram_budget / long_count)});
   }
-  for (std::size_t h = 1; h < bucket_start_.size(); ++h) bucket_start_[h] += bucket_start_[h - 1];
+
+  auto short_grams_of = [](std::string_view literal, auto&& use) {
+    if (literal.size() < short_gram_bytes) {
+      use(short_gram(load_short(literal.data(), literal.size()), literal.size()), 0);
+      return;
+    }
+    for (std::size_t at = 0; at + short_gram_bytes <= literal.size(); ++at) {
+      use(short_gram(load_short(literal.data() + at, short_gram_bytes), short_gram_bytes), at);
+    }
+  };
+  // A sample of the literals tells well enough which grams are common; a million literals
+  // need not all be counted. The sample is drawn by a hash of the rule number, since keys
+  // numbered in order would repeat their endings in any fixed stride.
+  const std::size_t sample_one_in = std::max<std::size_t>(1, gram_total / counted_grams);
+  gram_counts counts(gram_total / sample_one_in);
+  for (std::size_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty()) continue;
+    if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
+    if (literal.size() < long_literal_bytes) {
+      short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
+    } else {
+      for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
+        counts.add(long_gram(literal.data() + at));
+      }
+    }
+  }
+
+  // Where each literal is filed: a short one at its rarest gram, a long one at the step_
+  // grams in a row that the fewest other literals share.
+  std::vector<std::uint32_t> filed_at(literals_.size());
+  std::vector<std::uint32_t> shared;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty()) continue;
+    if (literal.size() < long_literal_bytes) {
+      std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
+      short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
+        if (counts(gram) < fewest) {
+          fewest = counts(gram);
+          filed_at[rule] = static_cast<std::uint32_t>(at);
+        }
+      });
+      continue;
+    }
+    shared.clear();
+    for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
+      shared.push_back(counts(long_gram(literal.data() + at)));
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t k = 0; k < step_; ++k) sum += shared[k];
+    std::uint64_t best_sum = sum;
+    for (std::size_t start = 1; start + step_ <= shared.size(); ++start) {
+      sum += shared[start + step_ - 1];
+      sum -= shared[start - 1];
+      if (sum < best_sum) best_sum = sum, filed_at[rule] = static_cast<std::uint32_t>(start);
+    }
+  }
+
+  short_index_ = gram_index(short_count, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.empty() || literal.size() >= long_literal_bytes) continue;
+      const std::size_t length = std::min(literal.size(), short_gram_bytes);
+      short_lengths_ |= 1u << length;
+      add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
+                            {rule, filed_at[rule]}});
+    }
+  });
+  long_index_ = gram_index(long_count * step_, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.size() < long_literal_bytes) continue;
+      for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
+        add(gram_index::entry{long_gram(literal.data() + at), {rule, at}});
+      }
+    }
+  });
+}
+
+void literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+                               std::vector<std::uint32_t>& candidates) const {
+  if (seen_[where.literal] || where.offset > at) return;
+  const std::string_view literal = literals_[where.literal];
+  const std::size_t start = at - where.offset;
+  if (literal.size() > text.size() - start) return;
+  if (std::memcmp(text.data() + start, literal.data(), literal.size()) != 0) return;
+  seen_[where.literal] = 1;
+  candidates.push_back(where.literal);
 }
 
 void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates) const {
-  candidates.clear();
-  candidates.insert(candidates.end(), always_.begin(), always_.end());
-  for (std::uint32_t rule : short_) {
-    if (find_text(text, literals_[rule], 0) != std::string_view::npos) candidates.push_back(rule);
-  }
-  if (!anchors_.empty() && text.size() >= 3) {
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t first_new = candidates.size();
-    for (std::size_t i = 0; i + 3 <= size; ++i) {
-      const std::uint32_t hash = hash_of(trigram_at(data + i));
-      if ((present_[hash / 64] >> (hash % 64) & 1) == 0) continue;
-      for (std::uint32_t k = bucket_start_[hash]; k < bucket_start_[hash + 1]; ++k) {
-        const anchor& a = anchors_[k];
-        if (seen_[a.rule] || a.offset > i) continue;
-        const std::string& literal = literals_[a.rule];
-        const std::size_t start = i - a.offset;
-        if (start + literal.size() > size) continue;
-        if (std::memcmp(data + start, literal.data(), literal.size()) != 0) continue;
-        seen_[a.rule] = 1;
-        candidates.push_back(a.rule);
+  candidates.assign(always_.begin(), always_.end());
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (!short_index_.empty()) {
+    std::size_t lengths[short_gram_bytes];
+    std::size_t length_count = 0;
+    for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
+      if (short_lengths_ >> length & 1) lengths[length_count++] = length;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t room = size - i;
+      const std::uint32_t word =
+          room >= short_gram_bytes ? load4(data + i) : load_short(data + i, room);
+      for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
+        short_index_.visit(short_gram(word, lengths[k]), [&](gram_index::anchor where) {
+          check(text, i, where, candidates);
+        });
       }
     }
-    for (std::size_t k = first_new; k < candidates.size(); ++k) seen_[candidates[k]] = 0;
   }
+  if (!long_index_.empty()) {
+    // An occurrence covers step_ grams in a row, the ones it is filed under: one of them
+    // stands at a multiple of step_.
+    for (std::size_t i = 0; i + long_gram_bytes <= size; i += step_) {
+      long_index_.visit(long_gram(data + i), [&](gram_index::anchor where) {
+        check(text, i, where, candidates);
+      });
+    }
+  }
+  for (std::size_t k = always_.size(); k < candidates.size(); ++k) seen_[candidates[k]] = 0;
   std::sort(candidates.begin(), candidates.end());
 }
 

@@ -1,34 +1,115 @@
 // Finds, in one pass over a text, which of many literals occur in it. Lets a list of keys
-// skip, for each text, every key whose required literal is absent.
+// skip, for each text, every key whose required literal is absent, so that a text costs
+// little more than reading it however many keys there are.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace sakubun {
 
+/// Literals filed under short pieces of theirs (grams, as 64-bit values). A text is looked up
+/// gram by gram, and each literal filed under a gram that turns up is compared where it
+/// would stand.
+class gram_index {
+ public:
+  /// A literal filed under a gram that stands at `offset` in it.
+  struct anchor {
+    std::uint32_t literal;
+    std::uint32_t offset;
+  };
+  struct entry {
+    std::uint64_t gram;
+    anchor where;
+  };
+
+  gram_index() = default;
+  /// `for_each_entry(add)` calls add(entry) for each of `count` entries; it is called twice,
+  /// so that the entries need not be held anywhere on the way.
+  template <typename ForEachEntry>
+  gram_index(std::size_t count, ForEachEntry&& for_each_entry);
+
+  [[nodiscard]] bool empty() const { return anchors_.empty(); }
+
+  /// Calls `visit` with every anchor filed under `gram` (and a few filed under grams that
+  /// share its hash). Most grams of a text are under none, which a small bit table tells.
+  template <typename Visit>
+  void visit(std::uint64_t gram, Visit&& visit) const {
+    const std::uint64_t h = hash(gram);
+    if ((present_[h >> 6] >> (h & 63) & 1) == 0) return;
+    const std::uint64_t bucket = h >> spread_bits;
+    for (std::uint32_t k = bucket_start_[bucket]; k < bucket_start_[bucket + 1]; ++k) {
+      visit(anchors_[k]);
+    }
+  }
+
+ private:
+  /// The bit table has this many times more bits than there are buckets (as a power of 2),
+  /// so that it turns most grams away on its own.
+  static constexpr int spread_bits = 3;
+
+  [[nodiscard]] std::uint64_t hash(std::uint64_t gram) const {
+    return gram * 0x9E3779B97F4A7C15u >> (64 - bits_);
+  }
+
+  int bits_ = spread_bits;
+  std::vector<std::uint64_t> present_;       ///< one bit per hash value
+  std::vector<std::uint32_t> bucket_start_;  ///< anchors_ by bucket (hash >> spread_bits)
+  std::vector<anchor> anchors_;
+};
+
+template <typename ForEachEntry>
+gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
+  const int bucket_bits = std::max(4, static_cast<int>(std::bit_width(count)));
+  bits_ = bucket_bits + spread_bits;
+  present_.assign(std::max<std::size_t>(1, (std::size_t{1} << bits_) / 64), 0);
+  bucket_start_.assign((std::size_t{1} << bucket_bits) + 1, 0);
+  for_each_entry([this](const entry& e) {
+    const std::uint64_t h = hash(e.gram);
+    present_[h >> 6] |= std::uint64_t{1} << (h & 63);
+    ++bucket_start_[(h >> spread_bits) + 1];
+  });
+  for (std::size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
+  // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
+  // which leaves it shifted by one bucket in the end.
+  anchors_.resize(count);
+  for_each_entry([this](const entry& e) {
+    anchors_[bucket_start_[hash(e.gram) >> spread_bits]++] = e.where;
+  });
+  for (std::size_t b = bucket_start_.size() - 1; b > 0; --b) bucket_start_[b] = bucket_start_[b - 1];
+  bucket_start_[0] = 0;
+}
+
 class literal_set_filter {
  public:
-  /// One literal per rule; an empty literal means the rule must always be tried.
-  explicit literal_set_filter(std::vector<std::string> literals);
+  /// One literal per rule; an empty literal means the rule must always be tried. The texts
+  /// are not copied: they must outlive the filter.
+  explicit literal_set_filter(std::vector<std::string_view> literals);
 
   /// Fills `candidates` with the rules, in ascending order, whose literal occurs in `text`
   /// or that have none.
   void find(std::string_view text, std::vector<std::uint32_t>& candidates) const;
 
+  [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
+
  private:
-  struct anchor {
-    std::uint32_t rule;
-    std::uint32_t offset;  ///< where the anchoring three bytes stand in the literal
-  };
-  std::vector<std::string> literals_;
-  std::vector<std::uint32_t> always_;       ///< rules without a literal
-  std::vector<std::uint32_t> short_;        ///< rules whose literal has one or two bytes
-  std::vector<std::uint64_t> present_;      ///< one bit per trigram hash
-  std::vector<std::uint32_t> bucket_start_; ///< anchors_ by hash
-  std::vector<anchor> anchors_;
+  // Reports the literal of `where` if it occurs in `text` with its gram at `at`.
+  void check(std::string_view text, std::size_t at, gram_index::anchor where,
+             std::vector<std::uint32_t>& candidates) const;
+
+  std::vector<std::string_view> literals_;
+  std::vector<std::uint32_t> always_;  ///< rules without a literal
+  /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
+  gram_index short_index_;
+  unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
+  /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is looked
+  /// up only at every step_-th position: any occurrence covers one of them.
+  gram_index long_index_;
+  std::size_t step_ = 1;
   mutable std::vector<std::uint8_t> seen_;
 };
 

@@ -1,5 +1,6 @@
 #include "substitution.h"
 
+#include <array>
 #include <cstring>
 
 #include "code_points.h"
@@ -14,21 +15,10 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
   return at;
 }
 
-// A key that is plain text: leftmost, non-overlapping occurrences.
-bool replace_text(std::string_view needle, const replacement_template& replacement,
-                  std::string_view text, std::string& out) {
-  std::size_t copied = 0;
-  PCRE2_SIZE ovector[2];
-  for (std::size_t at = find_text(text, needle, 0); at != std::string_view::npos;
-       at = find_text(text, needle, copied)) {
-    out.append(text.substr(copied, at - copied));
-    ovector[0] = at;
-    ovector[1] = at + needle.size();
-    replacement.expand(text, ovector, out);
-    copied = at + needle.size();
-  }
-  out.append(text.substr(copied));
-  return copied != 0;
+[[noreturn]] void throw_too_large(std::string_view text, std::size_t at, std::size_t size) {
+  throw substitution_error(substitution_fault{fault_subject::text, fault_kind::text_too_large,
+                                              count_code_points(text.substr(0, at)), {},
+                                              "reached " + std::to_string(size) + " bytes"});
 }
 
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
@@ -56,6 +46,39 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
   return std::string_view::npos;
 }
 
+bool is_plain_text_key(std::string_view key) {
+  static constexpr std::string_view special = ".^$*+?{}[]\\|()";
+  static const auto table = [] {
+    std::array<bool, 256> is_special{};
+    for (const char c : special) is_special[static_cast<unsigned char>(c)] = true;
+    return is_special;
+  }();
+  if (key.empty()) return false;
+  for (const char c : key) {
+    if (table[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
+bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size) {
+  out.clear();
+  std::size_t copied = 0;
+  PCRE2_SIZE ovector[2];
+  for (std::size_t at = find_text(text, needle, 0); at != std::string_view::npos;
+       at = find_text(text, needle, copied)) {
+    out.append(text.substr(copied, at - copied));
+    ovector[0] = at;
+    ovector[1] = at + needle.size();
+    replacement.expand(text, ovector, out);
+    if (out.size() > max_size) throw_too_large(text, at, out.size());
+    copied = at + needle.size();
+  }
+  out.append(text.substr(copied));
+  if (out.size() > max_size) throw_too_large(text, copied, out.size());
+  return copied != 0;
+}
+
 const replacement_template& key_entry::replacement(std::string_view text) {
   auto found = templates.find(text);
   if (found == templates.end()) {
@@ -66,6 +89,21 @@ const replacement_template& key_entry::replacement(std::string_view text) {
       entry.fault = e.fault();
     }
     found = templates.emplace(std::string(text), std::move(entry)).first;
+  }
+  if (found->second.fault) throw substitution_error(*found->second.fault);
+  return *found->second.compiled;
+}
+
+const replacement_template& substitution_engine::cache::plain_key_template(std::string_view text) {
+  auto found = plain_key_templates.find(text);
+  if (found == plain_key_templates.end()) {
+    template_entry entry;
+    try {
+      entry.compiled.emplace(text, 0, std::map<std::string, int, std::less<>>{});
+    } catch (const substitution_error& e) {
+      entry.fault = e.fault();
+    }
+    found = plain_key_templates.emplace(std::string(text), std::move(entry)).first;
   }
   if (found->second.fault) throw substitution_error(*found->second.fault);
   return *found->second.compiled;
@@ -83,10 +121,10 @@ key_entry& substitution_engine::cache::key(std::string_view text) {
   return keys.emplace(std::string(text), std::move(entry)).first->second;
 }
 
-bool replace_matches(compiled_key& key, const replacement_template& replacement,
-                     std::string_view text, std::string& out, const match_resources& resources) {
+bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
+                     std::string& out, const match_resources& resources, std::size_t max_size) {
+  if (key.exact_text()) return replace_text(*key.exact_text(), replacement, text, out, max_size);
   out.clear();
-  if (key.exact_text()) return replace_text(*key.exact_text(), replacement, text, out);
   if (!key.required_text().empty() &&
       find_text(text, key.required_text(), 0) == std::string_view::npos) {
     out.append(text);
@@ -116,12 +154,14 @@ bool replace_matches(compiled_key& key, const replacement_template& replacement,
     std::size_t start = ovector[0], end = ovector[1];
     out.append(text.substr(copied, start - copied));
     replacement.expand(text, ovector, out);
+    if (out.size() > max_size) throw_too_large(text, start, out.size());
     copied = end;
     found = true;
     empty_match_at_p = start == end;
     p = end;
   }
   out.append(text.substr(copied));
+  if (out.size() > max_size) throw_too_large(text, copied, out.size());
   return found;
 }
 
@@ -129,13 +169,16 @@ substitution_engine::substitution_engine(const search_limits& limits)
     : cache_(std::make_unique<cache>(limits)) {}
 substitution_engine::~substitution_engine() = default;
 
+const search_limits& substitution_engine::limits() const { return cache_->resources.limits(); }
+
 bool substitution_engine::substitute_all_into(std::string_view key, std::string_view replacement,
                                               std::string_view text, std::string& out) {
   // The key is checked before the replacement, and both before the text is looked at.
   key_entry& entry = cache_->key(key);
   if (entry.fault) throw substitution_error(*entry.fault);
   const replacement_template& tmpl = entry.replacement(replacement);
-  return replace_matches(*entry.compiled, tmpl, text, out, cache_->resources);
+  return replace_matches(*entry.compiled, {&tmpl, {}}, text, out, cache_->resources,
+                         grown_size_limit(text.size(), cache_->resources.limits().max_growth));
 }
 
 std::string substitution_engine::substitute_all(std::string_view key, std::string_view replacement,

@@ -1,6 +1,9 @@
 #include "line_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "diagnostic.h"
 
@@ -25,12 +28,27 @@ namespace {
 }  // namespace
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
+    // Fast ways through the common text: runs of ASCII eight bytes at a time, and the
+    // three-byte sequences of kana and kanji whose lead byte needs no narrower second byte.
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i == size) break;
+    const unsigned char lead = data[i];
     if (lead < 0x80) {
       ++i;
+      continue;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < size &&
+        is_continuation(data[i + 1]) && is_continuation(data[i + 2])) {
+      i += 3;
       continue;
     }
     std::size_t length = 0;
@@ -57,11 +75,11 @@ std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
       return encoding_fault{i, lead, "byte that UTF-8 never uses"};
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= size || !is_continuation(static_cast<unsigned char>(bytes[i + k]))) {
+      if (i + k >= size || !is_continuation(data[i + k])) {
         return encoding_fault{i, lead, "truncated sequence"};
       }
     }
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned char second = data[i + 1];
     if (second < low || second > high) return encoding_fault{i, lead, narrow_reason};
     i += length;
   }
@@ -87,6 +105,22 @@ std::vector<std::string> split_lines(std::string_view text) {
 }
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
+  if (std::memchr(data, '\r', size) == nullptr) {
+    // Only LF ends lines: the text is in its final form already, and only the ends are to be
+    // found. Counting them first spares the copies of a growing list.
+    ends_.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
+    const char* const end = data + size;
+    for (const char* at = data; at < end;) {
+      const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (lf == nullptr) break;
+      at = lf + 1;
+      ends_.push_back(static_cast<std::size_t>(at - data));
+    }
+    if (size > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(size);
+    return;
+  }
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {
@@ -102,6 +136,24 @@ line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
   if (out > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(out);
   text_.resize(out);
   text_.shrink_to_fit();
+}
+
+line_buffer::line_buffer(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size();
+  text_.reserve(size);
+  ends_.reserve(lines.size());
+  for (const std::string& line : lines) {
+    text_ += line;
+    ends_.push_back(text_.size());
+  }
+}
+
+line_buffer::released line_buffer::release() && {
+  released out{std::move(text_), std::move(ends_)};
+  text_.clear();
+  ends_.clear();
+  return out;
 }
 
 namespace {

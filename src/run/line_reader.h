@@ -28,6 +28,8 @@ class line_buffer {
   line_buffer() = default;
   /// Takes `text` (valid UTF-8) and makes every line ending one LF, in place.
   explicit line_buffer(std::string text);
+  /// Lines split already, each with at most one LF, at its end; they are taken as they are.
+  explicit line_buffer(const std::vector<std::string>& lines);
 
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
   [[nodiscard]] bool empty() const { return ends_.empty(); }
@@ -35,6 +37,14 @@ class line_buffer {
     const std::size_t start = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(text_).substr(start, ends_[i] - start);
   }
+
+  /// The text and where each line ends in it, for a caller that keeps views into the text
+  /// for longer than the buffer lives. Leaves the buffer empty.
+  struct released {
+    std::string text;
+    std::vector<std::size_t> ends;
+  };
+  [[nodiscard]] released release() &&;
 
  private:
   std::string text_;

@@ -77,12 +77,15 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
 // Everything after the output file is open: a fault here leaves it created.
 void compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
              output_writer& writer, const random_bits& random) {
-  const std::vector<std::string> word_lines = word_file.read();
-  const std::vector<std::string> phrase_lines = phrase_file.read();
+  // Each file in one buffer, which the tables then keep: their keys and alternatives are
+  // views into it.
+  line_buffer word_lines = word_file.read_buffer();
+  line_buffer phrase_lines = phrase_file.read_buffer();
   const line_buffer frame_lines = frame_file.read_buffer();
 
-  const definition_table word_table = load_definition_table(word_file.name, word_lines);
-  const definition_table phrase_table = load_definition_table(phrase_file.name, phrase_lines);
+  const definition_table word_table = load_definition_table(word_file.name, std::move(word_lines));
+  const definition_table phrase_table =
+      load_definition_table(phrase_file.name, std::move(phrase_lines));
 
   substitution_engine engine;
   expansion_table expansions;

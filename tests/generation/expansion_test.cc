@@ -28,8 +28,29 @@ struct scripted_bits {
   }
 };
 
-definition_table table(std::vector<definition_entry> entries) {
-  return definition_table{"f", std::move(entries)};
+struct table_row {
+  std::string_view key;
+  std::vector<std::string_view> alternatives;
+  std::size_t line_index;
+};
+
+// A table whose entries view the rows' texts (string literals, which outlive it).
+definition_table table(const std::vector<table_row>& rows) {
+  auto source = std::make_unique<definition_text>();
+  std::size_t count = 0;
+  for (const table_row& row : rows) count += row.alternatives.size();
+  source->alternatives.reserve(count);
+  definition_table out{"f", {}, {}};
+  for (const table_row& row : rows) {
+    const std::size_t first = source->alternatives.size();
+    source->alternatives.insert(source->alternatives.end(), row.alternatives.begin(),
+                                row.alternatives.end());
+    out.entries.push_back(
+        {row.key, std::span<const std::string_view>(source->alternatives).subspan(first),
+         row.line_index});
+  }
+  out.source = std::move(source);
+  return out;
 }
 
 TEST(choose_uniform, redraws_where_a_remainder_would_favour_low_indices) {
@@ -69,7 +90,7 @@ TEST(choose_uniform, twice_listed_word_comes_twice_as_often) {
   int cats = 0;
   constexpr int runs = 30000;
   for (int i = 0; i < runs; ++i) {
-    const std::string text = expand_phrases(phrases, words, engine, random).entries[0].expansion;
+    const std::string text(expand_phrases(phrases, words, engine, random).entries[0].expansion);
     if (text == "犬") ++dogs;
     if (text == "猫") ++cats;
   }

@@ -4,10 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 
 namespace sakubun {
 namespace {
+
+// Rules with the lists of replacements they view, kept together so that the lists outlive
+// the sequence.
+struct rule_list {
+  std::deque<std::vector<std::string_view>> replacements;
+  std::vector<substitution_sequence::rule> rules;
+
+  rule_list(std::initializer_list<std::pair<std::string_view, std::vector<std::string_view>>> rows) {
+    for (const auto& [key, replacement_list] : rows) add(key, replacement_list);
+  }
+  void add(std::string_view key, std::vector<std::string_view> replacement_list) {
+    replacements.push_back(std::move(replacement_list));
+    rules.push_back({key, replacements.back()});
+  }
+};
 
 std::string apply_one_by_one(const std::vector<std::pair<std::string, std::string>>& rules,
                              std::string text) {
@@ -38,9 +54,9 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
     std::size_t count = 1 + round % 8;
     for (std::size_t i = 0; i < count; ++i) rules.push_back(pool[pick(random)]);
     substitution_engine engine;
-    std::vector<substitution_sequence::rule> seq_rules;
-    for (const auto& [key, replacement] : rules) seq_rules.push_back({key, {replacement}});
-    substitution_sequence sequence(engine, std::move(seq_rules));
+    rule_list seq_rules{};
+    for (const auto& [key, replacement] : rules) seq_rules.add(key, {replacement});
+    substitution_sequence sequence(engine, seq_rules.rules);
     for (const std::string& text : texts) {
       // Twice: the first pass checks every rule, later passes take the fast way.
       for (int pass = 0; pass < 2; ++pass) {
@@ -56,7 +72,8 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
 
 TEST(SubstitutionSequenceTest, ChoosesReplacementsPerRule) {
   substitution_engine engine;
-  substitution_sequence sequence(engine, {{"a", {"1", "2"}}, {"b", {"3", "4"}}});
+  const rule_list rules{{"a", {"1", "2"}}, {"b", {"3", "4"}}};
+  substitution_sequence sequence(engine, rules.rules);
   std::string text = "ab";
   std::vector<std::size_t> choices = {1, 0};
   sequence.apply(choices, text);
@@ -67,7 +84,8 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
   substitution_engine engine;
   // Rule 1's key is bad, rule 2's replacement is bad: rule 1 is reached first, even though
   // no key matches the text.
-  substitution_sequence sequence(engine, {{"a", {"x"}}, {"b**", {"y"}}, {"c", {"\\q"}}});
+  const rule_list rules{{"a", {"x"}}, {"b**", {"y"}}, {"c", {"\\q"}}};
+  substitution_sequence sequence(engine, rules.rules);
   std::string text = "zzz";
   try {
     sequence.apply(text);
@@ -77,8 +95,10 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
     EXPECT_EQ(e.fault().kind, fault_kind::multiple_repeat);
   }
   // Nothing is checked before the sequence is applied.
-  EXPECT_NO_THROW(substitution_sequence(engine, {{"(", {"\\q"}}}));
-  substitution_sequence bad_replacement(engine, {{"a", {"x", "\\q"}}});
+  const rule_list bad_key{{"(", {"\\q"}}};
+  EXPECT_NO_THROW(substitution_sequence(engine, bad_key.rules));
+  const rule_list bad_replacement_rules{{"a", {"x", "\\q"}}};
+  substitution_sequence bad_replacement(engine, bad_replacement_rules.rules);
   std::vector<std::size_t> choices = {1};
   try {
     bad_replacement.apply(choices, text);
