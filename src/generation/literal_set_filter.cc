@@ -43,6 +43,11 @@ std::uint64_t short_gram(std::uint32_t word, std::size_t length) {
   return (word & mask) | std::uint64_t{length} << 32;
 }
 
+gram_index::anchor anchor_of(std::string_view literal, std::uint32_t rule, std::size_t offset) {
+  return {rule, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(literal.size()),
+          load_tail(literal.data(), literal.size())};
+}
+
 std::uint64_t long_gram(const char* at) {
   std::uint64_t gram;
   std::memcpy(&gram, at, sizeof gram);
@@ -74,6 +79,10 @@ class gram_counts {
 
 }  // namespace
 
+std::uint32_t load_tail(const char* at, std::size_t length) {
+  return length >= 4 ? load4(at + length - 4) : load_short(at, length);
+}
+
 literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     : literals_(std::move(literals)), seen_(literals_.size()) {
   std::size_t short_count = 0;
@@ -82,7 +91,9 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   std::size_t shortest_long = std::numeric_limits<std::size_t>::max();
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::size_t size = literals_[rule].size();
-    if (size == 0) {
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+      // No literal, or one too long to file: always a candidate, which is never wrong.
+      literals_[rule] = {};
       always_.push_back(rule);
     } else if (size < long_literal_bytes) {
       ++short_count;
@@ -163,7 +174,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       const std::size_t length = std::min(literal.size(), short_gram_bytes);
       short_lengths_ |= 1u << length;
       add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
-                            {rule, filed_at[rule]}});
+                            anchor_of(literal, rule, filed_at[rule])});
     }
   });
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
@@ -171,7 +182,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       const std::string_view literal = literals_[rule];
       if (literal.size() < long_literal_bytes) continue;
       for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
-        add(gram_index::entry{long_gram(literal.data() + at), {rule, at}});
+        add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
       }
     }
   });
@@ -179,11 +190,16 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
 
 void literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
                                std::vector<std::uint32_t>& candidates) const {
-  if (seen_[where.literal] || where.offset > at) return;
-  const std::string_view literal = literals_[where.literal];
+  if (where.offset > at) return;
   const std::size_t start = at - where.offset;
-  if (literal.size() > text.size() - start) return;
-  if (std::memcmp(text.data() + start, literal.data(), literal.size()) != 0) return;
+  if (where.length > text.size() - start) return;
+  if (load_tail(text.data() + start, where.length) != where.tail) return;
+  if (seen_[where.literal]) return;
+  // The gram and the tail agree; only a literal longer than both needs a full comparison.
+  if (where.length > short_gram_bytes &&
+      std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
+    return;
+  }
   seen_[where.literal] = 1;
   candidates.push_back(where.literal);
 }

@@ -17,10 +17,13 @@ namespace sakubun {
 /// would stand.
 class gram_index {
  public:
-  /// A literal filed under a gram that stands at `offset` in it.
+  /// A literal filed under a gram that stands at `offset` in it. Its length and last bytes
+  /// come along, so that most literals that do not occur are told apart right here.
   struct anchor {
     std::uint32_t literal;
     std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t tail;  ///< the last (up to) four bytes, as load_tail reads them
   };
   struct entry {
     std::uint64_t gram;
@@ -83,6 +86,9 @@ gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
   for (std::size_t b = bucket_start_.size() - 1; b > 0; --b) bucket_start_[b] = bucket_start_[b - 1];
   bucket_start_[0] = 0;
 }
+
+/// The last (up to) four bytes of the `length` bytes at `at`, as a number.
+[[nodiscard]] std::uint32_t load_tail(const char* at, std::size_t length);
 
 class literal_set_filter {
  public:

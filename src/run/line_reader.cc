@@ -1,11 +1,10 @@
 #include "line_reader.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "diagnostic.h"
+#include "utf8_skip.h"
 
 namespace sakubun {
 namespace {
@@ -31,24 +30,17 @@ std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
+  std::size_t careful_until = 0;  // byte by byte up to here, then fast again
   while (i < size) {
-    // Fast ways through the common text: runs of ASCII eight bytes at a time, and the
-    // three-byte sequences of kana and kanji whose lead byte needs no narrower second byte.
-    while (i + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, sizeof word);
-      if ((word & 0x8080808080808080u) != 0) break;
-      i += 8;
+    if (i >= careful_until) {
+      i = skip_common_utf8(data, i, size);
+      // What stopped the fast way is checked here, with a stretch after it.
+      careful_until = i + 16;
+      continue;
     }
-    if (i == size) break;
     const unsigned char lead = data[i];
     if (lead < 0x80) {
       ++i;
-      continue;
-    }
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < size &&
-        is_continuation(data[i + 1]) && is_continuation(data[i + 2])) {
-      i += 3;
       continue;
     }
     std::size_t length = 0;
@@ -110,14 +102,18 @@ line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
   if (std::memchr(data, '\r', size) == nullptr) {
     // Only LF ends lines: the text is in its final form already, and only the ends are to be
     // found. Counting them first spares the copies of a growing list.
-    ends_.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
     const char* const end = data + size;
-    for (const char* at = data; at < end;) {
-      const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-      if (lf == nullptr) break;
-      at = lf + 1;
-      ends_.push_back(static_cast<std::size_t>(at - data));
-    }
+    auto for_each_lf = [&](auto&& use) {
+      for (const char* at = data; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (at == nullptr) break;
+        use(at);
+      }
+    };
+    std::size_t count = 0;
+    for_each_lf([&](const char*) { ++count; });
+    ends_.reserve(count + 1);
+    for_each_lf([&](const char* lf) { ends_.push_back(static_cast<std::size_t>(lf + 1 - data)); });
     if (size > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(size);
     return;
   }
