@@ -13,8 +13,9 @@ namespace {
 
 // The engine's memory for one search: the JIT stack, then, when that runs out, the
 // interpreter's heap, which grows by doubling and so briefly holds one and a half times its
-// limit. Together at most 256 + 384 MiB, so that no key and line take a run much past its
-// inputs plus 1 GiB. A search that needs more stops with a diagnostic.
+// limit. Together at most 256 + 384 MiB, which leaves room within the inputs plus 1 GiB for
+// the texts being built (see search_limits::max_growth). A search that needs more stops
+// with a diagnostic.
 constexpr std::uint32_t heap_limit_kib = 256u << 10;
 constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
 // The translation adds a few levels of its own around each group of the key.
@@ -55,10 +56,15 @@ compiled_key::compiled_key(std::string_view key) {
   group_count_ = parsed.group_count;
   group_names_ = std::move(parsed.group_names);
   literal_facts facts = literal_facts_of(parsed);
-  if (group_count_ == 0) exact_text_ = std::move(facts.exact);
+  exact_text_ = std::move(facts.exact);
+  exact_groups_ = std::move(facts.exact_groups);
   required_text_ = std::move(facts.required);
-  // A key that is plain text is searched for as text; PCRE2 and its limits play no part.
-  if (exact_text_) return;
+  // A key that matches exactly one text is searched for as text; PCRE2 and its limits play
+  // no part. Its groups stand in fixed places in each match.
+  if (exact_text_) {
+    exact_ovector_.resize(exact_groups_.size());
+    return;
+  }
   pattern_ = translate_to_pcre2(parsed);
 
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);

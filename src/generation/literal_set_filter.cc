@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace sakubun {
@@ -108,6 +109,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     step_ = std::min({shortest_long - long_gram_bytes + 1, max_step,
                       std::max<std::size_t>(1, long_gram_budget / long_count)});
   }
+  join_repeated_literals();
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -125,7 +127,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   gram_counts counts(gram_total / sample_one_in);
   for (std::size_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
-    if (literal.empty()) continue;
+    if (literal.empty() || repeated_[rule]) continue;
     if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
     if (literal.size() < long_literal_bytes) {
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
@@ -142,7 +144,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   std::vector<std::uint32_t> shared;
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
-    if (literal.empty()) continue;
+    if (literal.empty() || repeated_[rule]) continue;
     if (literal.size() < long_literal_bytes) {
       std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
@@ -170,7 +172,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   short_index_ = gram_index(short_count, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.empty() || literal.size() >= long_literal_bytes) continue;
+      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule]) continue;
       const std::size_t length = std::min(literal.size(), short_gram_bytes);
       short_lengths_ |= 1u << length;
       add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
@@ -180,7 +182,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.size() < long_literal_bytes) continue;
+      if (literal.size() < long_literal_bytes || repeated_[rule]) continue;
       for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
         add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
       }
@@ -188,54 +190,112 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   });
 }
 
-void literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+void literal_set_filter::join_repeated_literals() {
+  repeated_.assign(literals_.size(), false);
+  last_rule_.assign(literals_.size(), none);
+  // Open addressing over rule numbers, each slot with some bits of its literal's hash.
+  std::vector<std::uint64_t> slots(std::bit_ceil(2 * literals_.size() + 2), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty()) continue;
+    const std::uint64_t hash = std::hash<std::string_view>{}(literal);
+    const std::uint64_t check = hash >> 32 << 32;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots[at];
+      if (slot == 0) {
+        slots[at] = check | (rule + std::uint64_t{1});
+        last_rule_[rule] = rule;
+        break;
+      }
+      const auto first = static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
+      if ((slot & ~std::uint64_t{0xFFFFFFFFu}) == check && literals_[first] == literal) {
+        if (next_same_.empty()) next_same_.assign(literals_.size(), none);
+        next_same_[rule] = next_same_[first];
+        next_same_[first] = rule;
+        repeated_[rule] = true;
+        last_rule_[first] = rule;
+        break;
+      }
+    }
+  }
+  filed_from_.assign(literals_.size() + 1, 0);
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (last_rule_[rule] != none) ++filed_from_[last_rule_[rule]];
+  }
+  for (std::size_t r = literals_.size(); r > 0; --r) filed_from_[r - 1] += filed_from_[r];
+}
+
+void literal_set_filter::report(std::uint32_t first, std::uint32_t first_rule,
+                                std::vector<std::uint32_t>& candidates) const {
+  if (first >= first_rule) candidates.push_back(first);
+  if (next_same_.empty()) return;
+  for (std::uint32_t rule = next_same_[first]; rule != none; rule = next_same_[rule]) {
+    if (rule >= first_rule) candidates.push_back(rule);
+  }
+}
+
+bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+                               std::uint32_t first_rule,
                                std::vector<std::uint32_t>& candidates) const {
-  if (where.offset > at) return;
+  if (last_rule_[where.literal] < first_rule || where.offset > at) return false;
   const std::size_t start = at - where.offset;
-  if (where.length > text.size() - start) return;
-  if (load_tail(text.data() + start, where.length) != where.tail) return;
-  if (seen_[where.literal]) return;
+  if (where.length > text.size() - start) return false;
+  if (load_tail(text.data() + start, where.length) != where.tail) return false;
+  if (seen_[where.literal]) return false;
   // The gram and the tail agree; only a literal longer than both needs a full comparison.
   if (where.length > short_gram_bytes &&
       std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
-    return;
+    return false;
   }
   seen_[where.literal] = 1;
-  candidates.push_back(where.literal);
+  marked_.push_back(where.literal);
+  report(where.literal, first_rule, candidates);
+  return true;
 }
 
-void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates) const {
-  candidates.assign(always_.begin(), always_.end());
+void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates,
+                              std::uint32_t first_rule) const {
+  candidates.assign(std::lower_bound(always_.begin(), always_.end(), first_rule), always_.end());
+  const std::size_t always = candidates.size();
   const char* const data = text.data();
   const std::size_t size = text.size();
+  // Once every literal that still matters has turned up, the rest of the text has nothing
+  // more to tell.
+  const std::size_t wanted = filed_from_[std::min<std::size_t>(first_rule, literals_.size())];
+  std::size_t found = 0;
+  auto check_each = [&](std::size_t i) {
+    return [&, i](gram_index::anchor where) {
+      if (check(text, i, where, first_rule, candidates)) ++found;
+    };
+  };
   if (!short_index_.empty()) {
     std::size_t lengths[short_gram_bytes];
     std::size_t length_count = 0;
     for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
       if (short_lengths_ >> length & 1) lengths[length_count++] = length;
     }
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size && found < wanted; ++i) {
       const std::size_t room = size - i;
       const std::uint32_t word =
           room >= short_gram_bytes ? load4(data + i) : load_short(data + i, room);
       for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
-        short_index_.visit(short_gram(word, lengths[k]), [&](gram_index::anchor where) {
-          check(text, i, where, candidates);
-        });
+        short_index_.visit(short_gram(word, lengths[k]), check_each(i));
       }
     }
   }
   if (!long_index_.empty()) {
     // An occurrence covers step_ grams in a row, the ones it is filed under: one of them
     // stands at a multiple of step_.
-    for (std::size_t i = 0; i + long_gram_bytes <= size; i += step_) {
-      long_index_.visit(long_gram(data + i), [&](gram_index::anchor where) {
-        check(text, i, where, candidates);
-      });
+    for (std::size_t i = 0; i + long_gram_bytes <= size && found < wanted; i += step_) {
+      long_index_.visit(long_gram(data + i), check_each(i));
     }
   }
-  for (std::size_t k = always_.size(); k < candidates.size(); ++k) seen_[candidates[k]] = 0;
-  std::sort(candidates.begin(), candidates.end());
+  for (const std::uint32_t literal : marked_) seen_[literal] = 0;
+  marked_.clear();
+  std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(always), candidates.end());
+  std::inplace_merge(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(always),
+                     candidates.end());
 }
 
 }  // namespace sakubun

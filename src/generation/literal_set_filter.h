@@ -31,8 +31,8 @@ class gram_index {
   };
 
   gram_index() = default;
-  /// `for_each_entry(add)` calls add(entry) for each of `count` entries; it is called twice,
-  /// so that the entries need not be held anywhere on the way.
+  /// `for_each_entry(add)` calls add(entry) for each entry, about `count` of them; it is
+  /// called twice, so that the entries need not be held anywhere on the way.
   template <typename ForEachEntry>
   gram_index(std::size_t count, ForEachEntry&& for_each_entry);
 
@@ -79,7 +79,7 @@ gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
   for (std::size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
   // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
   // which leaves it shifted by one bucket in the end.
-  anchors_.resize(count);
+  anchors_.resize(bucket_start_.back());
   for_each_entry([this](const entry& e) {
     anchors_[bucket_start_[hash(e.gram) >> spread_bits]++] = e.where;
   });
@@ -96,19 +96,38 @@ class literal_set_filter {
   /// are not copied: they must outlive the filter.
   explicit literal_set_filter(std::vector<std::string_view> literals);
 
-  /// Fills `candidates` with the rules, in ascending order, whose literal occurs in `text`
-  /// or that have none.
-  void find(std::string_view text, std::vector<std::uint32_t>& candidates) const;
+  /// Fills `candidates` with the rules from `first_rule` on, in ascending order, whose
+  /// literal occurs in `text` or that have none.
+  void find(std::string_view text, std::vector<std::uint32_t>& candidates,
+            std::uint32_t first_rule = 0) const;
 
   [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
 
  private:
-  // Reports the literal of `where` if it occurs in `text` with its gram at `at`.
-  void check(std::string_view text, std::size_t at, gram_index::anchor where,
-             std::vector<std::uint32_t>& candidates) const;
+  // Reports the literal of `where` if it occurs in `text` with its gram at `at` and is the
+  // literal of a rule from `first_rule` on; returns whether it was new.
+  bool check(std::string_view text, std::size_t at, gram_index::anchor where,
+             std::uint32_t first_rule, std::vector<std::uint32_t>& candidates) const;
+
+  static constexpr std::uint32_t none = UINT32_MAX;
+
+  // Finds rules whose literal an earlier rule has too, and lists them after that rule.
+  void join_repeated_literals();
+  // Reports rule `first` and the rules listed after it, those from `first_rule` on.
+  void report(std::uint32_t first, std::uint32_t first_rule,
+              std::vector<std::uint32_t>& candidates) const;
 
   std::vector<std::string_view> literals_;
   std::vector<std::uint32_t> always_;  ///< rules without a literal
+  /// For a rule filed under its literal, the next rule with the same literal; for each of
+  /// those, the next one again. Empty when no two rules share a literal.
+  std::vector<std::uint32_t> next_same_;
+  std::vector<bool> repeated_;  ///< the rule's literal is filed under an earlier rule
+  /// For a filed literal, the last rule that has it; for each rule r, how many filed
+  /// literals belong to a rule from r on. A search for rules from r on is over once it has
+  /// found that many.
+  std::vector<std::uint32_t> last_rule_;
+  std::vector<std::uint32_t> filed_from_;
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
@@ -116,7 +135,8 @@ class literal_set_filter {
   /// up only at every step_-th position: any occurrence covers one of them.
   gram_index long_index_;
   std::size_t step_ = 1;
-  mutable std::vector<std::uint8_t> seen_;
+  mutable std::vector<std::uint8_t> seen_;  ///< by the first rule of each literal
+  mutable std::vector<std::uint32_t> marked_;  ///< the literals seen_ marks in this search
 };
 
 }  // namespace sakubun

@@ -1,5 +1,6 @@
 #include "substitution.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -18,7 +19,32 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
 [[noreturn]] void throw_too_large(std::string_view text, std::size_t at, std::size_t size) {
   throw substitution_error(substitution_fault{fault_subject::text, fault_kind::text_too_large,
                                               count_code_points(text.substr(0, at)), {},
-                                              "reached " + std::to_string(size) + " bytes"});
+                                              "would reach " + std::to_string(size) + " bytes"});
+}
+
+// Makes room in `out` for the text before a match (from `copied` to `at`) and the match's
+// replacement, or throws once they would pass `max_size`. The room grows by doubling, as
+// appending would, but never past max_size: a text at the limit is not copied into a buffer
+// twice its size. `bound` is at most what the replacement appends, and lets most matches
+// pass without working that out.
+void make_room(std::string& out, std::string_view text, std::size_t copied, std::size_t at,
+               replacement_ref replacement, std::size_t bound, const PCRE2_SIZE* ovector,
+               std::size_t max_size) {
+  const std::size_t before = out.size() + (at - copied);
+  if (bound <= out.capacity() - std::min(before, out.capacity()) &&
+      before + bound <= max_size) {
+    return;
+  }
+  const std::size_t needed = before + replacement.expanded_size(ovector);
+  if (needed > max_size || needed < out.size()) throw_too_large(text, at, needed);
+  if (needed > out.capacity()) out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+}
+
+// Copies the rest of the text after the last match, within max_size.
+void finish(std::string& out, std::string_view text, std::size_t copied, std::size_t max_size) {
+  const std::size_t needed = out.size() + (text.size() - copied);
+  if (needed > max_size) throw_too_large(text, text.size(), needed);
+  out.append(text.data() + copied, text.size() - copied);
 }
 
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
@@ -40,7 +66,9 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
     const void* hit = std::memchr(text.data() + i, last, text.size() - i);
     if (hit == nullptr) return std::string_view::npos;
     i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) return i - (n - 1);
+    if (n == 1 || std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) {
+      return i - (n - 1);
+    }
     ++i;
   }
   return std::string_view::npos;
@@ -60,23 +88,42 @@ bool is_plain_text_key(std::string_view key) {
   return true;
 }
 
-bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
-                  std::string& out, std::size_t max_size) {
+bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement,
+                  std::string_view text, std::string& out, std::size_t max_size) {
   out.clear();
+  std::size_t at = find_text(text, needle, 0);
+  if (at == std::string_view::npos) {
+    finish(out, text, 0, max_size);
+    return false;
+  }
+  // Every match is the needle itself, with its groups in the same places: the replacement
+  // comes out the same every time, so it is expanded once.
+  std::string expanded_once;
+  std::string_view expansion = replacement.text;
+  if (replacement.parsed != nullptr) {
+    for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
+    replacement.parsed->expand(needle, ovector.data(), expanded_once);
+    expansion = expanded_once;
+  }
   std::size_t copied = 0;
-  PCRE2_SIZE ovector[2];
-  for (std::size_t at = find_text(text, needle, 0); at != std::string_view::npos;
-       at = find_text(text, needle, copied)) {
-    out.append(text.substr(copied, at - copied));
-    ovector[0] = at;
-    ovector[1] = at + needle.size();
-    replacement.expand(text, ovector, out);
-    if (out.size() > max_size) throw_too_large(text, at, out.size());
+  for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
+    const std::size_t needed = out.size() + (at - copied) + expansion.size();
+    if (needed > max_size) throw_too_large(text, at, needed);
+    if (needed > out.capacity()) out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+    if (at != copied) out.append(text.data() + copied, at - copied);
+    out.append(expansion);
     copied = at + needle.size();
   }
-  out.append(text.substr(copied));
-  if (out.size() > max_size) throw_too_large(text, copied, out.size());
-  return copied != 0;
+  finish(out, text, copied, max_size);
+  return true;
+}
+
+bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size) {
+  const std::size_t whole[2] = {0, needle.size()};
+  PCRE2_SIZE ovector[2];
+  return replace_text(needle, whole, ovector, replacement, text, out, max_size);
 }
 
 const replacement_template& key_entry::replacement(std::string_view text) {
@@ -123,7 +170,10 @@ key_entry& substitution_engine::cache::key(std::string_view text) {
 
 bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
                      std::string& out, const match_resources& resources, std::size_t max_size) {
-  if (key.exact_text()) return replace_text(*key.exact_text(), replacement, text, out, max_size);
+  if (key.exact_text()) {
+    return replace_text(*key.exact_text(), key.exact_groups(), key.exact_ovector(), replacement,
+                        text, out, max_size);
+  }
   out.clear();
   if (!key.required_text().empty() &&
       find_text(text, key.required_text(), 0) == std::string_view::npos) {
@@ -152,16 +202,16 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     }
     const PCRE2_SIZE* ovector = key.ovector();
     std::size_t start = ovector[0], end = ovector[1];
-    out.append(text.substr(copied, start - copied));
+    make_room(out, text, copied, start, replacement,
+              replacement.expanded_size_bound(end - start), ovector, max_size);
+    out.append(text.data() + copied, start - copied);
     replacement.expand(text, ovector, out);
-    if (out.size() > max_size) throw_too_large(text, start, out.size());
     copied = end;
     found = true;
     empty_match_at_p = start == end;
     p = end;
   }
-  out.append(text.substr(copied));
-  if (out.size() > max_size) throw_too_large(text, copied, out.size());
+  finish(out, text, copied, max_size);
   return found;
 }
 

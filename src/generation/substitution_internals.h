@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,12 @@ struct replacement_ref {
       out.append(text);
     }
   }
+  [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const {
+    return parsed != nullptr ? parsed->expanded_size(ovector) : text.size();
+  }
+  [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
+    return parsed != nullptr ? parsed->expanded_size_bound(match_size) : text.size();
+  }
 };
 
 /// Replaces every match of `key` in `text` by `replacement`, writing the result to `out`
@@ -79,7 +86,13 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
                      std::string& out, const match_resources& resources, std::size_t max_size);
 
 /// The same for a key that matches exactly `needle` (not empty): leftmost, non-overlapping
-/// occurrences.
+/// occurrences. `groups` are where its groups stand in a match (see literal_facts), and
+/// `ovector` room for the offsets of one match.
+bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement,
+                  std::string_view text, std::string& out, std::size_t max_size);
+
+/// As above, for a key that is plain text.
 bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
                   std::string& out, std::size_t max_size);
 

@@ -147,7 +147,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
     if (s.run(i, replacement, text, max_size)) {
       // What went in may hold the text of a later key.
       matched = true;
-      s.filter.find(text, s.candidates);
+      s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
       next = 0;
     }
   }
@@ -174,9 +174,8 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.filter.find(text, s.candidates);
-    next = static_cast<std::size_t>(
-        std::upper_bound(s.candidates.begin(), s.candidates.end(), i) - s.candidates.begin());
+    s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+    next = 0;
   }
   return matched;
 }
