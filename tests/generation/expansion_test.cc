@@ -222,5 +222,53 @@ TEST(rewrite_line, fault_in_a_filled_expansion_names_its_phrase_key) {
   }
 }
 
+TEST(expand_phrases, words_may_add_only_so_much_to_the_phrases_together) {
+  // Each phrase grows by four bytes; the phrases are all kept, so they share one limit.
+  const definition_table words = table({{"W", {"wwwww"}, 0}});
+  search_limits limits;
+  limits.max_growth = 8;
+  substitution_engine engine(limits);
+  scripted_bits two{std::vector<std::uint64_t>(4, 0)};
+  EXPECT_EQ(expand_phrases(table({{"P", {"W"}, 0}, {"Q", {"W"}, 1}}), words, engine, two.source())
+                .entries[1]
+                .expansion,
+            "wwwww");
+  const definition_table three = table({{"P", {"W"}, 0}, {"Q", {"W"}, 1}, {"R", {"W"}, 2}});
+  scripted_bits bits{std::vector<std::uint64_t>(6, 0)};
+  try {
+    (void)expand_phrases(three, words, engine, bits.source());
+    ADD_FAILURE() << "no fault";
+  } catch (const expansion_error& error) {
+    EXPECT_EQ(error.phrase().phrase, &three.entries[2]);
+    EXPECT_EQ(error.word(), &words.entries[0]);
+    EXPECT_EQ(error.fault().kind, fault_kind::text_too_large);
+    EXPECT_EQ(error.fault().detail,
+              "the phrase being filled would reach 5 bytes; words may add at most 8 bytes to the "
+              "phrases of a run");
+  }
+}
+
+TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
+  const definition_table phrases = table({{"P", {"ppppp"}, 0}});
+  search_limits limits;
+  limits.max_growth = 8;
+  substitution_engine engine(limits);
+  scripted_bits bits{{0}};
+  const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+  try {
+    (void)rewrite_line("PPP\n", expansions, engine);
+    ADD_FAILURE() << "no fault";
+  } catch (const expansion_error& error) {
+    EXPECT_EQ(error.phrase().phrase, &phrases.entries[0]);
+    EXPECT_EQ(error.fault().kind, fault_kind::text_too_large);
+    EXPECT_EQ(error.fault().detail,
+              "the line being rewritten would reach 15 bytes; phrases may add at most 8 bytes to "
+              "one line");
+  }
+  // Each line has the whole limit to itself.
+  EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
+  EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
+}
+
 }  // namespace
 }  // namespace sakubun

@@ -42,11 +42,14 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       {"", "|"},                    {"(?i)Ｘ", "x"},               {"x*", "-"},
       {"月(?=と)", "日"},           {"と", "\\n"},                  {"$", "。"},
       {"(よ)(く)", "\\2\\1"},       {"〈名詞\\d〉", "？"},          {"花の", ""},
+      // Long keys, looked for only every few bytes, and keys that share their text.
+      {"〈名詞句12〉", "〈名詞句13〉"}, {"〈名詞句13〉", "長い句"},    {"(〈名詞句12〉)", "[\\1]"},
+      {"〈名詞句1\\d〉", "〈名詞1〉"},
   };
   std::mt19937 random(12345);
   const std::vector<std::string> texts = {
       "〈名詞1〉の〈名詞2〉が飛ぶ\n", "花の花が咲く 12 ab aab\n", "", "〈名詞〉〈名詞3〉",
-      "xx〈名詞1〉x\n",
+      "xx〈名詞1〉x\n", "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;
@@ -106,6 +109,23 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
   } catch (const substitution_sequence_error& e) {
     EXPECT_EQ(e.rule(), 0u);
     EXPECT_EQ(e.fault().subject, fault_subject::replacement);
+  }
+}
+
+TEST(SubstitutionSequenceTest, RemembersWhichKeysMatched) {
+  substitution_engine engine;
+  const rule_list rules{{"a", {"b"}}, {"b", {"c"}}, {"z", {"y"}}, {"[a-c]", {"d"}}};
+  substitution_sequence sequence(engine, rules.rules);
+  std::string text = "x";
+  sequence.apply(text);
+  EXPECT_FALSE(sequence.has_matched(0));
+  // "b" matches only what "a" put in; "[a-c]" only what "b" put in.
+  text = "a";
+  sequence.apply(text);
+  EXPECT_EQ(text, "d");
+  const bool expected[] = {true, true, false, true};
+  for (std::size_t rule = 0; rule < std::size(expected); ++rule) {
+    EXPECT_EQ(sequence.has_matched(rule), expected[rule]) << "rule " << rule;
   }
 }
 

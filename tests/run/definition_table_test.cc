@@ -61,6 +61,23 @@ TEST(load_definition_table, splits_lines_into_keys_and_alternatives) {
   }
 }
 
+TEST(load_definition_table, many_keys_defined_again_keep_their_first_place) {
+  // Enough keys that the index of keys seen before is crowded.
+  std::vector<std::string> lines;
+  std::vector<entry_view> expected;
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const std::string key = "【語" + std::to_string(i % 7000) + "】";
+    lines.push_back(key + ":" + std::to_string(i) + "," + std::to_string(i + 1) + "\n");
+    const entry_view entry{key, {std::to_string(i), std::to_string(i + 1)}, i};
+    if (i < 7000) {
+      expected.push_back(entry);
+    } else {
+      expected[i % 7000] = entry;
+    }
+  }
+  EXPECT_EQ(entries_of(load_definition_table("文字列.txt", lines)), expected);
+}
+
 struct malformed_case {
   std::string name;
   std::vector<std::string> lines;
