@@ -82,11 +82,11 @@ expansion_table expand_phrases(const definition_table& phrase_table,
       entry.filled = words.apply(draw_word, text, grown_size_limit(drawn.size(), growth_left));
     } catch (const substitution_sequence_error& error) {
       entry.filled = text != drawn;
-      throw expansion_error(
-          with_text_named(error.fault(), "the phrase being filled",
-                          "words may add at most " + size_in_words(max_growth) +
-                              " to the phrases of a run"),
-          entry, std::move(text), &word_table.entries[error.rule()], word_choices[error.rule()]);
+      throw expansion_error(with_text_named(error.fault(), "the phrase being filled",
+                                            "words may add at most " + size_in_words(max_growth) +
+                                                " to the phrases of a run"),
+                            entry, std::move(text), &word_table.entries[error.rule()],
+                            word_choices[error.rule()]);
     }
     if (entry.filled) {
       entry.expansion = table.filled_texts.keep(text);

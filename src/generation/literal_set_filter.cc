@@ -40,7 +40,8 @@ std::uint32_t load4(const char* at) {
 // The first `length` bytes (1 to 4) of `word`, tagged with the length, so that grams of
 // different lengths never meet.
 std::uint64_t short_gram(std::uint32_t word, std::size_t length) {
-  const std::uint32_t mask = length >= 4 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * length)) - 1;
+  const std::uint32_t mask =
+      length >= 4 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * length)) - 1;
   return (word & mask) | std::uint64_t{length} << 32;
 }
 

@@ -80,10 +80,10 @@ gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
   // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
   // which leaves it shifted by one bucket in the end.
   anchors_.resize(bucket_start_.back());
-  for_each_entry([this](const entry& e) {
-    anchors_[bucket_start_[hash(e.gram) >> spread_bits]++] = e.where;
-  });
-  for (std::size_t b = bucket_start_.size() - 1; b > 0; --b) bucket_start_[b] = bucket_start_[b - 1];
+  for_each_entry(
+      [this](const entry& e) { anchors_[bucket_start_[hash(e.gram) >> spread_bits]++] = e.where; });
+  for (std::size_t b = bucket_start_.size() - 1; b > 0; --b)
+    bucket_start_[b] = bucket_start_[b - 1];
   bucket_start_[0] = 0;
 }
 
@@ -131,11 +131,11 @@ class literal_set_filter {
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
-  /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is looked
-  /// up only at every step_-th position: any occurrence covers one of them.
+  /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
+  /// looked up only at every step_-th position: any occurrence covers one of them.
   gram_index long_index_;
   std::size_t step_ = 1;
-  mutable std::vector<std::uint8_t> seen_;  ///< by the first rule of each literal
+  mutable std::vector<std::uint8_t> seen_;     ///< by the first rule of each literal
   mutable std::vector<std::uint32_t> marked_;  ///< the literals seen_ marks in this search
 };
 

@@ -17,8 +17,10 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
 }
 
 [[noreturn]] void throw_too_large(std::string_view text, std::size_t at, std::size_t size) {
-  throw substitution_error(substitution_fault{fault_subject::text, fault_kind::text_too_large,
-                                              count_code_points(text.substr(0, at)), {},
+  throw substitution_error(substitution_fault{fault_subject::text,
+                                              fault_kind::text_too_large,
+                                              count_code_points(text.substr(0, at)),
+                                              {},
                                               "would reach " + std::to_string(size) + " bytes"});
 }
 
@@ -31,13 +33,13 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
                replacement_ref replacement, std::size_t bound, const PCRE2_SIZE* ovector,
                std::size_t max_size) {
   const std::size_t before = out.size() + (at - copied);
-  if (bound <= out.capacity() - std::min(before, out.capacity()) &&
-      before + bound <= max_size) {
+  if (bound <= out.capacity() - std::min(before, out.capacity()) && before + bound <= max_size) {
     return;
   }
   const std::size_t needed = before + replacement.expanded_size(ovector);
   if (needed > max_size || needed < out.size()) throw_too_large(text, at, needed);
-  if (needed > out.capacity()) out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+  if (needed > out.capacity())
+    out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
 }
 
 // Copies the rest of the text after the last match, within max_size.
@@ -89,8 +91,8 @@ bool is_plain_text_key(std::string_view key) {
 }
 
 bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
-                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement,
-                  std::string_view text, std::string& out, std::size_t max_size) {
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size) {
   out.clear();
   std::size_t at = find_text(text, needle, 0);
   if (at == std::string_view::npos) {
@@ -110,7 +112,8 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
   for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
     const std::size_t needed = out.size() + (at - copied) + expansion.size();
     if (needed > max_size) throw_too_large(text, at, needed);
-    if (needed > out.capacity()) out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+    if (needed > out.capacity())
+      out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
     if (at != copied) out.append(text.data() + copied, at - copied);
     out.append(expansion);
     copied = at + needle.size();
@@ -202,8 +205,8 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     }
     const PCRE2_SIZE* ovector = key.ovector();
     std::size_t start = ovector[0], end = ovector[1];
-    make_room(out, text, copied, start, replacement,
-              replacement.expanded_size_bound(end - start), ovector, max_size);
+    make_room(out, text, copied, start, replacement, replacement.expanded_size_bound(end - start),
+              ovector, max_size);
     out.append(text.data() + copied, start - copied);
     replacement.expand(text, ovector, out);
     copied = end;

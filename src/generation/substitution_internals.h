@@ -89,8 +89,8 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
 /// occurrences. `groups` are where its groups stand in a match (see literal_facts), and
 /// `ovector` room for the offsets of one match.
 bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
-                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement,
-                  std::string_view text, std::string& out, std::size_t max_size);
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size);
 
 /// As above, for a key that is plain text.
 bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,

@@ -61,8 +61,7 @@ class key_index {
 
 [[noreturn]] void reject_line(std::string_view file_name, std::size_t line_index,
                               std::string_view line) {
-  const auto field_count =
-      static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
+  const auto field_count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
   // Point at the second ":" when there are too many, or after the text when there is none.
   std::size_t caret = count_characters(line);
   if (field_count > 2) {

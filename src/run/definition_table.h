@@ -17,8 +17,7 @@ namespace sakubun {
 /// fields; the second loses its LF and is split at every ",", empty pieces included. A key
 /// defined again keeps its place and takes the new alternatives. Throws run_error at the
 /// first malformed line, naming its 0-based position and field count.
-[[nodiscard]] definition_table load_definition_table(std::string_view file_name,
-                                                     line_buffer lines);
+[[nodiscard]] definition_table load_definition_table(std::string_view file_name, line_buffer lines);
 
 /// As above, for lines held one by one.
 [[nodiscard]] definition_table load_definition_table(std::string_view file_name,

@@ -39,14 +39,13 @@ std::size_t skip_blocks(const unsigned char* data, std::size_t from, std::size_t
     const auto continuation = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(-64)))));
     const auto lead2 = static_cast<unsigned>(_mm_movemask_epi8(in_range(v, -62, -33)));
-    const __m128i lead3_bytes =
-        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))),
-                         in_range(v, -31, -17));
+    const __m128i lead3_bytes = _mm_andnot_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))), in_range(v, -31, -17));
     const auto lead3 = static_cast<unsigned>(_mm_movemask_epi8(lead3_bytes));
     const auto lead4 = static_cast<unsigned>(_mm_movemask_epi8(in_range(v, -15, -13)));
     if ((high & ~(continuation | lead2 | lead3 | lead4)) != 0) break;
-    const unsigned due = carried | lead2 << 1 | lead3 << 1 | lead3 << 2 | lead4 << 1 |
-                         lead4 << 2 | lead4 << 3;
+    const unsigned due =
+        carried | lead2 << 1 | lead3 << 1 | lead3 << 2 | lead4 << 1 | lead4 << 2 | lead4 << 3;
     if ((due & 0xFFFF) != continuation) break;
     carried = due >> 16;
     at += 16;

@@ -45,9 +45,9 @@ definition_table table(const std::vector<table_row>& rows) {
     const std::size_t first = source->alternatives.size();
     source->alternatives.insert(source->alternatives.end(), row.alternatives.begin(),
                                 row.alternatives.end());
-    out.entries.push_back(
-        {row.key, std::span<const std::string_view>(source->alternatives).subspan(first),
-         row.line_index});
+    out.entries.push_back({row.key,
+                           std::span<const std::string_view>(source->alternatives).subspan(first),
+                           row.line_index});
   }
   out.source = std::move(source);
   return out;

@@ -41,10 +41,17 @@ std::vector<std::string> texts_from(const std::vector<std::string>& literals, st
       const std::string& literal = literals[random() % literals.size()];
       const std::size_t cut = literal.empty() ? 0 : random() % literal.size();
       switch (random() % 4) {
-        case 0: text += literal; break;
-        case 1: text += literal.substr(cut); break;
-        case 2: text += literal.substr(0, cut); break;
-        default: text += fillers[random() % std::size(fillers)];
+        case 0:
+          text += literal;
+          break;
+        case 1:
+          text += literal.substr(cut);
+          break;
+        case 2:
+          text += literal.substr(0, cut);
+          break;
+        default:
+          text += fillers[random() % std::size(fillers)];
       }
     }
     texts.push_back(text);
@@ -73,8 +80,12 @@ TEST(literal_set_filter, reports_every_rule_of_a_shared_literal_from_the_first_r
     std::vector<std::uint32_t> rules;
   };
   const find_case cases[] = {
-      {"x", 0, {1, 3, 4, 6}},        {"x", 2, {3, 4, 6}},           {"x", 5, {6}},
-      {"【語一】x", 1, {1, 3, 4, 5, 6}}, {"【語一】", 4, {4, 5}},      {"", 0, {4}},
+      {"x", 0, {1, 3, 4, 6}},
+      {"x", 2, {3, 4, 6}},
+      {"x", 5, {6}},
+      {"【語一】x", 1, {1, 3, 4, 5, 6}},
+      {"【語一】", 4, {4, 5}},
+      {"", 0, {4}},
       {"【語二】【語一】", 0, {0, 2, 4, 5}},
   };
   const literal_set_filter filter({literals.begin(), literals.end()});
@@ -93,7 +104,8 @@ TEST(literal_set_filter, reports_exactly_the_literals_that_occur) {
   for (int i = 0; i < 3000; ++i) literals.push_back(numbered("【語%04d】", i));
   for (int i = 0; i < 300; ++i) literals.push_back(numbered("語%d", i));
   for (int i = 0; i < 300; ++i) literals.push_back(numbered("〈名詞%d〉の", i));
-  for (int i = 0; i < 50; ++i) literals.push_back(literals[static_cast<std::size_t>(i * 61 % 3000)]);
+  for (int i = 0; i < 50; ++i)
+    literals.push_back(literals[static_cast<std::size_t>(i * 61 % 3000)]);
   literals.push_back("a");
   check_against_plain_search(literals, 400);
 }

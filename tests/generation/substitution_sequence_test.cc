@@ -16,7 +16,8 @@ struct rule_list {
   std::deque<std::vector<std::string_view>> replacements;
   std::vector<substitution_sequence::rule> rules;
 
-  rule_list(std::initializer_list<std::pair<std::string_view, std::vector<std::string_view>>> rows) {
+  rule_list(
+      std::initializer_list<std::pair<std::string_view, std::vector<std::string_view>>> rows) {
     for (const auto& [key, replacement_list] : rows) add(key, replacement_list);
   }
   void add(std::string_view key, std::vector<std::string_view> replacement_list) {
@@ -36,20 +37,38 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
   // Keys alike in shape (the filter must tell them apart), keys whose replacement brings in
   // a later key or an earlier one, keys without any required text, and look-around.
   const std::vector<std::pair<std::string, std::string>> pool = {
-      {"〈名詞1〉", "花"},          {"〈名詞2〉", "〈名詞3〉と鳥"}, {"〈名詞3〉", "月"},
-      {"〈名詞1〉", "〈名詞1〉"},   {"(?<=の)花", "華"},           {"[花鳥]が", "\\g<0>よく"},
-      {"\\d+", "<\\g<0>>"},         {"a", "b"},                    {"ab", "c"},
-      {"", "|"},                    {"(?i)Ｘ", "x"},               {"x*", "-"},
-      {"月(?=と)", "日"},           {"と", "\\n"},                  {"$", "。"},
-      {"(よ)(く)", "\\2\\1"},       {"〈名詞\\d〉", "？"},          {"花の", ""},
+      {"〈名詞1〉", "花"},
+      {"〈名詞2〉", "〈名詞3〉と鳥"},
+      {"〈名詞3〉", "月"},
+      {"〈名詞1〉", "〈名詞1〉"},
+      {"(?<=の)花", "華"},
+      {"[花鳥]が", "\\g<0>よく"},
+      {"\\d+", "<\\g<0>>"},
+      {"a", "b"},
+      {"ab", "c"},
+      {"", "|"},
+      {"(?i)Ｘ", "x"},
+      {"x*", "-"},
+      {"月(?=と)", "日"},
+      {"と", "\\n"},
+      {"$", "。"},
+      {"(よ)(く)", "\\2\\1"},
+      {"〈名詞\\d〉", "？"},
+      {"花の", ""},
       // Long keys, looked for only every few bytes, and keys that share their text.
-      {"〈名詞句12〉", "〈名詞句13〉"}, {"〈名詞句13〉", "長い句"},    {"(〈名詞句12〉)", "[\\1]"},
+      {"〈名詞句12〉", "〈名詞句13〉"},
+      {"〈名詞句13〉", "長い句"},
+      {"(〈名詞句12〉)", "[\\1]"},
       {"〈名詞句1\\d〉", "〈名詞1〉"},
   };
   std::mt19937 random(12345);
   const std::vector<std::string> texts = {
-      "〈名詞1〉の〈名詞2〉が飛ぶ\n", "花の花が咲く 12 ab aab\n", "", "〈名詞〉〈名詞3〉",
-      "xx〈名詞1〉x\n", "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
+      "〈名詞1〉の〈名詞2〉が飛ぶ\n",
+      "花の花が咲く 12 ab aab\n",
+      "",
+      "〈名詞〉〈名詞3〉",
+      "xx〈名詞1〉x\n",
+      "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;

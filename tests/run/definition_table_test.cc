@@ -25,7 +25,8 @@ struct entry_view {
 std::vector<entry_view> entries_of(const definition_table& table) {
   std::vector<entry_view> out;
   for (const auto& e : table.entries) {
-    out.push_back({std::string(e.key), {e.alternatives.begin(), e.alternatives.end()}, e.line_index});
+    out.push_back(
+        {std::string(e.key), {e.alternatives.begin(), e.alternatives.end()}, e.line_index});
   }
   return out;
 }
@@ -117,7 +118,8 @@ TEST(load_definition_table, malformed_line_names_position_and_field_count) {
 }
 
 TEST(definition_line, puts_the_line_back_and_finds_each_alternative) {
-  const definition_table table = load_definition_table("f", std::vector<std::string>{"【色】:赤,,青い\n"});
+  const definition_table table =
+      load_definition_table("f", std::vector<std::string>{"【色】:赤,,青い\n"});
   const definition_entry& entry = table.entries.at(0);
   EXPECT_EQ(definition_line(entry), "【色】:赤,,青い");
   EXPECT_EQ(alternative_column(entry, 0), 4u);

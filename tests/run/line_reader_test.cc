@@ -84,7 +84,8 @@ TEST(find_encoding_fault, names_the_first_byte_of_every_kind_of_invalid_sequence
 TEST(find_encoding_fault, finds_every_fault_at_every_place_in_a_long_text) {
   // Long texts are checked many bytes at a time: each fault must be found wherever it falls
   // in such a block, after valid characters of every length, and before more text.
-  const std::string_view fills[] = {"a", "あ", "é", "𝄞", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF"};
+  const std::string_view fills[] = {
+      "a", "あ", "é", "𝄞", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF"};
   for (const encoding_case& c : invalid_sequences) {
     for (const std::string_view fill : fills) {
       for (int count = 0; count < 24; ++count) {
@@ -93,7 +94,8 @@ TEST(find_encoding_fault, finds_every_fault_at_every_place_in_a_long_text) {
         const std::size_t before = text.size();
         text += c.bytes;
         text += "zzzzzzzzzzzzzzzzzzzzあいうえおかきくけこ";
-        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(count) + " x " + std::string(fill));
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(count) + " x " +
+                     std::string(fill));
         const auto fault = find_encoding_fault(text);
         ASSERT_TRUE(fault.has_value());
         EXPECT_EQ(fault->offset, before + c.offset);
