@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include "substitution_internals.h"
+
 namespace sakubun {
 namespace {
 
@@ -18,6 +20,8 @@ constexpr std::size_t short_gram_bytes = 4;
 // hundred keys get up to max_step each, a million keys one.
 constexpr std::size_t max_step = 16;
 constexpr std::size_t long_gram_budget = std::size_t{1} << 20;
+// Up to this many literals are each searched for on their own.
+constexpr std::size_t searched_alone_at_most = 4;
 // How many grams are counted at most to tell common grams from rare ones.
 constexpr std::size_t counted_grams = std::size_t{1} << 20;
 
@@ -111,6 +115,14 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
                       std::max<std::size_t>(1, long_gram_budget / long_count)});
   }
   join_repeated_literals();
+  if (filed_from_[0] <= searched_alone_at_most) {
+    // A few literals are each found faster by a search of their own (memchr at heart) than
+    // by looking up every gram of a text.
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      if (!literals_[rule].empty() && !repeated_[rule]) searched_alone_.push_back(rule);
+    }
+    return;
+  }
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -270,6 +282,11 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       if (check(text, i, where, first_rule, candidates)) ++found;
     };
   };
+  for (const std::uint32_t rule : searched_alone_) {
+    if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
+      report(rule, first_rule, candidates);
+    }
+  }
   if (!short_index_.empty()) {
     std::size_t lengths[short_gram_bytes];
     std::size_t length_count = 0;
@@ -285,12 +302,14 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       }
     }
   }
-  if (!long_index_.empty()) {
+  if (!long_index_.empty() && size >= long_gram_bytes && found < wanted) {
     // An occurrence covers step_ grams in a row, the ones it is filed under: one of them
     // stands at a multiple of step_.
-    for (std::size_t i = 0; i + long_gram_bytes <= size && found < wanted; i += step_) {
-      long_index_.visit(long_gram(data + i), check_each(i));
-    }
+    long_index_.scan(
+        0, size - long_gram_bytes + 1, step_, [data](std::size_t i) { return long_gram(data + i); },
+        [&](std::size_t i, gram_index::anchor where) {
+          return check(text, i, where, first_rule, candidates) && ++found == wanted;
+        });
   }
   for (const std::uint32_t literal : marked_) seen_[literal] = 0;
   marked_.clear();

@@ -50,6 +50,27 @@ class gram_index {
     }
   }
 
+  /// Looks up gram_at(i) for i = from, from + step, ... below `to`, calling visit(i, anchor)
+  /// as above; stops as soon as a call of visit returns true.
+  template <typename GramAt, typename Visit>
+  void scan(std::size_t from, std::size_t to, std::size_t step, GramAt&& gram_at,
+            Visit&& visit) const {
+    // The tables in locals: the calls of visit write to memory the compiler cannot tell
+    // apart from them.
+    const std::uint64_t* const present = present_.data();
+    const std::uint32_t* const bucket_start = bucket_start_.data();
+    const anchor* const anchors = anchors_.data();
+    const int shift = 64 - bits_;
+    for (std::size_t i = from; i < to; i += step) {
+      const std::uint64_t h = gram_at(i) * 0x9E3779B97F4A7C15u >> shift;
+      if ((present[h >> 6] >> (h & 63) & 1) == 0) continue;
+      const std::uint64_t bucket = h >> spread_bits;
+      for (std::uint32_t k = bucket_start[bucket]; k < bucket_start[bucket + 1]; ++k) {
+        if (visit(i, anchors[k])) return;
+      }
+    }
+  }
+
  private:
   /// The bit table has this many times more bits than there are buckets (as a power of 2),
   /// so that it turns most grams away on its own.
@@ -119,6 +140,9 @@ class literal_set_filter {
 
   std::vector<std::string_view> literals_;
   std::vector<std::uint32_t> always_;  ///< rules without a literal
+  /// When there are only a few literals: their first rules, each literal searched for on its
+  /// own. The gram indexes are then left empty.
+  std::vector<std::uint32_t> searched_alone_;
   /// For a rule filed under its literal, the next rule with the same literal; for each of
   /// those, the next one again. Empty when no two rules share a literal.
   std::vector<std::uint32_t> next_same_;

@@ -97,26 +97,8 @@ std::vector<std::string> split_lines(std::string_view text) {
 }
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
-  const char* const data = text_.data();
-  const std::size_t size = text_.size();
-  if (std::memchr(data, '\r', size) == nullptr) {
-    // Only LF ends lines: the text is in its final form already, and only the ends are to be
-    // found. Counting them first spares the copies of a growing list.
-    const char* const end = data + size;
-    auto for_each_lf = [&](auto&& use) {
-      for (const char* at = data; at < end; ++at) {
-        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-        if (at == nullptr) break;
-        use(at);
-      }
-    };
-    std::size_t count = 0;
-    for_each_lf([&](const char*) { ++count; });
-    ends_.reserve(count + 1);
-    for_each_lf([&](const char* lf) { ends_.push_back(static_cast<std::size_t>(lf + 1 - data)); });
-    if (size > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(size);
-    return;
-  }
+  // Only LF ends a line: the text is in its final form already.
+  if (std::memchr(text_.data(), '\r', text_.size()) == nullptr) return;
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {
@@ -126,15 +108,13 @@ line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
       continue;
     }
     text_[out++] = '\n';
-    ends_.push_back(out);
     i += ending;
   }
-  if (out > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(out);
   text_.resize(out);
   text_.shrink_to_fit();
 }
 
-line_buffer::line_buffer(const std::vector<std::string>& lines) {
+line_buffer::line_buffer(const std::vector<std::string>& lines) : ends_found_(true) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size();
   text_.reserve(size);
@@ -145,7 +125,20 @@ line_buffer::line_buffer(const std::vector<std::string>& lines) {
   }
 }
 
+const std::vector<std::size_t>& line_buffer::line_ends() const {
+  if (ends_found_) return ends_;
+  // Counting the lines first spares the copies of a growing list.
+  std::size_t count = 0;
+  for (auto it = begin(); it != end(); ++it) ++count;
+  ends_.reserve(count);
+  std::size_t at = 0;
+  for (const std::string_view line : *this) ends_.push_back(at += line.size());
+  ends_found_ = true;
+  return ends_;
+}
+
 line_buffer::released line_buffer::release() && {
+  (void)line_ends();
   released out{std::move(text_), std::move(ends_)};
   text_.clear();
   ends_.clear();

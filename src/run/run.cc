@@ -95,15 +95,17 @@ void compose(input_file& word_file, input_file& phrase_file, input_file& frame_f
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
   std::string text;  // one buffer for every line
-  for (std::size_t i = 0; i < frame_lines.size(); ++i) {
+  std::size_t index = 0;
+  for (const std::string_view line : frame_lines) {
     try {
-      text.assign(frame_lines[i]);
+      text.assign(line);
       rewrite_line_in_place(text, expansions, engine);
       writer.write_line(text);
     } catch (const expansion_error& error) {
       throw run_error(describe_expansion_fault(error, word_table, phrase_table,
-                                               frame_line{frame_file.name, i, frame_lines[i]}));
+                                               frame_line{frame_file.name, index, line}));
     }
+    ++index;
   }
 }
 

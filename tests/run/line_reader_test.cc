@@ -32,11 +32,14 @@ TEST(split_lines, turns_every_line_ending_into_one_lf) {
   for (const split_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(split_lines(c.text), c.lines);
-    // The one-buffer form of a large frame file splits alike.
+    // The one-buffer form of a large frame file splits alike, walked or indexed.
     const line_buffer buffer(std::string{c.text});
-    std::vector<std::string> from_buffer;
-    for (std::size_t i = 0; i < buffer.size(); ++i) from_buffer.emplace_back(buffer[i]);
-    EXPECT_EQ(from_buffer, c.lines);
+    std::vector<std::string> walked;
+    for (const std::string_view line : buffer) walked.emplace_back(line);
+    EXPECT_EQ(walked, c.lines);
+    std::vector<std::string> indexed;
+    for (std::size_t i = 0; i < buffer.size(); ++i) indexed.emplace_back(buffer[i]);
+    EXPECT_EQ(indexed, c.lines);
   }
 }
 
