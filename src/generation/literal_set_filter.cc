@@ -313,9 +313,12 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
   }
   for (const std::uint32_t literal : marked_) seen_[literal] = 0;
   marked_.clear();
-  std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(always), candidates.end());
-  std::inplace_merge(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(always),
-                     candidates.end());
+  // Most texts hold one literal or none.
+  const auto found_from = candidates.begin() + static_cast<std::ptrdiff_t>(always);
+  if (candidates.end() - found_from > 1) std::sort(found_from, candidates.end());
+  if (always > 0 && found_from != candidates.end()) {
+    std::inplace_merge(candidates.begin(), found_from, candidates.end());
+  }
 }
 
 }  // namespace sakubun
