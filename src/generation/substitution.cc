@@ -100,22 +100,29 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     return false;
   }
   // Every match is the needle itself, with its groups in the same places: the replacement
-  // comes out the same every time, so it is expanded once.
-  std::string expanded_once;
-  std::string_view expansion = replacement.text;
-  if (replacement.parsed != nullptr) {
+  // comes out the same every time, so it is expanded once, and copied from there after.
+  const replacement_template* const parsed = replacement.parsed;
+  std::size_t expansion_size = replacement.text.size();
+  if (parsed != nullptr) {
     for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
-    replacement.parsed->expand(needle, ovector.data(), expanded_once);
-    expansion = expanded_once;
+    expansion_size = parsed->expanded_size(ovector.data());
   }
+  std::size_t expansion_at = std::string::npos;  // where in `out` it was expanded
   std::size_t copied = 0;
   for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
-    const std::size_t needed = out.size() + (at - copied) + expansion.size();
+    const std::size_t needed = out.size() + (at - copied) + expansion_size;
     if (needed > max_size) throw_too_large(text, at, needed);
     if (needed > out.capacity())
       out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
     if (at != copied) out.append(text.data() + copied, at - copied);
-    out.append(expansion);
+    if (parsed == nullptr) {
+      out.append(replacement.text);
+    } else if (expansion_at == std::string::npos) {
+      expansion_at = out.size();
+      parsed->expand(needle, ovector.data(), out);
+    } else {
+      out.append(out, expansion_at, expansion_size);
+    }
     copied = at + needle.size();
   }
   finish(out, text, copied, max_size);
@@ -230,7 +237,10 @@ bool substitution_engine::substitute_all_into(std::string_view key, std::string_
   key_entry& entry = cache_->key(key);
   if (entry.fault) throw substitution_error(*entry.fault);
   const replacement_template& tmpl = entry.replacement(replacement);
-  return replace_matches(*entry.compiled, {&tmpl, {}}, text, out, cache_->resources,
+  // A replacement without a backslash is its own text, whatever the key.
+  const replacement_ref ref =
+      tmpl.is_own_text() ? replacement_ref{nullptr, replacement} : replacement_ref{&tmpl, {}};
+  return replace_matches(*entry.compiled, ref, text, out, cache_->resources,
                          grown_size_limit(text.size(), cache_->resources.limits().max_growth));
 }
 
