@@ -17,9 +17,9 @@ constexpr std::size_t long_literal_bytes = 12;
 constexpr std::size_t long_gram_bytes = 8;
 constexpr std::size_t short_gram_bytes = 4;
 // More grams per long literal let a text be looked up less often but cost memory: a few
-// hundred keys get up to max_step each, a million keys one.
+// hundred keys get up to max_step each, many thousands one.
 constexpr std::size_t max_step = 16;
-constexpr std::size_t long_gram_budget = std::size_t{1} << 20;
+constexpr std::size_t long_gram_budget = std::size_t{1} << 16;
 // Up to this many literals are each searched for on their own.
 constexpr std::size_t searched_alone_at_most = 4;
 // How many grams are counted at most to tell common grams from rare ones.
@@ -66,12 +66,13 @@ std::uint64_t long_gram(const char* at) {
 class gram_counts {
  public:
   explicit gram_counts(std::size_t grams)
-      : bits_(std::clamp(static_cast<int>(std::bit_width(grams)) + 1, 10, 21)),
+      : bits_(std::clamp(static_cast<int>(std::bit_width(grams)), 10, 20)),
         counts_(std::size_t{1} << bits_) {}
 
   void add(std::uint64_t gram) {
-    std::uint16_t& count = counts_[slot(gram)];
-    if (count < std::numeric_limits<std::uint16_t>::max()) ++count;
+    // Past a few hundred, a gram is common enough that exact counts do not matter.
+    std::uint8_t& count = counts_[slot(gram)];
+    if (count < std::numeric_limits<std::uint8_t>::max()) ++count;
   }
   [[nodiscard]] std::uint32_t operator()(std::uint64_t gram) const { return counts_[slot(gram)]; }
 
@@ -80,7 +81,7 @@ class gram_counts {
     return static_cast<std::size_t>(gram * 0xD6E8FEB86659FD93u >> (64 - bits_));
   }
   int bits_;
-  std::vector<std::uint16_t> counts_;
+  std::vector<std::uint8_t> counts_;
 };
 
 }  // namespace
