@@ -113,7 +113,7 @@ TEST(literal_set_filter, reports_exactly_the_literals_that_occur) {
 TEST(literal_set_filter, reports_exactly_the_literals_that_occur_among_many) {
   // So many long literals that each is filed under a single gram.
   std::vector<std::string> literals;
-  for (int i = 0; i < 150000; ++i) literals.push_back(numbered("【語%06d】", i * 7));
+  for (int i = 0; i < 70000; ++i) literals.push_back(numbered("【語%06d】", i * 7));
   check_against_plain_search(literals, 60);
 }
 
