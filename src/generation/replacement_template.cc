@@ -96,7 +96,6 @@ replacement_template::replacement_template(
     }
   }
   for (const piece& p : pieces_) literal_size_ += p.text.size();
-  own_text_ = replacement.find('\\') == std::string_view::npos;
 }
 
 void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovector,

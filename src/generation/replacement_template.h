@@ -31,9 +31,6 @@ class replacement_template {
   /// Whether the replacement is plain text, with no group reference.
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
 
-  /// Whether the replacement held no backslash at all, and so is its own text.
-  [[nodiscard]] bool is_own_text() const { return own_text_; }
-
  private:
   struct piece {
     std::string text;  ///< literal text, used when group < 0
@@ -42,7 +39,6 @@ class replacement_template {
   std::vector<piece> pieces_;
   int references_ = 0;
   std::size_t literal_size_ = 0;  ///< the bytes of all literal pieces
-  bool own_text_ = false;
 };
 
 }  // namespace sakubun

@@ -37,7 +37,7 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
     return;
   }
   const std::size_t needed = before + replacement.expanded_size(ovector);
-  if (needed > max_size || needed < out.size()) throw_too_large(text, at, needed);
+  if (needed > max_size || needed < out.size()) [[unlikely]] throw_too_large(text, at, needed);
   if (needed > out.capacity())
     out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
 }
@@ -45,7 +45,7 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
 // Copies the rest of the text after the last match, within max_size.
 void finish(std::string& out, std::string_view text, std::size_t copied, std::size_t max_size) {
   const std::size_t needed = out.size() + (text.size() - copied);
-  if (needed > max_size) throw_too_large(text, text.size(), needed);
+  if (needed > max_size) [[unlikely]] throw_too_large(text, text.size(), needed);
   out.append(text.data() + copied, text.size() - copied);
 }
 
@@ -111,7 +111,7 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
   std::size_t copied = 0;
   for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
     const std::size_t needed = out.size() + (at - copied) + expansion_size;
-    if (needed > max_size) throw_too_large(text, at, needed);
+    if (needed > max_size) [[unlikely]] throw_too_large(text, at, needed);
     if (needed > out.capacity())
       out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
     if (at != copied) out.append(text.data() + copied, at - copied);
@@ -136,12 +136,18 @@ bool replace_text(std::string_view needle, replacement_ref replacement, std::str
   return replace_text(needle, whole, ovector, replacement, text, out, max_size);
 }
 
-const replacement_template& key_entry::replacement(std::string_view text) {
+namespace {
+
+// The template of `text` for a key with these groups, parsed on first use and kept in
+// `templates`; its fault is thrown every time it is asked for.
+const replacement_template& template_in(string_map<template_entry>& templates,
+                                        std::string_view text, int group_count,
+                                        const std::map<std::string, int, std::less<>>& names) {
   auto found = templates.find(text);
   if (found == templates.end()) {
     template_entry entry;
     try {
-      entry.compiled.emplace(text, compiled->group_count(), compiled->group_names());
+      entry.compiled.emplace(text, group_count, names);
     } catch (const substitution_error& e) {
       entry.fault = e.fault();
     }
@@ -151,19 +157,15 @@ const replacement_template& key_entry::replacement(std::string_view text) {
   return *found->second.compiled;
 }
 
+}  // namespace
+
+const replacement_template& key_entry::replacement(std::string_view text) {
+  return template_in(templates, text, compiled->group_count(), compiled->group_names());
+}
+
 const replacement_template& substitution_engine::cache::plain_key_template(std::string_view text) {
-  auto found = plain_key_templates.find(text);
-  if (found == plain_key_templates.end()) {
-    template_entry entry;
-    try {
-      entry.compiled.emplace(text, 0, std::map<std::string, int, std::less<>>{});
-    } catch (const substitution_error& e) {
-      entry.fault = e.fault();
-    }
-    found = plain_key_templates.emplace(std::string(text), std::move(entry)).first;
-  }
-  if (found->second.fault) throw substitution_error(*found->second.fault);
-  return *found->second.compiled;
+  static const std::map<std::string, int, std::less<>> no_names;
+  return template_in(plain_key_templates, text, 0, no_names);
 }
 
 key_entry& substitution_engine::cache::key(std::string_view text) {
@@ -236,10 +238,10 @@ bool substitution_engine::substitute_all_into(std::string_view key, std::string_
   // The key is checked before the replacement, and both before the text is looked at.
   key_entry& entry = cache_->key(key);
   if (entry.fault) throw substitution_error(*entry.fault);
-  const replacement_template& tmpl = entry.replacement(replacement);
-  // A replacement without a backslash is its own text, whatever the key.
-  const replacement_ref ref =
-      tmpl.is_own_text() ? replacement_ref{nullptr, replacement} : replacement_ref{&tmpl, {}};
+  // A replacement without a backslash is its own text, whatever the key, and never faulty.
+  const replacement_ref ref = replacement.find('\\') == std::string_view::npos
+                                  ? replacement_ref{nullptr, replacement}
+                                  : replacement_ref{&entry.replacement(replacement), {}};
   return replace_matches(*entry.compiled, ref, text, out, cache_->resources,
                          grown_size_limit(text.size(), cache_->resources.limits().max_growth));
 }
