@@ -15,12 +15,18 @@ namespace {
 // looked up every few positions of a text.
 constexpr std::size_t long_literal_bytes = 12;
 constexpr std::size_t long_gram_bytes = 8;
-constexpr std::size_t short_gram_bytes = 4;
+// A short literal is filed under a gram of three bytes (a kana or kanji), or whole when it
+// is shorter.
+constexpr std::size_t short_gram_bytes = 3;
+// What an anchor's tail holds: a literal no longer than this needs no further comparison.
+constexpr std::size_t tail_bytes = 4;
 // More grams per long literal let a text be looked up less often but cost memory: a few
 // hundred keys get up to max_step each, many thousands one.
 constexpr std::size_t max_step = 16;
 constexpr std::size_t long_gram_budget = std::size_t{1} << 16;
-// Up to this many literals are each searched for on their own.
+// Up to this many literals are each searched for on their own; so are up to this many
+// literals of one or two bytes, which would otherwise cost a look-up of their own at every
+// position of a text.
 constexpr std::size_t searched_alone_at_most = 4;
 // How many grams are counted at most to tell common grams from rare ones.
 constexpr std::size_t counted_grams = std::size_t{1} << 20;
@@ -116,14 +122,22 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
                       std::max<std::size_t>(1, long_gram_budget / long_count)});
   }
   join_repeated_literals();
-  if (filed_from_[0] <= searched_alone_at_most) {
-    // A few literals are each found faster by a search of their own (memchr at heart) than
-    // by looking up every gram of a text.
-    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-      if (!literals_[rule].empty() && !repeated_[rule]) searched_alone_.push_back(rule);
-    }
-    return;
+  // A few literals are each found faster by a search of their own (memchr at heart) than by
+  // looking up every gram of a text.
+  const bool all_alone = filed_from_[0] <= searched_alone_at_most;
+  std::size_t tiny = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    tiny += !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
   }
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule]) continue;
+    if (all_alone || (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
+      searched_alone_.push_back(rule);
+    }
+  }
+  if (all_alone) return;
+  std::vector<bool> alone(literals_.size());
+  for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -186,7 +200,10 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   short_index_ = gram_index(short_count, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule]) continue;
+      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule] ||
+          alone[rule]) {
+        continue;
+      }
       const std::size_t length = std::min(literal.size(), short_gram_bytes);
       short_lengths_ |= 1u << length;
       add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
@@ -258,7 +275,7 @@ bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index
   if (load_tail(text.data() + start, where.length) != where.tail) return false;
   if (seen_[where.literal]) return false;
   // The gram and the tail agree; only a literal longer than both needs a full comparison.
-  if (where.length > short_gram_bytes &&
+  if (where.length > tail_bytes &&
       std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
     return false;
   }
@@ -288,7 +305,20 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       report(rule, first_rule, candidates);
     }
   }
-  if (!short_index_.empty()) {
+  if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
+    // Grams of three bytes only, the common case: one look-up at each position.
+    if (size >= short_gram_bytes && found < wanted) {
+      short_index_.scan(
+          0, size - short_gram_bytes + 1, 1,
+          [data, size](std::size_t i) {
+            return short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
+                              short_gram_bytes);
+          },
+          [&](std::size_t i, gram_index::anchor where) {
+            return check(text, i, where, first_rule, candidates) && ++found == wanted;
+          });
+    }
+  } else if (!short_index_.empty()) {
     std::size_t lengths[short_gram_bytes];
     std::size_t length_count = 0;
     for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
@@ -296,8 +326,7 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     }
     for (std::size_t i = 0; i < size && found < wanted; ++i) {
       const std::size_t room = size - i;
-      const std::uint32_t word =
-          room >= short_gram_bytes ? load4(data + i) : load_short(data + i, room);
+      const std::uint32_t word = room >= 4 ? load4(data + i) : load_short(data + i, room);
       for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
         short_index_.visit(short_gram(word, lengths[k]), check_each(i));
       }

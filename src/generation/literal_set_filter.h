@@ -44,7 +44,7 @@ class gram_index {
   void visit(std::uint64_t gram, Visit&& visit) const {
     const std::uint64_t h = hash(gram);
     if ((present_[h >> 6] >> (h & 63) & 1) == 0) return;
-    const std::uint64_t bucket = h >> spread_bits;
+    const std::uint64_t bucket = h >> bucket_shift_;
     for (std::uint32_t k = bucket_start_[bucket]; k < bucket_start_[bucket + 1]; ++k) {
       visit(anchors_[k]);
     }
@@ -61,10 +61,11 @@ class gram_index {
     const std::uint32_t* const bucket_start = bucket_start_.data();
     const anchor* const anchors = anchors_.data();
     const int shift = 64 - bits_;
+    const int bucket_shift = bucket_shift_;
     for (std::size_t i = from; i < to; i += step) {
       const std::uint64_t h = gram_at(i) * 0x9E3779B97F4A7C15u >> shift;
       if ((present[h >> 6] >> (h & 63) & 1) == 0) continue;
-      const std::uint64_t bucket = h >> spread_bits;
+      const std::uint64_t bucket = h >> bucket_shift;
       for (std::uint32_t k = bucket_start[bucket]; k < bucket_start[bucket + 1]; ++k) {
         if (visit(i, anchors[k])) return;
       }
@@ -72,37 +73,39 @@ class gram_index {
   }
 
  private:
-  /// The bit table has this many times more bits than there are buckets (as a power of 2),
-  /// so that it turns most grams away on its own.
-  static constexpr int spread_bits = 3;
 
   [[nodiscard]] std::uint64_t hash(std::uint64_t gram) const {
     return gram * 0x9E3779B97F4A7C15u >> (64 - bits_);
   }
 
-  int bits_ = spread_bits;
+  int bits_ = 6;          ///< of the hash: the bit table has 2^bits_ bits
+  int bucket_shift_ = 0;  ///< a hash value's bucket is hash >> bucket_shift_
   std::vector<std::uint64_t> present_;       ///< one bit per hash value
-  std::vector<std::uint32_t> bucket_start_;  ///< anchors_ by bucket (hash >> spread_bits)
+  std::vector<std::uint32_t> bucket_start_;  ///< anchors_ by bucket
   std::vector<anchor> anchors_;
 };
 
 template <typename ForEachEntry>
 gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
-  const int bucket_bits = std::max(4, static_cast<int>(std::bit_width(count)));
-  bits_ = bucket_bits + spread_bits;
-  present_.assign(std::max<std::size_t>(1, (std::size_t{1} << bits_) / 64), 0);
-  bucket_start_.assign((std::size_t{1} << bucket_bits) + 1, 0);
+  // About one anchor per bucket, and a bit table that is mostly empty, so that it turns most
+  // grams of a text away on its own: at least 8 KiB, which stays in the fastest cache.
+  const int count_bits = static_cast<int>(std::bit_width(count));
+  const int bucket_bits = std::max(4, count_bits);
+  bits_ = std::clamp(count_bits + 6, 16, 24);
+  bucket_shift_ = std::max(0, bits_ - bucket_bits);
+  present_.assign((std::size_t{1} << bits_) / 64, 0);
+  bucket_start_.assign((std::size_t{1} << (bits_ - bucket_shift_)) + 1, 0);
   for_each_entry([this](const entry& e) {
     const std::uint64_t h = hash(e.gram);
     present_[h >> 6] |= std::uint64_t{1} << (h & 63);
-    ++bucket_start_[(h >> spread_bits) + 1];
+    ++bucket_start_[(h >> bucket_shift_) + 1];
   });
   for (std::size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
   // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
   // which leaves it shifted by one bucket in the end.
   anchors_.resize(bucket_start_.back());
   for_each_entry(
-      [this](const entry& e) { anchors_[bucket_start_[hash(e.gram) >> spread_bits]++] = e.where; });
+      [this](const entry& e) { anchors_[bucket_start_[hash(e.gram) >> bucket_shift_]++] = e.where; });
   for (std::size_t b = bucket_start_.size() - 1; b > 0; --b)
     bucket_start_[b] = bucket_start_[b - 1];
   bucket_start_[0] = 0;
