@@ -5,16 +5,27 @@
 
 namespace sakubun {
 
-std::size_t choose_uniform(std::size_t count, const random_bits& random) {
+namespace {
+
+// The highest draw that choose_uniform takes for `count` alternatives. Above it are 2^64 mod
+// count values, which would give the low indices one extra chance each: drawing again past
+// them keeps every index equally likely.
+std::uint64_t highest_fair_draw(std::size_t count) {
   const auto n = static_cast<std::uint64_t>(count);
-  // 2^64 mod n: the values at the very top that would give the low indices one extra
-  // chance each. Drawing again past them keeps every index equally likely.
-  const std::uint64_t surplus = (std::uint64_t{0} - n) % n;
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - surplus;
+  return std::numeric_limits<std::uint64_t>::max() - (std::uint64_t{0} - n) % n;
+}
+
+std::uint64_t fair_draw(const random_bits& random, std::uint64_t highest) {
   for (;;) {
     const std::uint64_t bits = random();
-    if (surplus == 0 || bits <= limit) return static_cast<std::size_t>(bits % n);
+    if (bits <= highest) return bits;
   }
+}
+
+}  // namespace
+
+std::size_t choose_uniform(std::size_t count, const random_bits& random) {
+  return static_cast<std::size_t>(fair_draw(random, highest_fair_draw(count)) % count);
 }
 
 expansion_error::expansion_error(substitution_fault fault, const expansion_entry& phrase,
@@ -61,10 +72,21 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     return substitution_sequence::rule{word.key, word.alternatives};
   });
   std::vector<std::size_t> word_choices(word_table.entries.size());
-  // One draw per word key, made just before the key is applied, as the rule requires.
+  // Every word key is drawn for by every phrase key: the limit of fair draws is worked out once.
+  std::vector<std::uint64_t> highest_draws(word_table.entries.size());
+  for (std::size_t w = 0; w < highest_draws.size(); ++w) {
+    highest_draws[w] = highest_fair_draw(word_table.entries[w].alternatives.size());
+  }
+  // One draw per word key, made just before the key is applied, as the rule requires. Where
+  // the word is not needed (the key is in no phrase and cannot be faulty) the draw is made
+  // all the same, and only the index is not worked out.
   auto draw_word = [&](std::size_t w) {
-    word_choices[w] = choose_uniform(word_table.entries[w].alternatives.size(), random);
+    word_choices[w] = static_cast<std::size_t>(fair_draw(random, highest_draws[w]) %
+                                               word_table.entries[w].alternatives.size());
     return word_choices[w];
+  };
+  auto pass_over_words = [&](std::size_t first, std::size_t last) {
+    for (std::size_t w = first; w < last; ++w) (void)fair_draw(random, highest_draws[w]);
   };
 
   // What words may add to the phrases, all of them together: every expansion is kept until
@@ -79,7 +101,8 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     const std::string_view drawn = phrase.alternatives[entry.phrase_choice];
     text.assign(drawn);
     try {
-      entry.filled = words.apply(draw_word, text, grown_size_limit(drawn.size(), growth_left));
+      entry.filled = words.apply(draw_word, pass_over_words, text,
+                                 grown_size_limit(drawn.size(), growth_left));
     } catch (const substitution_sequence_error& error) {
       entry.filled = text != drawn;
       throw expansion_error(with_text_named(error.fault(), "the phrase being filled",

@@ -33,6 +33,7 @@ struct substitution_sequence::state {
   std::vector<rule_state> rule_states;
   std::vector<key_entry*> compiled;                    ///< the keys that are not plain text
   std::vector<const replacement_template*> templates;  ///< parsed on first use
+  std::vector<std::uint32_t> next_to_check;            ///< see find_rules_to_check
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
@@ -41,7 +42,9 @@ struct substitution_sequence::state {
 
   state(substitution_engine::cache& c, std::size_t count,
         const std::function<rule(std::size_t)>& rule_at)
-      : cache(c), filter(prepare(count, rule_at)), matched(count) {}
+      : cache(c), filter(prepare(count, rule_at)), matched(count) {
+    find_rules_to_check();
+  }
 
   [[nodiscard]] std::size_t size() const { return replacements.size(); }
 
@@ -75,6 +78,22 @@ struct substitution_sequence::state {
     }
     templates.assign(template_count, nullptr);
     return literals;
+  }
+
+  // Whether nothing about rule i can be faulty: its key is plain text or compiled without
+  // fault, and no replacement of it needs parsing.
+  [[nodiscard]] bool never_faulty(std::size_t i) const {
+    if (rule_states[i].templates != rule_state::none) return false;
+    const key_entry* key = compiled_key_of(i);
+    return key == nullptr || !key->fault;
+  }
+
+  // For each rule, the first rule from it on that may be faulty (size() if none).
+  void find_rules_to_check() {
+    next_to_check.assign(size() + 1, static_cast<std::uint32_t>(size()));
+    for (std::size_t i = size(); i > 0; --i) {
+      next_to_check[i - 1] = never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
+    }
   }
 
   [[nodiscard]] key_entry* compiled_key_of(std::size_t i) const {
@@ -135,21 +154,39 @@ bool substitution_sequence::apply(std::span<const std::size_t> choices, std::str
 
 bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>& choose,
                                   std::string& text, std::size_t max_size) {
+  auto choose_each = [&choose](std::size_t first, std::size_t last) {
+    for (std::size_t rule = first; rule < last; ++rule) (void)choose(rule);
+  };
+  return apply(choose, choose_each, text, max_size);
+}
+
+bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>& choose,
+                                  const std::function<void(std::size_t, std::size_t)>& pass_over,
+                                  std::string& text, std::size_t max_size) {
   state& s = *state_;
   bool matched = false;
   s.filter.find(text, s.candidates);
-  std::size_t next = 0;  // index into s.candidates
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t next = 0;  // index into s.candidates, which are all from rule i on
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t candidate = next < s.candidates.size() ? s.candidates[next] : s.size();
+    const std::size_t stop = std::min<std::size_t>(candidate, s.next_to_check[i]);
+    if (stop > i) {
+      pass_over(i, stop);
+      i = stop;
+      continue;
+    }
     // Every rule's key and replacement are checked, in order, whether or not it can match.
     const replacement_ref replacement = s.bind(i, choose(i));
-    while (next < s.candidates.size() && s.candidates[next] < i) ++next;
-    if (next == s.candidates.size() || s.candidates[next] != i) continue;
-    if (s.run(i, replacement, text, max_size)) {
-      // What went in may hold the text of a later key.
-      matched = true;
-      s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
-      next = 0;
+    if (i == candidate) {
+      ++next;
+      if (s.run(i, replacement, text, max_size)) {
+        // What went in may hold the text of a later key.
+        matched = true;
+        s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+        next = 0;
+      }
     }
+    ++i;
   }
   return matched;
 }

@@ -67,6 +67,14 @@ class substitution_sequence {
   bool apply(const std::function<std::size_t(std::size_t)>& choose, std::string& text,
              std::size_t max_size = unlimited);
 
+  /// As above, but the rules whose replacement is not needed, since their literal does not
+  /// occur in the text and nothing about them can be faulty, are handed in runs to
+  /// `pass_over(first, last)` (rules first to last - 1) instead of to choose, in the same
+  /// order: a table of many keys of which few occur is passed over in a few calls.
+  bool apply(const std::function<std::size_t(std::size_t)>& choose,
+             const std::function<void(std::size_t, std::size_t)>& pass_over, std::string& text,
+             std::size_t max_size = unlimited);
+
   /// Applies every rule with its first replacement.
   bool apply(std::string& text, std::size_t max_size = unlimited);
 

@@ -122,6 +122,17 @@ TEST(expand_phrases, draws_a_phrase_then_one_word_per_word_key_in_table_order) {
   EXPECT_EQ(expansions.entries[1].expansion, "a1");
 }
 
+TEST(expand_phrases, a_word_key_in_no_phrase_is_drawn_for_as_any_other) {
+  // Its word is never needed, but its draws are made, a rejected one redrawn, so that the
+  // next key's draw is the same as if it had been used.
+  const definition_table words = table({{"Z", {"z0", "z1", "z2"}, 0}, {"A", {"a0", "a1"}, 1}});
+  const definition_table phrases = table({{"P", {"A"}, 0}});
+  scripted_bits bits{{0, top, 4, 1}};
+  substitution_engine engine;
+  EXPECT_EQ(expand_phrases(phrases, words, engine, bits.source()).entries[0].expansion, "a1");
+  EXPECT_EQ(bits.used, 4u);
+}
+
 TEST(expand_phrases, a_word_is_open_to_later_word_keys_only) {
   const definition_table words = table({{"A", {"xB"}, 0}, {"B", {"yA"}, 1}});
   const definition_table phrases = table({{"P", {"A"}, 0}, {"Q", {"plain"}, 1}});
