@@ -7,8 +7,9 @@
 #   bench/hostile.sh [PATH_TO_SAKUBUN]     (default: build/sakubun; build it first)
 #
 # A case passes when the run finishes with the right result or stops with a diagnostic that
-# names the fault (and, for a runaway match, the key and the line), within the time limit.
-# Exits non-zero when any case does not pass.
+# names the fault (and, for a runaway match, the key and the line), within the time limit,
+# and its peak memory stays within its inputs' size plus 1 GiB. Exits non-zero when any case
+# does not pass.
 set -uo pipefail
 export LC_ALL=C
 script=$(realpath "$0")
@@ -21,7 +22,7 @@ root=$(mktemp -d /tmp/sakubun_hostile.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 
 failures=0
-printf '%-44s | %4s | %9s | %9s | %-4s | %s\n' case exit seconds "peak MiB" ok diagnostic
+printf '%-44s | %4s | %9s | %9s | %9s | %-4s | %s\n' case exit seconds "peak MiB" "MiB limit" ok diagnostic
 
 # repeat TEXT COUNT: TEXT written COUNT times, without a line ending.
 repeat() { head -c "$(( ${#1} * $2 ))" < <(yes "$1" | tr -d '\n'); }
@@ -35,7 +36,9 @@ new_case() {
 # measure NAME CHECK: runs the program in the current case directory; CHECK is a function
 # that gets the exit status and answers 0 when the outcome is the promised one.
 measure() {
-  local name="$1" check="$2" status seconds rss verdict diagnostic
+  local name="$1" check="$2" status seconds rss verdict diagnostic allowed
+  # The inputs' size plus 1 GiB, in MiB.
+  allowed=$(cat 文字列.txt 構文.txt 構文２.txt | wc -c | awk '{ printf "%.0f", $1 / 1048576 + 1024 }')
   # The limit inside: /usr/bin/time reports the program's memory through timeout, and a
   # runaway program is killed rather than left behind.
   /usr/bin/time -v -o time.txt timeout "$limit_seconds" "$program" >stdout 2>stderr </dev/null
@@ -46,15 +49,15 @@ measure() {
   if [ "$status" -eq 124 ]; then
     verdict=no
     seconds=">$limit_seconds"
-  elif "$check" "$status"; then
+  elif "$check" "$status" && [ "${rss:-0}" -le "$allowed" ]; then
     verdict=yes
   else
     verdict=no
   fi
   [ "$verdict" = yes ] || failures=$((failures + 1))
   diagnostic=$(head -c 300 stderr | tr '\n' ' ' | tr -s ' ')
-  printf '%-44s | %4s | %9s | %9s | %-4s | %s\n' "$name" "$status" "${seconds:-?}" "${rss:-?}" \
-    "$verdict" "${diagnostic:0:90}"
+  printf '%-44s | %4s | %9s | %9s | %9s | %-4s | %s\n' "$name" "$status" "${seconds:-?}" "${rss:-?}" \
+    "$allowed" "$verdict" "${diagnostic:0:90}"
   cd "$root" || exit 1
   rm -rf "$dir"
 }
@@ -173,6 +176,43 @@ new_case
 seq "$million" | awk '{ print "P:v" $1 }' >構文.txt
 printf 'P\n' >構文２.txt
 measure "one key defined 1,000,000 times" last_definition_counts
+
+# --- Keys whose replacements copy their match twice (x:\g<0>\g<0>, (x):\g<0>\g<0>, ...): each
+# doubles the text, forty of them would make a phrase of 2^40 bytes. The growth limit stops
+# the run with a diagnostic that names the key, the text and the size.
+doubling_keys() {  # COUNT: the keys x, (x), ((x)), ... each replaced by itself twice
+  local depth
+  for ((depth = 0; depth < $1; depth++)); do
+    printf '%s:\\g<0>\\g<0>\n' "$(repeat '(' "$depth")x$(repeat ')' "$depth")"
+  done
+}
+growth_refused() {
+  [ "$1" -eq 1 ] && grep -q "text grew too large (the $text_built would reach" stderr &&
+    grep -Fq "\"$key\"" stderr && grep -q "^$place:" stderr && [ ! -s 出力.txt ]
+}
+new_case
+doubling_keys 40 >文字列.txt
+printf 'P:x\n' >構文.txt
+printf 'P\n' >構文２.txt
+# Words may add 128 MiB: the phrase of 2^27 bytes passes, the 28th key would double it again.
+key="$(repeat '(' 27)x$(repeat ')' 27)" text_built="phrase being filled" place=構文.txt
+measure "40 word keys doubling a phrase" growth_refused
+
+new_case
+: >文字列.txt
+doubling_keys 40 >構文.txt
+printf 'x\n' >構文２.txt
+key="$(repeat '(' 27)x$(repeat ')' 27)" text_built="line being rewritten" place=構文２.txt
+measure "40 phrase keys doubling a frame line" growth_refused
+
+# Three phrases, each to be filled to 64 MiB: the limit holds for all phrases together, since
+# every expansion is kept for the whole run; the third runs out at its second key.
+new_case
+doubling_keys 26 >文字列.txt
+printf 'A:x\nB:x\nC:x\n' >構文.txt
+printf 'ABC\n' >構文２.txt
+key="(x)" text_built="phrase being filled" place=構文.txt
+measure "three phrases filled to 64 MiB each" growth_refused
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) did not pass" >&2

@@ -13,6 +13,7 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+import corpus_key_tables  # noqa: E402
 from corpus_shapes import SHAPES  # noqa: E402
 
 WORD_FILE, PHRASE_FILE, FRAME_FILE = "文字列.txt", "構文.txt", "構文２.txt"
@@ -55,6 +56,9 @@ def main():
         for name, variant in build(random.Random(seed)).items():
             write_variant(args.out / name, variant)
             print(f"corpus: wrote {args.out / name}", file=sys.stderr)
+    for name in corpus_key_tables.KEY_TABLES:
+        corpus_key_tables.write_variant(args.out / name, name)
+        print(f"corpus: wrote {args.out / name}", file=sys.stderr)
     stamp.write_text(current + "\n")
 
 

@@ -3,7 +3,7 @@
 # corpus the median wall time, the peak resident memory and the input size, with the growth
 # ratios and limits that the program is held to, each marked pass or FAIL.
 #
-#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex (default: all three)
+#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex, keys (default: all four)
 #
 # Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
 # an older build for comparison) and writes the corpora into bench/corpus/ when they are
@@ -27,7 +27,7 @@ while getopts "n:h" option; do
 done
 shift $((OPTIND - 1))
 shapes=("$@")
-[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex)
+[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex keys)
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -n wants a positive number" >&2; exit 2; }
 variants=()
 for shape in "${shapes[@]}"; do
@@ -35,7 +35,8 @@ for shape in "${shapes[@]}"; do
     grammar) variants+=(grammar grammar-keys2) ;;
     book) variants+=(book book-keys2 book-frame2) ;;
     regex) variants+=(regex regex-keys2 regex-frame2) ;;
-    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex)" >&2; exit 2 ;;
+    keys) variants+=(words-100k words-1m phrases-100k phrases-1m) ;;
+    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, keys)" >&2; exit 2 ;;
   esac
 done
 
@@ -135,16 +136,27 @@ verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit ? "pass" : "FA
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # The target of a corpus as "<what>\t<value>\t<limit>", met when value <= limit.
+run_time() { printf '%s\t%s\t%s\n' "run time, s" "$(awk -v us="$1" 'BEGIN {printf "%.2f", us / 1e6}')" "$2"; }
 target_of() {
   local name=$1 base=${1%-*}
   case $name in
-    grammar) printf '%s\t%s\t%s\n' "run time, s" "$(awk -v us="${wall_us[$name]}" 'BEGIN {printf "%.2f", us / 1e6}')" 1 ;;
+    grammar) run_time "${wall_us[$name]}" 1 ;;
+    words-1m | phrases-1m) run_time "${wall_us[$name]}" 2 ;;
+    words-100k | phrases-100k) run_time "${wall_us[$name]}" 0.25 ;;
     book) [ -z "${wall_us[cat-book]:-}" ] ||
-      printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-book]}")" 10 ;;
+      printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-book]}")" 4 ;;
     *-keys2) [ -z "${wall_us[$base]:-}" ] ||
       printf '%s\t%s\t%s\n' "x $base time" "$(ratio "${wall_us[$name]}" "${wall_us[$base]}")" 1.5 ;;
     *-frame2) [ -z "${wall_us[$base]:-}" ] ||
       printf '%s\t%s\t%s\n' "x $base time" "$(ratio "${wall_us[$name]}" "${wall_us[$base]}")" 2.2 ;;
+  esac
+}
+
+# Peak memory allowed: three times the input and 30 MiB, or for a million keys 300 MB.
+rss_limit_of() {
+  case $1 in
+    *-1m) echo 300000000 ;;
+    *) echo $((3 * $2 + 30 * 1048576)) ;;
   esac
 }
 
@@ -160,7 +172,7 @@ for name in "${variants[@]}"; do
     continue
   fi
   rss=$((rss_kb[$name] * 1024))
-  limit=$((3 * input + 30 * 1048576))
+  limit=$(rss_limit_of "$name" "$input")
   IFS=$'\t' read -r what value bound < <(target_of "$name") || true
   row "$name" "$(mb "$input")" "$(seconds "${wall_us[$name]}")" "($(seconds "${cpu_us[$name]}"))" \
     "$(mb "$rss")" "$(mb "$limit")" \

@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
+import corpus_key_tables  # noqa: E402
 from corpus_kinds import PHRASE_KINDS, WORD_KINDS  # noqa: E402
 from corpus_shapes import SHAPES  # noqa: E402
 from make_corpus import FRAME_FILE, PHRASE_FILE, WORD_FILE, write_variant  # noqa: E402
@@ -134,6 +135,37 @@ class Generation(unittest.TestCase):
                 self.assertEqual([(k, a.split(",")) for k, a in parsed], [(k, a) for k, a in table])
             frame = (pathlib.Path(directory) / FRAME_FILE).read_bytes().decode("utf-8")
             self.assertEqual(frame, "".join(line + "\n" for line in variant.frame))
+
+
+class KeyTables(unittest.TestCase):
+    """The "keys" corpora: checked on a thousand keys, the full sizes from the table."""
+
+    def test_sizes_are_as_described(self):
+        self.assertEqual(corpus_key_tables.KEY_TABLES, {
+            "words-100k": ("words", 100_000), "words-1m": ("words", 1_000_000),
+            "phrases-100k": ("phrases", 100_000), "phrases-1m": ("phrases", 1_000_000)})
+        # Six digits keep a million keys distinct.
+        self.assertEqual(corpus_key_tables.key(999_999), "【語999999】")
+
+    def test_distinct_plain_keys_of_which_the_text_uses_three(self):
+        count = 1000
+        for variant, (holder, _) in corpus_key_tables.KEY_TABLES.items():
+            with self.subTest(variant=variant):
+                files = {name: list(lines) for name, lines in corpus_key_tables.files(variant, count)}
+                table_file = WORD_FILE if holder == "words" else PHRASE_FILE
+                parsed = [line.split(":") for line in files[table_file]]
+                self.assertTrue(all(len(fields) == 2 and fields[1] == "あ,い" for fields in parsed))
+                keys = [fields[0] for fields in parsed]
+                self.assertEqual(len(set(keys)), count)
+                self.assertEqual([k for k in keys if re.search(r"[.^$*+?{}\[\]\\|()]", k)], [])
+                text = files[PHRASE_FILE][0] if holder == "words" else files[FRAME_FILE][0]
+                used = [k for k in keys if k in text]
+                self.assertEqual(used, corpus_key_tables.used_keys(count))
+                if holder == "words":
+                    self.assertEqual(files[FRAME_FILE], ["〈文〉"])
+                    self.assertTrue(files[PHRASE_FILE][0].startswith("〈文〉:"))
+                else:
+                    self.assertEqual(files[WORD_FILE], [])
 
 
 class KeyKinds(unittest.TestCase):

@@ -40,7 +40,7 @@ void check_table(const std::vector<std::string>& lines, const sakubun::definitio
   }
   std::set<std::string> keys;
   for (const sakubun::definition_entry& entry : table.entries) {
-    if (!keys.insert(entry.key).second) broken("key listed twice", entry.key);
+    if (!keys.insert(std::string(entry.key)).second) broken("key listed twice", entry.key);
     if (entry.alternatives.empty()) broken("entry without alternatives", entry.key);
     std::string line = lines.at(entry.line_index);
     if (line.back() == '\n') line.pop_back();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ double grown(double text, double replacement, bool references) {
   return text + (text + 1) * per_match;
 }
 
-std::size_t longest(const std::vector<std::string>& texts) {
+std::size_t longest(std::span<const std::string_view> texts) {
   std::size_t longest = 0;
-  for (const std::string& text : texts) longest = std::max(longest, text.size());
+  for (const std::string_view text : texts) longest = std::max(longest, text.size());
   return longest;
 }
 

@@ -1,5 +1,7 @@
 #include "compiled_key.h"
 
+#include <new>
+
 #include "code_points.h"
 #include "key_parser.h"
 #include "pattern_translation.h"
@@ -9,7 +11,12 @@
 namespace sakubun {
 namespace {
 
-constexpr std::uint32_t heap_limit_kib = 1u << 20;  // 1 GiB for the interpreter
+// The engine's memory for one search: the JIT stack, then, when that runs out, the
+// interpreter's heap, which grows by doubling and so briefly holds one and a half times its
+// limit. Together at most 256 + 384 MiB, which leaves room within the inputs plus 1 GiB for
+// the texts being built (see search_limits::max_growth). A search that needs more stops
+// with a diagnostic.
+constexpr std::uint32_t heap_limit_kib = 256u << 10;
 constexpr PCRE2_SIZE jit_stack_max = PCRE2_SIZE{256} << 20;
 // The translation adds a few levels of its own around each group of the key.
 constexpr std::uint32_t parens_nest_limit = 4 * max_key_nesting + 50;
@@ -49,10 +56,15 @@ compiled_key::compiled_key(std::string_view key) {
   group_count_ = parsed.group_count;
   group_names_ = std::move(parsed.group_names);
   literal_facts facts = literal_facts_of(parsed);
-  if (group_count_ == 0) exact_text_ = std::move(facts.exact);
+  exact_text_ = std::move(facts.exact);
+  exact_groups_ = std::move(facts.exact_groups);
   required_text_ = std::move(facts.required);
-  // A key that is plain text is searched for as text; PCRE2 and its limits play no part.
-  if (exact_text_) return;
+  // A key that matches exactly one text is searched for as text; PCRE2 and its limits play
+  // no part. Its groups stand in fixed places in each match.
+  if (exact_text_) {
+    exact_ovector_.resize(exact_groups_.size());
+    return;
+  }
   pattern_ = translate_to_pcre2(parsed);
 
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
@@ -69,9 +81,15 @@ compiled_key::compiled_key(std::string_view key) {
     throw substitution_error(
         substitution_fault{fault_subject::key, kind, 0, {}, pcre2_message(error)});
   }
+}
+
+void compiled_key::prepare_for_matching() {
+  // Deferred to the first search: most keys of a large table never meet a text that holds
+  // their required text, and the machine code is the costly part of a key.
   // Without JIT the interpreter still matches correctly, only slower.
   (void)pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
   match_data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+  if (match_data_ == nullptr) throw std::bad_alloc();
   ovector_ = pcre2_get_ovector_pointer(match_data_);
 }
 
@@ -82,6 +100,7 @@ compiled_key::~compiled_key() {
 
 bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,
                          const match_resources& resources) {
+  if (match_data_ == nullptr) prepare_for_matching();
   auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   options |= PCRE2_NO_UTF_CHECK;
   int rc = pcre2_match(code_, subject, text.size(), offset, options, match_data_,

@@ -5,8 +5,10 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search_budget.h"
 
@@ -43,9 +45,13 @@ class compiled_key {
   }
   /// The translation handed to PCRE2; empty for a key with an exact text.
   [[nodiscard]] const std::string& pcre2_pattern() const { return pattern_; }
-  /// Set when the key has no groups and matches exactly this text: then a plain search
-  /// finds its matches and PCRE2 is not needed.
+  /// Set when the key matches exactly this text: then a plain search finds its matches and
+  /// PCRE2 is not needed.
   [[nodiscard]] const std::optional<std::string>& exact_text() const { return exact_text_; }
+  /// With exact_text: where the match and each group stand in it (see literal_facts), and
+  /// room for the offsets of one match.
+  [[nodiscard]] std::span<const std::size_t> exact_groups() const { return exact_groups_; }
+  [[nodiscard]] std::span<PCRE2_SIZE> exact_ovector() { return exact_ovector_; }
   /// A text that every text with a match contains; empty when there is none.
   [[nodiscard]] const std::string& required_text() const { return required_text_; }
 
@@ -57,13 +63,17 @@ class compiled_key {
   [[nodiscard]] const PCRE2_SIZE* ovector() const { return ovector_; }
 
  private:
+  void prepare_for_matching();
+
   int group_count_ = 0;
   std::map<std::string, int, std::less<>> group_names_;
   std::string pattern_;
   std::optional<std::string> exact_text_;
+  std::vector<std::size_t> exact_groups_;
+  std::vector<PCRE2_SIZE> exact_ovector_;
   std::string required_text_;
   pcre2_code* code_ = nullptr;
-  pcre2_match_data* match_data_ = nullptr;
+  pcre2_match_data* match_data_ = nullptr;  ///< made, with the JIT code, on the first search
   PCRE2_SIZE* ovector_ = nullptr;
 };
 

@@ -5,25 +5,60 @@
 
 namespace sakubun {
 
-std::size_t choose_uniform(std::size_t count, const random_bits& random) {
+namespace {
+
+// The highest draw that choose_uniform takes for `count` alternatives. Above it are 2^64 mod
+// count values, which would give the low indices one extra chance each: drawing again past
+// them keeps every index equally likely.
+std::uint64_t highest_fair_draw(std::size_t count) {
   const auto n = static_cast<std::uint64_t>(count);
-  // 2^64 mod n: the values at the very top that would give the low indices one extra
-  // chance each. Drawing again past them keeps every index equally likely.
-  const std::uint64_t surplus = (std::uint64_t{0} - n) % n;
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - surplus;
+  return std::numeric_limits<std::uint64_t>::max() - (std::uint64_t{0} - n) % n;
+}
+
+std::uint64_t fair_draw(const random_bits& random, std::uint64_t highest) {
   for (;;) {
     const std::uint64_t bits = random();
-    if (surplus == 0 || bits <= limit) return static_cast<std::size_t>(bits % n);
+    if (bits <= highest) return bits;
   }
 }
 
+}  // namespace
+
+std::size_t choose_uniform(std::size_t count, const random_bits& random) {
+  return static_cast<std::size_t>(fair_draw(random, highest_fair_draw(count)) % count);
+}
+
 expansion_error::expansion_error(substitution_fault fault, const expansion_entry& phrase,
-                                 const definition_entry* word, std::size_t word_choice)
+                                 std::string expansion, const definition_entry* word,
+                                 std::size_t word_choice)
     : std::runtime_error(fault.message()),
       fault_(std::move(fault)),
+      expansion_(std::make_shared<const std::string>(std::move(expansion))),
       phrase_(phrase),
       word_(word),
-      word_choice_(word_choice) {}
+      word_choice_(word_choice) {
+  phrase_.expansion = *expansion_;
+}
+
+namespace {
+
+// A limit in words: "256 MiB", or the bytes when that is not a whole number of MiB.
+std::string size_in_words(std::size_t bytes) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  if (bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Says which text grew too large and what the limit is; other faults stay as they are.
+substitution_fault with_text_named(substitution_fault fault, std::string_view text,
+                                   std::string_view limit) {
+  if (fault.kind == fault_kind::text_too_large) {
+    fault.detail = std::string(text) + " " + fault.detail + "; " + std::string(limit);
+  }
+  return fault;
+}
+
+}  // namespace
 
 expansion_table expand_phrases(const definition_table& phrase_table,
                                const definition_table& word_table, substitution_engine& engine,
@@ -32,34 +67,62 @@ expansion_table expand_phrases(const definition_table& phrase_table,
   if (phrase_table.entries.empty()) return table;
   table.entries.reserve(phrase_table.entries.size());
 
-  std::vector<substitution_sequence::rule> rules;
-  rules.reserve(word_table.entries.size());
-  for (const definition_entry& word : word_table.entries) {
-    rules.push_back({word.key, {word.alternatives.begin(), word.alternatives.end()}});
-  }
-  substitution_sequence words(engine, std::move(rules));
+  substitution_sequence words(engine, word_table.entries.size(), [&](std::size_t w) {
+    const definition_entry& word = word_table.entries[w];
+    return substitution_sequence::rule{word.key, word.alternatives};
+  });
   std::vector<std::size_t> word_choices(word_table.entries.size());
-  // One draw per word key, made just before the key is applied, as the rule requires.
+  // Every word key is drawn for by every phrase key: the limit of fair draws is worked out once.
+  std::vector<std::uint64_t> highest_draws(word_table.entries.size());
+  for (std::size_t w = 0; w < highest_draws.size(); ++w) {
+    highest_draws[w] = highest_fair_draw(word_table.entries[w].alternatives.size());
+  }
+  // One draw per word key, made just before the key is applied, as the rule requires. Where
+  // the word is not needed (the key is in no phrase and cannot be faulty) the draw is made
+  // all the same, and only the index is not worked out.
   auto draw_word = [&](std::size_t w) {
-    word_choices[w] = choose_uniform(word_table.entries[w].alternatives.size(), random);
+    word_choices[w] = static_cast<std::size_t>(fair_draw(random, highest_draws[w]) %
+                                               word_table.entries[w].alternatives.size());
     return word_choices[w];
   };
+  auto pass_over_words = [&](std::size_t first, std::size_t last) {
+    for (std::size_t w = first; w < last; ++w) (void)fair_draw(random, highest_draws[w]);
+  };
 
+  // What words may add to the phrases, all of them together: every expansion is kept until
+  // the last line is written.
+  const std::size_t max_growth = engine.limits().max_growth;
+  std::size_t growth_left = max_growth;
+  std::string text;  // the phrase being filled
   for (const definition_entry& phrase : phrase_table.entries) {
     expansion_entry entry;
     entry.phrase = &phrase;
     entry.phrase_choice = choose_uniform(phrase.alternatives.size(), random);
-    entry.expansion = phrase.alternatives[entry.phrase_choice];
+    const std::string_view drawn = phrase.alternatives[entry.phrase_choice];
+    text.assign(drawn);
     try {
-      entry.filled = words.apply(draw_word, entry.expansion);
+      entry.filled = words.apply(draw_word, pass_over_words, text,
+                                 grown_size_limit(drawn.size(), growth_left));
     } catch (const substitution_sequence_error& error) {
-      entry.filled = entry.expansion != phrase.alternatives[entry.phrase_choice];
-      throw expansion_error(error.fault(), entry, &word_table.entries[error.rule()],
+      entry.filled = text != drawn;
+      throw expansion_error(with_text_named(error.fault(), "the phrase being filled",
+                                            "words may add at most " + size_in_words(max_growth) +
+                                                " to the phrases of a run"),
+                            entry, std::move(text), &word_table.entries[error.rule()],
                             word_choices[error.rule()]);
     }
-    table.entries.push_back(std::move(entry));
+    if (entry.filled) {
+      entry.expansion = table.filled_texts.keep(text);
+      if (text.size() > drawn.size()) growth_left -= text.size() - drawn.size();
+    } else {
+      entry.expansion = drawn;
+    }
+    table.entries.push_back(entry);
   }
-  table.word_key_matched = words.matched_rules();
+  table.word_key_matched.resize(word_table.entries.size());
+  for (std::size_t w = 0; w < word_table.entries.size(); ++w) {
+    table.word_key_matched[w] = words.has_matched(w);
+  }
   return table;
 }
 
@@ -69,25 +132,30 @@ bool word_key_matched(const expansion_table& expansions, std::size_t i) {
 
 bool phrase_key_matched(const expansion_table& expansions, std::size_t i) {
   // No rewriter yet: no frame line has been rewritten.
-  return expansions.rewriter && i < expansions.rewriter->matched_rules().size() &&
-         expansions.rewriter->matched_rules()[i];
+  return expansions.rewriter && i < expansions.entries.size() &&
+         expansions.rewriter->has_matched(i);
 }
 
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
                            substitution_engine& engine) {
   if (!expansions.rewriter || expansions.rewriter_engine != &engine) {
-    std::vector<substitution_sequence::rule> rules;
-    rules.reserve(expansions.entries.size());
-    for (const expansion_entry& entry : expansions.entries) {
-      rules.push_back({entry.phrase->key, {entry.expansion}});
-    }
-    expansions.rewriter = std::make_shared<substitution_sequence>(engine, std::move(rules));
+    expansions.rewriter = std::make_shared<substitution_sequence>(
+        engine, expansions.entries.size(), [&](std::size_t p) {
+          const expansion_entry& entry = expansions.entries[p];
+          return substitution_sequence::rule{
+              entry.phrase->key, std::span<const std::string_view>(&entry.expansion, 1)};
+        });
     expansions.rewriter_engine = &engine;
   }
+  const std::size_t max_growth = engine.limits().max_growth;
   try {
-    expansions.rewriter->apply(text);
+    expansions.rewriter->apply(text, grown_size_limit(text.size(), max_growth));
   } catch (const substitution_sequence_error& error) {
-    throw expansion_error(error.fault(), expansions.entries[error.rule()], nullptr, 0);
+    const expansion_entry& entry = expansions.entries[error.rule()];
+    throw expansion_error(
+        with_text_named(error.fault(), "the line being rewritten",
+                        "phrases may add at most " + size_in_words(max_growth) + " to one line"),
+        entry, std::string(entry.expansion), nullptr, 0);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,14 +15,22 @@
 #include "substitution.h"
 #include "substitution_fault.h"
 #include "substitution_sequence.h"
+#include "text_store.h"
 
 namespace sakubun {
 
-/// One key of a definition file with the alternatives of the line that defines it.
+/// One key of a definition file with the alternatives of the line that defines it. Both are
+/// views into the text its table keeps.
 struct definition_entry {
-  std::string key;
-  std::vector<std::string> alternatives;  ///< never empty
-  std::size_t line_index = 0;             ///< 0-based line of the file that gave the alternatives
+  std::string_view key;
+  std::span<const std::string_view> alternatives;  ///< never empty
+  std::size_t line_index = 0;  ///< 0-based line of the file that gave the alternatives
+};
+
+/// What the entries of a table point into: the text of the file and every alternative in it.
+struct definition_text {
+  std::string text;
+  std::vector<std::string_view> alternatives;
 };
 
 /// The keys of one definition file in the order of their first occurrence.
@@ -28,6 +38,9 @@ struct definition_entry {
 struct definition_table {
   std::string file_name;  ///< the file the entries came from, for diagnostics
   std::vector<definition_entry> entries;
+  /// Keeps what the entries view. Being unique, it makes the table move-only: a copy's views
+  /// would point into the original.
+  std::unique_ptr<const definition_text> source;
 };
 
 /// The random source of every draw: each call gives 64 uniformly distributed bits.
@@ -44,13 +57,15 @@ struct expansion_entry {
   const definition_entry* phrase = nullptr;  ///< the phrase key and where it is defined
   std::size_t phrase_choice = 0;             ///< which of its alternatives was drawn
   bool filled = false;  ///< a word key matched, so the text is no longer the phrase as written
-  std::string expansion;
+  /// The drawn phrase as written, or its filled text, which the expansion table keeps.
+  std::string_view expansion;
 };
 
 /// The phrase keys in table order, each with its expansion. Points into the phrase table,
 /// which must outlive it.
 struct expansion_table {
   std::vector<expansion_entry> entries;
+  text_store filled_texts;  ///< the expansions that words went into
 
   /// The phrase keys with their expansions as one sequence, built on the first rewritten
   /// line and kept for the others (entries must not change after that).
@@ -71,7 +86,9 @@ struct expansion_table {
 /// the caller can point into the file the faulty text came from.
 class expansion_error : public std::runtime_error {
  public:
-  expansion_error(substitution_fault fault, const expansion_entry& phrase,
+  /// `expansion` is the text of the phrase key at the fault; the error keeps it, and the
+  /// copy of `phrase` it holds views it.
+  expansion_error(substitution_fault fault, const expansion_entry& phrase, std::string expansion,
                   const definition_entry* word, std::size_t word_choice);
 
   [[nodiscard]] const substitution_fault& fault() const noexcept { return fault_; }
@@ -84,21 +101,26 @@ class expansion_error : public std::runtime_error {
 
  private:
   substitution_fault fault_;
-  expansion_entry phrase_;  // a copy: the table under construction may not outlive the error
+  // Shared, so that copies of the error (as throwing makes) view the same text.
+  std::shared_ptr<const std::string> expansion_;
+  expansion_entry phrase_;
   const definition_entry* word_;
   std::size_t word_choice_;
 };
 
 /// Draws and fills one phrase for every phrase key. For each phrase key in order: one draw
 /// among its phrases, then for each word key in order one draw among its words, whether or
-/// not the key occurs in the phrase. Throws expansion_error on the first faulty key or word.
+/// not the key occurs in the phrase. Throws expansion_error on the first faulty key or word,
+/// and when the words would add more than the engine's max_growth to the phrases together
+/// (they are all kept for the run).
 [[nodiscard]] expansion_table expand_phrases(const definition_table& phrase_table,
                                              const definition_table& word_table,
                                              substitution_engine& engine,
                                              const random_bits& random);
 
 /// Applies every phrase key, in table order, with its expansion to one frame line (LF
-/// included, if it has one). Throws expansion_error on the first faulty key or expansion.
+/// included, if it has one). Throws expansion_error on the first faulty key or expansion,
+/// and when the expansions would add more than the engine's max_growth to the line.
 [[nodiscard]] std::string rewrite_line(std::string_view line, const expansion_table& expansions,
                                        substitution_engine& engine);
 

@@ -1,92 +1,354 @@
 #include "literal_set_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
+#include <limits>
 
 #include "substitution_internals.h"
 
 namespace sakubun {
 namespace {
 
-constexpr int hash_bits = 16;
+// Literals of this many bytes or more are long: filed under grams of long_gram_bytes, and
+// looked up every few positions of a text.
+constexpr std::size_t long_literal_bytes = 12;
+constexpr std::size_t long_gram_bytes = 8;
+// A short literal is filed under a gram of three bytes (a kana or kanji), or whole when it
+// is shorter.
+constexpr std::size_t short_gram_bytes = 3;
+// What an anchor's tail holds: a literal no longer than this needs no further comparison.
+constexpr std::size_t tail_bytes = 4;
+// More grams per long literal let a text be looked up less often but cost memory: a few
+// hundred keys get up to max_step each, many thousands one.
+constexpr std::size_t max_step = 16;
+constexpr std::size_t long_gram_budget = std::size_t{1} << 16;
+// Up to this many literals are each searched for on their own; so are up to this many
+// literals of one or two bytes, which would otherwise cost a look-up of their own at every
+// position of a text.
+constexpr std::size_t searched_alone_at_most = 4;
+// How many grams are counted at most to tell common grams from rare ones.
+constexpr std::size_t counted_grams = std::size_t{1} << 20;
 
-std::uint32_t trigram_at(const char* p) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+// Up to four bytes as a number, the first byte lowest, whatever the machine's byte order.
+std::uint32_t load_short(const char* at, std::size_t count) {
+  std::uint32_t word = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    word |= std::uint32_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  }
+  return word;
 }
 
-std::uint32_t hash_of(std::uint32_t trigram) {
-  return (trigram * 0x9E3779B1u) >> (32 - hash_bits);
+std::uint32_t load4(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
 }
+
+// The first `length` bytes (1 to 4) of `word`, tagged with the length, so that grams of
+// different lengths never meet.
+std::uint64_t short_gram(std::uint32_t word, std::size_t length) {
+  const std::uint32_t mask =
+      length >= 4 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * length)) - 1;
+  return (word & mask) | std::uint64_t{length} << 32;
+}
+
+gram_index::anchor anchor_of(std::string_view literal, std::uint32_t rule, std::size_t offset) {
+  return {rule, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(literal.size()),
+          load_tail(literal.data(), literal.size())};
+}
+
+std::uint64_t long_gram(const char* at) {
+  std::uint64_t gram;
+  std::memcpy(&gram, at, sizeof gram);
+  return gram;
+}
+
+// About how many literals share each gram, to file every literal under its rarest grams:
+// keys written alike ("〈名詞1〉", "〈名詞2〉") should not all wake at each "〈名詞".
+// Counted by hash, which is close enough for choosing.
+class gram_counts {
+ public:
+  explicit gram_counts(std::size_t grams)
+      : bits_(std::clamp(static_cast<int>(std::bit_width(grams)), 10, 20)),
+        counts_(std::size_t{1} << bits_) {}
+
+  void add(std::uint64_t gram) {
+    // Past a few hundred, a gram is common enough that exact counts do not matter.
+    std::uint8_t& count = counts_[slot(gram)];
+    if (count < std::numeric_limits<std::uint8_t>::max()) ++count;
+  }
+  [[nodiscard]] std::uint32_t operator()(std::uint64_t gram) const { return counts_[slot(gram)]; }
+
+ private:
+  [[nodiscard]] std::size_t slot(std::uint64_t gram) const {
+    return static_cast<std::size_t>(gram * 0xD6E8FEB86659FD93u >> (64 - bits_));
+  }
+  int bits_;
+  std::vector<std::uint8_t> counts_;
+};
 
 }  // namespace
 
-literal_set_filter::literal_set_filter(std::vector<std::string> literals)
-    : literals_(std::move(literals)),
-      present_((std::size_t{1} << hash_bits) / 64),
-      bucket_start_((std::size_t{1} << hash_bits) + 1),
-      seen_(literals_.size()) {
-  // Each literal is anchored at the three bytes that the fewest other literals share, so
-  // that keys written alike ("〈名詞1〉", "〈名詞2〉") do not all wake at each "〈".
-  std::unordered_map<std::uint32_t, std::uint32_t> sharing;
-  for (const std::string& literal : literals_) {
-    for (std::size_t i = 0; i + 3 <= literal.size(); ++i) ++sharing[trigram_at(&literal[i])];
-  }
-  std::vector<std::pair<std::uint32_t, anchor>> by_hash;
-  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    const std::string& literal = literals_[rule];
-    if (literal.empty()) {
-      always_.push_back(rule);
-    } else if (literal.size() < 3) {
-      short_.push_back(rule);
-    } else {
-      std::uint32_t best = 0;
-      for (std::uint32_t i = 1; i + 3 <= literal.size(); ++i) {
-        if (sharing[trigram_at(&literal[i])] < sharing[trigram_at(&literal[best])]) best = i;
-      }
-      by_hash.push_back({hash_of(trigram_at(&literal[best])), anchor{rule, best}});
-    }
-  }
-  std::sort(by_hash.begin(), by_hash.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  anchors_.reserve(by_hash.size());
-  for (const auto& [hash, a] : by_hash) {
-    present_[hash / 64] |= std::uint64_t{1} << (hash % 64);
-    ++bucket_start_[hash + 1];
-    anchors_.push_back(a);
-  }
-  for (std::size_t h = 1; h < bucket_start_.size(); ++h) bucket_start_[h] += bucket_start_[h - 1];
+std::uint32_t load_tail(const char* at, std::size_t length) {
+  return length >= 4 ? load4(at + length - 4) : load_short(at, length);
 }
 
-void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates) const {
-  candidates.clear();
-  candidates.insert(candidates.end(), always_.begin(), always_.end());
-  for (std::uint32_t rule : short_) {
-    if (find_text(text, literals_[rule], 0) != std::string_view::npos) candidates.push_back(rule);
+literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
+    : literals_(std::move(literals)), seen_(literals_.size()) {
+  std::size_t short_count = 0;
+  std::size_t long_count = 0;
+  std::size_t gram_total = 0;
+  std::size_t shortest_long = std::numeric_limits<std::size_t>::max();
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::size_t size = literals_[rule].size();
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+      // No literal, or one too long to file: always a candidate, which is never wrong.
+      literals_[rule] = {};
+      always_.push_back(rule);
+    } else if (size < long_literal_bytes) {
+      ++short_count;
+      gram_total += size < short_gram_bytes ? 1 : size - short_gram_bytes + 1;
+    } else {
+      ++long_count;
+      gram_total += size - long_gram_bytes + 1;
+      shortest_long = std::min(shortest_long, size);
+    }
   }
-  if (!anchors_.empty() && text.size() >= 3) {
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t first_new = candidates.size();
-    for (std::size_t i = 0; i + 3 <= size; ++i) {
-      const std::uint32_t hash = hash_of(trigram_at(data + i));
-      if ((present_[hash / 64] >> (hash % 64) & 1) == 0) continue;
-      for (std::uint32_t k = bucket_start_[hash]; k < bucket_start_[hash + 1]; ++k) {
-        const anchor& a = anchors_[k];
-        if (seen_[a.rule] || a.offset > i) continue;
-        const std::string& literal = literals_[a.rule];
-        const std::size_t start = i - a.offset;
-        if (start + literal.size() > size) continue;
-        if (std::memcmp(data + start, literal.data(), literal.size()) != 0) continue;
-        seen_[a.rule] = 1;
-        candidates.push_back(a.rule);
+  if (long_count > 0) {
+    step_ = std::min({shortest_long - long_gram_bytes + 1, max_step,
+                      std::max<std::size_t>(1, long_gram_budget / long_count)});
+  }
+  join_repeated_literals();
+  // A few literals are each found faster by a search of their own (memchr at heart) than by
+  // looking up every gram of a text.
+  const bool all_alone = filed_from_[0] <= searched_alone_at_most;
+  std::size_t tiny = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    tiny += !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
+  }
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule]) continue;
+    if (all_alone || (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
+      searched_alone_.push_back(rule);
+    }
+  }
+  if (all_alone) return;
+  std::vector<bool> alone(literals_.size());
+  for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
+
+  auto short_grams_of = [](std::string_view literal, auto&& use) {
+    if (literal.size() < short_gram_bytes) {
+      use(short_gram(load_short(literal.data(), literal.size()), literal.size()), 0);
+      return;
+    }
+    for (std::size_t at = 0; at + short_gram_bytes <= literal.size(); ++at) {
+      use(short_gram(load_short(literal.data() + at, short_gram_bytes), short_gram_bytes), at);
+    }
+  };
+  // A sample of the literals tells well enough which grams are common; a million literals
+  // need not all be counted. The sample is drawn by a hash of the rule number, since keys
+  // numbered in order would repeat their endings in any fixed stride.
+  const std::size_t sample_one_in = std::max<std::size_t>(1, gram_total / counted_grams);
+  gram_counts counts(gram_total / sample_one_in);
+  for (std::size_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty() || repeated_[rule]) continue;
+    if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
+    if (literal.size() < long_literal_bytes) {
+      short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
+    } else {
+      for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
+        counts.add(long_gram(literal.data() + at));
       }
     }
-    for (std::size_t k = first_new; k < candidates.size(); ++k) seen_[candidates[k]] = 0;
   }
-  std::sort(candidates.begin(), candidates.end());
+
+  // Where each literal is filed: a short one at its rarest gram, a long one at the step_
+  // grams in a row that the fewest other literals share.
+  std::vector<std::uint32_t> filed_at(literals_.size());
+  std::vector<std::uint32_t> shared;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty() || repeated_[rule]) continue;
+    if (literal.size() < long_literal_bytes) {
+      std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
+      short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
+        if (counts(gram) < fewest) {
+          fewest = counts(gram);
+          filed_at[rule] = static_cast<std::uint32_t>(at);
+        }
+      });
+      continue;
+    }
+    shared.clear();
+    for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
+      shared.push_back(counts(long_gram(literal.data() + at)));
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t k = 0; k < step_; ++k) sum += shared[k];
+    std::uint64_t best_sum = sum;
+    for (std::size_t start = 1; start + step_ <= shared.size(); ++start) {
+      sum += shared[start + step_ - 1];
+      sum -= shared[start - 1];
+      if (sum < best_sum) best_sum = sum, filed_at[rule] = static_cast<std::uint32_t>(start);
+    }
+  }
+
+  short_index_ = gram_index(short_count, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule] ||
+          alone[rule]) {
+        continue;
+      }
+      const std::size_t length = std::min(literal.size(), short_gram_bytes);
+      short_lengths_ |= 1u << length;
+      add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
+                            anchor_of(literal, rule, filed_at[rule])});
+    }
+  });
+  long_index_ = gram_index(long_count * step_, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.size() < long_literal_bytes || repeated_[rule]) continue;
+      for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
+        add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
+      }
+    }
+  });
+}
+
+void literal_set_filter::join_repeated_literals() {
+  repeated_.assign(literals_.size(), false);
+  last_rule_.assign(literals_.size(), none);
+  // Open addressing over rule numbers, each slot with some bits of its literal's hash.
+  std::vector<std::uint64_t> slots(std::bit_ceil(2 * literals_.size() + 2), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty()) continue;
+    const std::uint64_t hash = std::hash<std::string_view>{}(literal);
+    const std::uint64_t check = hash >> 32 << 32;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots[at];
+      if (slot == 0) {
+        slots[at] = check | (rule + std::uint64_t{1});
+        last_rule_[rule] = rule;
+        break;
+      }
+      const auto first = static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
+      if ((slot & ~std::uint64_t{0xFFFFFFFFu}) == check && literals_[first] == literal) {
+        if (next_same_.empty()) next_same_.assign(literals_.size(), none);
+        next_same_[rule] = next_same_[first];
+        next_same_[first] = rule;
+        repeated_[rule] = true;
+        last_rule_[first] = rule;
+        break;
+      }
+    }
+  }
+  filed_from_.assign(literals_.size() + 1, 0);
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (last_rule_[rule] != none) ++filed_from_[last_rule_[rule]];
+  }
+  for (std::size_t r = literals_.size(); r > 0; --r) filed_from_[r - 1] += filed_from_[r];
+}
+
+void literal_set_filter::report(std::uint32_t first, std::uint32_t first_rule,
+                                std::vector<std::uint32_t>& candidates) const {
+  if (first >= first_rule) candidates.push_back(first);
+  if (next_same_.empty()) return;
+  for (std::uint32_t rule = next_same_[first]; rule != none; rule = next_same_[rule]) {
+    if (rule >= first_rule) candidates.push_back(rule);
+  }
+}
+
+bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+                               std::uint32_t first_rule,
+                               std::vector<std::uint32_t>& candidates) const {
+  if (last_rule_[where.literal] < first_rule || where.offset > at) return false;
+  const std::size_t start = at - where.offset;
+  if (where.length > text.size() - start) return false;
+  if (load_tail(text.data() + start, where.length) != where.tail) return false;
+  if (seen_[where.literal]) return false;
+  // The gram and the tail agree; only a literal longer than both needs a full comparison.
+  if (where.length > tail_bytes &&
+      std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
+    return false;
+  }
+  seen_[where.literal] = 1;
+  marked_.push_back(where.literal);
+  report(where.literal, first_rule, candidates);
+  return true;
+}
+
+void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates,
+                              std::uint32_t first_rule) const {
+  candidates.assign(std::lower_bound(always_.begin(), always_.end(), first_rule), always_.end());
+  const std::size_t always = candidates.size();
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // Once every literal that still matters has turned up, the rest of the text has nothing
+  // more to tell.
+  const std::size_t wanted = filed_from_[std::min<std::size_t>(first_rule, literals_.size())];
+  std::size_t found = 0;
+  auto check_each = [&](std::size_t i) {
+    return [&, i](gram_index::anchor where) {
+      if (check(text, i, where, first_rule, candidates)) ++found;
+    };
+  };
+  for (const std::uint32_t rule : searched_alone_) {
+    if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
+      report(rule, first_rule, candidates);
+    }
+  }
+  if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
+    // Grams of three bytes only, the common case: one look-up at each position.
+    if (size >= short_gram_bytes && found < wanted) {
+      short_index_.scan(
+          0, size - short_gram_bytes + 1, 1,
+          [data, size](std::size_t i) {
+            return short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
+                              short_gram_bytes);
+          },
+          [&](std::size_t i, gram_index::anchor where) {
+            return check(text, i, where, first_rule, candidates) && ++found == wanted;
+          });
+    }
+  } else if (!short_index_.empty()) {
+    std::size_t lengths[short_gram_bytes];
+    std::size_t length_count = 0;
+    for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
+      if (short_lengths_ >> length & 1) lengths[length_count++] = length;
+    }
+    for (std::size_t i = 0; i < size && found < wanted; ++i) {
+      const std::size_t room = size - i;
+      const std::uint32_t word = room >= 4 ? load4(data + i) : load_short(data + i, room);
+      for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
+        short_index_.visit(short_gram(word, lengths[k]), check_each(i));
+      }
+    }
+  }
+  if (!long_index_.empty() && size >= long_gram_bytes && found < wanted) {
+    // An occurrence covers step_ grams in a row, the ones it is filed under: one of them
+    // stands at a multiple of step_.
+    long_index_.scan(
+        0, size - long_gram_bytes + 1, step_, [data](std::size_t i) { return long_gram(data + i); },
+        [&](std::size_t i, gram_index::anchor where) {
+          return check(text, i, where, first_rule, candidates) && ++found == wanted;
+        });
+  }
+  for (const std::uint32_t literal : marked_) seen_[literal] = 0;
+  marked_.clear();
+  // Most texts hold one literal or none.
+  const auto found_from = candidates.begin() + static_cast<std::ptrdiff_t>(always);
+  if (candidates.end() - found_from > 1) std::sort(found_from, candidates.end());
+  if (always > 0 && found_from != candidates.end()) {
+    std::inplace_merge(candidates.begin(), found_from, candidates.end());
+  }
 }
 
 }  // namespace sakubun

@@ -1,35 +1,169 @@
 // Finds, in one pass over a text, which of many literals occur in it. Lets a list of keys
-// skip, for each text, every key whose required literal is absent.
+// skip, for each text, every key whose required literal is absent, so that a text costs
+// little more than reading it however many keys there are.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace sakubun {
 
-class literal_set_filter {
+/// Literals filed under short pieces of theirs (grams, as 64-bit values). A text is looked up
+/// gram by gram, and each literal filed under a gram that turns up is compared where it
+/// would stand.
+class gram_index {
  public:
-  /// One literal per rule; an empty literal means the rule must always be tried.
-  explicit literal_set_filter(std::vector<std::string> literals);
+  /// A literal filed under a gram that stands at `offset` in it. Its length and last bytes
+  /// come along, so that most literals that do not occur are told apart right here.
+  struct anchor {
+    std::uint32_t literal;
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t tail;  ///< the last (up to) four bytes, as load_tail reads them
+  };
+  struct entry {
+    std::uint64_t gram;
+    anchor where;
+  };
 
-  /// Fills `candidates` with the rules, in ascending order, whose literal occurs in `text`
-  /// or that have none.
-  void find(std::string_view text, std::vector<std::uint32_t>& candidates) const;
+  gram_index() = default;
+  /// `for_each_entry(add)` calls add(entry) for each entry, about `count` of them; it is
+  /// called twice, so that the entries need not be held anywhere on the way.
+  template <typename ForEachEntry>
+  gram_index(std::size_t count, ForEachEntry&& for_each_entry);
+
+  [[nodiscard]] bool empty() const { return anchors_.empty(); }
+
+  /// Calls `visit` with every anchor filed under `gram` (and a few filed under grams that
+  /// share its hash). Most grams of a text are under none, which a small bit table tells.
+  template <typename Visit>
+  void visit(std::uint64_t gram, Visit&& visit) const {
+    const std::uint64_t h = hash(gram);
+    if ((present_[h >> 6] >> (h & 63) & 1) == 0) return;
+    const std::uint64_t bucket = h >> bucket_shift_;
+    for (std::uint32_t k = bucket_start_[bucket]; k < bucket_start_[bucket + 1]; ++k) {
+      visit(anchors_[k]);
+    }
+  }
+
+  /// Looks up gram_at(i) for i = from, from + step, ... below `to`, calling visit(i, anchor)
+  /// as above; stops as soon as a call of visit returns true.
+  template <typename GramAt, typename Visit>
+  void scan(std::size_t from, std::size_t to, std::size_t step, GramAt&& gram_at,
+            Visit&& visit) const {
+    // The tables in locals: the calls of visit write to memory the compiler cannot tell
+    // apart from them.
+    const std::uint64_t* const present = present_.data();
+    const std::uint32_t* const bucket_start = bucket_start_.data();
+    const anchor* const anchors = anchors_.data();
+    const int shift = 64 - bits_;
+    const int bucket_shift = bucket_shift_;
+    for (std::size_t i = from; i < to; i += step) {
+      const std::uint64_t h = gram_at(i) * 0x9E3779B97F4A7C15u >> shift;
+      if ((present[h >> 6] >> (h & 63) & 1) == 0) continue;
+      const std::uint64_t bucket = h >> bucket_shift;
+      for (std::uint32_t k = bucket_start[bucket]; k < bucket_start[bucket + 1]; ++k) {
+        if (visit(i, anchors[k])) return;
+      }
+    }
+  }
 
  private:
-  struct anchor {
-    std::uint32_t rule;
-    std::uint32_t offset;  ///< where the anchoring three bytes stand in the literal
-  };
-  std::vector<std::string> literals_;
-  std::vector<std::uint32_t> always_;       ///< rules without a literal
-  std::vector<std::uint32_t> short_;        ///< rules whose literal has one or two bytes
-  std::vector<std::uint64_t> present_;      ///< one bit per trigram hash
-  std::vector<std::uint32_t> bucket_start_; ///< anchors_ by hash
+
+  [[nodiscard]] std::uint64_t hash(std::uint64_t gram) const {
+    return gram * 0x9E3779B97F4A7C15u >> (64 - bits_);
+  }
+
+  int bits_ = 6;          ///< of the hash: the bit table has 2^bits_ bits
+  int bucket_shift_ = 0;  ///< a hash value's bucket is hash >> bucket_shift_
+  std::vector<std::uint64_t> present_;       ///< one bit per hash value
+  std::vector<std::uint32_t> bucket_start_;  ///< anchors_ by bucket
   std::vector<anchor> anchors_;
-  mutable std::vector<std::uint8_t> seen_;
+};
+
+template <typename ForEachEntry>
+gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
+  // About one anchor per bucket, and a bit table that is mostly empty, so that it turns most
+  // grams of a text away on its own: at least 8 KiB, which stays in the fastest cache.
+  const int count_bits = static_cast<int>(std::bit_width(count));
+  const int bucket_bits = std::max(4, count_bits);
+  bits_ = std::clamp(count_bits + 6, 16, 24);
+  bucket_shift_ = std::max(0, bits_ - bucket_bits);
+  present_.assign((std::size_t{1} << bits_) / 64, 0);
+  bucket_start_.assign((std::size_t{1} << (bits_ - bucket_shift_)) + 1, 0);
+  for_each_entry([this](const entry& e) {
+    const std::uint64_t h = hash(e.gram);
+    present_[h >> 6] |= std::uint64_t{1} << (h & 63);
+    ++bucket_start_[(h >> bucket_shift_) + 1];
+  });
+  for (std::size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
+  // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
+  // which leaves it shifted by one bucket in the end.
+  anchors_.resize(bucket_start_.back());
+  for_each_entry(
+      [this](const entry& e) { anchors_[bucket_start_[hash(e.gram) >> bucket_shift_]++] = e.where; });
+  for (std::size_t b = bucket_start_.size() - 1; b > 0; --b)
+    bucket_start_[b] = bucket_start_[b - 1];
+  bucket_start_[0] = 0;
+}
+
+/// The last (up to) four bytes of the `length` bytes at `at`, as a number.
+[[nodiscard]] std::uint32_t load_tail(const char* at, std::size_t length);
+
+class literal_set_filter {
+ public:
+  /// One literal per rule; an empty literal means the rule must always be tried. The texts
+  /// are not copied: they must outlive the filter.
+  explicit literal_set_filter(std::vector<std::string_view> literals);
+
+  /// Fills `candidates` with the rules from `first_rule` on, in ascending order, whose
+  /// literal occurs in `text` or that have none.
+  void find(std::string_view text, std::vector<std::uint32_t>& candidates,
+            std::uint32_t first_rule = 0) const;
+
+  [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
+
+ private:
+  // Reports the literal of `where` if it occurs in `text` with its gram at `at` and is the
+  // literal of a rule from `first_rule` on; returns whether it was new.
+  bool check(std::string_view text, std::size_t at, gram_index::anchor where,
+             std::uint32_t first_rule, std::vector<std::uint32_t>& candidates) const;
+
+  static constexpr std::uint32_t none = UINT32_MAX;
+
+  // Finds rules whose literal an earlier rule has too, and lists them after that rule.
+  void join_repeated_literals();
+  // Reports rule `first` and the rules listed after it, those from `first_rule` on.
+  void report(std::uint32_t first, std::uint32_t first_rule,
+              std::vector<std::uint32_t>& candidates) const;
+
+  std::vector<std::string_view> literals_;
+  std::vector<std::uint32_t> always_;  ///< rules without a literal
+  /// When there are only a few literals: their first rules, each literal searched for on its
+  /// own. The gram indexes are then left empty.
+  std::vector<std::uint32_t> searched_alone_;
+  /// For a rule filed under its literal, the next rule with the same literal; for each of
+  /// those, the next one again. Empty when no two rules share a literal.
+  std::vector<std::uint32_t> next_same_;
+  std::vector<bool> repeated_;  ///< the rule's literal is filed under an earlier rule
+  /// For a filed literal, the last rule that has it; for each rule r, how many filed
+  /// literals belong to a rule from r on. A search for rules from r on is over once it has
+  /// found that many.
+  std::vector<std::uint32_t> last_rule_;
+  std::vector<std::uint32_t> filed_from_;
+  /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
+  gram_index short_index_;
+  unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
+  /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
+  /// looked up only at every step_-th position: any occurrence covers one of them.
+  gram_index long_index_;
+  std::size_t step_ = 1;
+  mutable std::vector<std::uint8_t> seen_;     ///< by the first rule of each literal
+  mutable std::vector<std::uint32_t> marked_;  ///< the literals seen_ marks in this search
 };
 
 }  // namespace sakubun

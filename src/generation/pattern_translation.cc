@@ -314,19 +314,20 @@ class translator {
   }
 
   static std::string quantifier(std::uint32_t min, std::uint32_t max, bool lazy) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on assigning literals here.
     std::string q;
     if (min == 0 && max == unbounded) {
-      q = "*";
+      q += '*';
     } else if (min == 1 && max == unbounded) {
-      q = "+";
+      q += '+';
     } else if (min == 0 && max == 1) {
-      q = "?";
-    } else if (max == unbounded) {
-      q = "{" + std::to_string(min) + ",}";
-    } else if (min == max) {
-      q = "{" + std::to_string(min) + "}";
+      q += '?';
     } else {
-      q = "{" + std::to_string(min) + "," + std::to_string(max) + "}";
+      q += '{';
+      q += std::to_string(min);
+      if (max != min) q += ',';
+      if (max != min && max != unbounded) q += std::to_string(max);
+      q += '}';
     }
     if (lazy) q += '?';
     return q;

@@ -28,6 +28,7 @@ replacement_template::replacement_template(
     if (group > group_count) fail(fault_kind::invalid_group_reference, from, i);
     pieces_.push_back(piece{{}, group});
     ++references_;
+
   };
 
   while (i < src.size()) {
@@ -94,6 +95,7 @@ replacement_template::replacement_template(
       }
     }
   }
+  for (const piece& p : pieces_) literal_size_ += p.text.size();
 }
 
 void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovector,
@@ -105,8 +107,21 @@ void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovect
     }
     PCRE2_SIZE start = ovector[2 * p.group], end = ovector[2 * p.group + 1];
     // A group that took no part in the match gives the empty text.
-    if (start != PCRE2_UNSET && end >= start) out.append(text.substr(start, end - start));
+    if (start != PCRE2_UNSET && end >= start) out.append(text.data() + start, end - start);
   }
+}
+
+std::size_t replacement_template::expanded_size(const PCRE2_SIZE* ovector) const {
+  std::size_t size = 0;
+  for (const piece& p : pieces_) {
+    if (p.group < 0) {
+      size += p.text.size();
+      continue;
+    }
+    PCRE2_SIZE start = ovector[2 * p.group], end = ovector[2 * p.group + 1];
+    if (start != PCRE2_UNSET && end >= start) size += end - start;
+  }
+  return size;
 }
 
 }  // namespace sakubun

@@ -20,6 +20,14 @@ class replacement_template {
   /// Appends the replacement for one match; `ovector` holds the match's offsets into `text`.
   void expand(std::string_view text, const PCRE2_SIZE* ovector, std::string& out) const;
 
+  /// How many bytes expand would append for that match.
+  [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const;
+  /// At most how many bytes expand appends for a match of `match_size` bytes, whose groups
+  /// all lie within it.
+  [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
+    return literal_size_ + static_cast<std::size_t>(references_) * match_size;
+  }
+
   /// Whether the replacement is plain text, with no group reference.
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
 
@@ -30,6 +38,7 @@ class replacement_template {
   };
   std::vector<piece> pieces_;
   int references_ = 0;
+  std::size_t literal_size_ = 0;  ///< the bytes of all literal pieces
 };
 
 }  // namespace sakubun

@@ -85,12 +85,47 @@ facts facts_of(const node& n) {
       n.value);
 }
 
+std::size_t utf8_length(char32_t code_point) {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
+// Walks a node of a key with an exact text, advancing `at` over the bytes it matches and
+// noting where its groups stand. Only the kinds of node such a key can hold occur here.
+void place_groups(const node& n, std::size_t& at, std::vector<std::size_t>& offsets) {
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, literal>) {
+          at += utf8_length(v.code_point);
+        } else if constexpr (std::is_same_v<T, group>) {
+          const std::size_t start = at;
+          place_groups(*v.body, at, offsets);
+          if (v.number > 0) {
+            offsets[2 * static_cast<std::size_t>(v.number)] = start;
+            offsets[2 * static_cast<std::size_t>(v.number) + 1] = at;
+          }
+        } else if constexpr (std::is_same_v<T, sequence>) {
+          for (const auto& item : v.items) place_groups(*item, at, offsets);
+        } else if constexpr (std::is_same_v<T, repeat>) {
+          // The last time round decides where a group inside stands.
+          for (std::uint32_t k = 0; k < v.min; ++k) place_groups(*v.body, at, offsets);
+        }
+      },
+      n.value);
+}
+
 }  // namespace
 
 literal_facts literal_facts_of(const parsed_key& key) {
   facts f = facts_of(*key.root);
   literal_facts out;
-  if (f.exact && !f.exact->empty()) out.exact = encode_utf8(*f.exact);
+  if (f.exact && !f.exact->empty()) {
+    out.exact = encode_utf8(*f.exact);
+    out.exact_groups.assign(2 * (static_cast<std::size_t>(key.group_count) + 1), 0);
+    std::size_t at = 0;
+    place_groups(*key.root, at, out.exact_groups);
+    out.exact_groups[1] = at;
+  }
   out.required = encode_utf8(f.required);
   return out;
 }

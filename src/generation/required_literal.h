@@ -2,8 +2,10 @@
 // cannot match are passed over without running the matcher.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "key_parser.h"
 
@@ -16,6 +18,10 @@ struct literal_facts {
   /// A text that occurs in every text the key can match in: a match is impossible in a
   /// text that does not contain it. Empty when there is none.
   std::string required;
+  /// With `exact`: where the whole match and each group stand in it, as byte offsets, start
+  /// and end of group 0, then of group 1 and so on. A key with an exact text can match only
+  /// one way, so its groups always stand in the same places.
+  std::vector<std::size_t> exact_groups;
 };
 
 /// The literal facts of a parsed key (UTF-8).

@@ -16,7 +16,17 @@ struct search_limits {
   /// far beyond what a linear search needs.
   std::chrono::duration<double> base_time{5.0};
   std::chrono::duration<double> time_per_byte{1e-6};
+  /// Bytes that substitution may add to one text: keys whose replacements copy their match
+  /// (x:\g<0>\g<0>) double a text with every key, and would take all memory. A text is
+  /// built in two buffers at most this much larger than it, so a run stays within its
+  /// inputs plus 1 GiB; 128 MiB still lets a 100 MB frame line double.
+  std::size_t max_growth = std::size_t{128} << 20;
 };
+
+/// The size a text of `size` bytes may grow to when `growth` more are allowed.
+[[nodiscard]] constexpr std::size_t grown_size_limit(std::size_t size, std::size_t growth) {
+  return growth > SIZE_MAX - size ? SIZE_MAX : size + growth;
+}
 
 class search_budget {
  public:

@@ -1,5 +1,7 @@
 #include "substitution.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "code_points.h"
@@ -14,21 +16,37 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
   return at;
 }
 
-// A key that is plain text: leftmost, non-overlapping occurrences.
-bool replace_text(std::string_view needle, const replacement_template& replacement,
-                  std::string_view text, std::string& out) {
-  std::size_t copied = 0;
-  PCRE2_SIZE ovector[2];
-  for (std::size_t at = find_text(text, needle, 0); at != std::string_view::npos;
-       at = find_text(text, needle, copied)) {
-    out.append(text.substr(copied, at - copied));
-    ovector[0] = at;
-    ovector[1] = at + needle.size();
-    replacement.expand(text, ovector, out);
-    copied = at + needle.size();
+[[noreturn]] void throw_too_large(std::string_view text, std::size_t at, std::size_t size) {
+  throw substitution_error(substitution_fault{fault_subject::text,
+                                              fault_kind::text_too_large,
+                                              count_code_points(text.substr(0, at)),
+                                              {},
+                                              "would reach " + std::to_string(size) + " bytes"});
+}
+
+// Makes room in `out` for the text before a match (from `copied` to `at`) and the match's
+// replacement, or throws once they would pass `max_size`. The room grows by doubling, as
+// appending would, but never past max_size: a text at the limit is not copied into a buffer
+// twice its size. `bound` is at most what the replacement appends, and lets most matches
+// pass without working that out.
+void make_room(std::string& out, std::string_view text, std::size_t copied, std::size_t at,
+               replacement_ref replacement, std::size_t bound, const PCRE2_SIZE* ovector,
+               std::size_t max_size) {
+  const std::size_t before = out.size() + (at - copied);
+  if (bound <= out.capacity() - std::min(before, out.capacity()) && before + bound <= max_size) {
+    return;
   }
-  out.append(text.substr(copied));
-  return copied != 0;
+  const std::size_t needed = before + replacement.expanded_size(ovector);
+  if (needed > max_size || needed < out.size()) [[unlikely]] throw_too_large(text, at, needed);
+  if (needed > out.capacity())
+    out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+}
+
+// Copies the rest of the text after the last match, within max_size.
+void finish(std::string& out, std::string_view text, std::size_t copied, std::size_t max_size) {
+  const std::size_t needed = out.size() + (text.size() - copied);
+  if (needed > max_size) [[unlikely]] throw_too_large(text, text.size(), needed);
+  out.append(text.data() + copied, text.size() - copied);
 }
 
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
@@ -50,18 +68,86 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
     const void* hit = std::memchr(text.data() + i, last, text.size() - i);
     if (hit == nullptr) return std::string_view::npos;
     i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) return i - (n - 1);
+    if (n == 1 || std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) {
+      return i - (n - 1);
+    }
     ++i;
   }
   return std::string_view::npos;
 }
 
-const replacement_template& key_entry::replacement(std::string_view text) {
+bool is_plain_text_key(std::string_view key) {
+  static constexpr std::string_view special = ".^$*+?{}[]\\|()";
+  static const auto table = [] {
+    std::array<bool, 256> is_special{};
+    for (const char c : special) is_special[static_cast<unsigned char>(c)] = true;
+    return is_special;
+  }();
+  if (key.empty()) return false;
+  for (const char c : key) {
+    if (table[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
+bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size) {
+  out.clear();
+  std::size_t at = find_text(text, needle, 0);
+  if (at == std::string_view::npos) {
+    finish(out, text, 0, max_size);
+    return false;
+  }
+  // Every match is the needle itself, with its groups in the same places: the replacement
+  // comes out the same every time, so it is expanded once, and copied from there after.
+  const replacement_template* const parsed = replacement.parsed;
+  std::size_t expansion_size = replacement.text.size();
+  if (parsed != nullptr) {
+    for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
+    expansion_size = parsed->expanded_size(ovector.data());
+  }
+  std::size_t expansion_at = std::string::npos;  // where in `out` it was expanded
+  std::size_t copied = 0;
+  for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
+    const std::size_t needed = out.size() + (at - copied) + expansion_size;
+    if (needed > max_size) [[unlikely]] throw_too_large(text, at, needed);
+    if (needed > out.capacity())
+      out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
+    if (at != copied) out.append(text.data() + copied, at - copied);
+    if (parsed == nullptr) {
+      out.append(replacement.text);
+    } else if (expansion_at == std::string::npos) {
+      expansion_at = out.size();
+      parsed->expand(needle, ovector.data(), out);
+    } else {
+      out.append(out, expansion_at, expansion_size);
+    }
+    copied = at + needle.size();
+  }
+  finish(out, text, copied, max_size);
+  return true;
+}
+
+bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size) {
+  const std::size_t whole[2] = {0, needle.size()};
+  PCRE2_SIZE ovector[2];
+  return replace_text(needle, whole, ovector, replacement, text, out, max_size);
+}
+
+namespace {
+
+// The template of `text` for a key with these groups, parsed on first use and kept in
+// `templates`; its fault is thrown every time it is asked for.
+const replacement_template& template_in(string_map<template_entry>& templates,
+                                        std::string_view text, int group_count,
+                                        const std::map<std::string, int, std::less<>>& names) {
   auto found = templates.find(text);
   if (found == templates.end()) {
     template_entry entry;
     try {
-      entry.compiled.emplace(text, compiled->group_count(), compiled->group_names());
+      entry.compiled.emplace(text, group_count, names);
     } catch (const substitution_error& e) {
       entry.fault = e.fault();
     }
@@ -69,6 +155,17 @@ const replacement_template& key_entry::replacement(std::string_view text) {
   }
   if (found->second.fault) throw substitution_error(*found->second.fault);
   return *found->second.compiled;
+}
+
+}  // namespace
+
+const replacement_template& key_entry::replacement(std::string_view text) {
+  return template_in(templates, text, compiled->group_count(), compiled->group_names());
+}
+
+const replacement_template& substitution_engine::cache::plain_key_template(std::string_view text) {
+  static const std::map<std::string, int, std::less<>> no_names;
+  return template_in(plain_key_templates, text, 0, no_names);
 }
 
 key_entry& substitution_engine::cache::key(std::string_view text) {
@@ -83,10 +180,13 @@ key_entry& substitution_engine::cache::key(std::string_view text) {
   return keys.emplace(std::string(text), std::move(entry)).first->second;
 }
 
-bool replace_matches(compiled_key& key, const replacement_template& replacement,
-                     std::string_view text, std::string& out, const match_resources& resources) {
+bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
+                     std::string& out, const match_resources& resources, std::size_t max_size) {
+  if (key.exact_text()) {
+    return replace_text(*key.exact_text(), key.exact_groups(), key.exact_ovector(), replacement,
+                        text, out, max_size);
+  }
   out.clear();
-  if (key.exact_text()) return replace_text(*key.exact_text(), replacement, text, out);
   if (!key.required_text().empty() &&
       find_text(text, key.required_text(), 0) == std::string_view::npos) {
     out.append(text);
@@ -114,14 +214,16 @@ bool replace_matches(compiled_key& key, const replacement_template& replacement,
     }
     const PCRE2_SIZE* ovector = key.ovector();
     std::size_t start = ovector[0], end = ovector[1];
-    out.append(text.substr(copied, start - copied));
+    make_room(out, text, copied, start, replacement, replacement.expanded_size_bound(end - start),
+              ovector, max_size);
+    out.append(text.data() + copied, start - copied);
     replacement.expand(text, ovector, out);
     copied = end;
     found = true;
     empty_match_at_p = start == end;
     p = end;
   }
-  out.append(text.substr(copied));
+  finish(out, text, copied, max_size);
   return found;
 }
 
@@ -129,13 +231,19 @@ substitution_engine::substitution_engine(const search_limits& limits)
     : cache_(std::make_unique<cache>(limits)) {}
 substitution_engine::~substitution_engine() = default;
 
+const search_limits& substitution_engine::limits() const { return cache_->resources.limits(); }
+
 bool substitution_engine::substitute_all_into(std::string_view key, std::string_view replacement,
                                               std::string_view text, std::string& out) {
   // The key is checked before the replacement, and both before the text is looked at.
   key_entry& entry = cache_->key(key);
   if (entry.fault) throw substitution_error(*entry.fault);
-  const replacement_template& tmpl = entry.replacement(replacement);
-  return replace_matches(*entry.compiled, tmpl, text, out, cache_->resources);
+  // A replacement without a backslash is its own text, whatever the key, and never faulty.
+  const replacement_ref ref = replacement.find('\\') == std::string_view::npos
+                                  ? replacement_ref{nullptr, replacement}
+                                  : replacement_ref{&entry.replacement(replacement), {}};
+  return replace_matches(*entry.compiled, ref, text, out, cache_->resources,
+                         grown_size_limit(text.size(), cache_->resources.limits().max_growth));
 }
 
 std::string substitution_engine::substitute_all(std::string_view key, std::string_view replacement,

@@ -33,6 +33,8 @@ class substitution_engine {
   bool substitute_all_into(std::string_view key, std::string_view replacement,
                            std::string_view text, std::string& out);
 
+  [[nodiscard]] const search_limits& limits() const;
+
  private:
   friend class substitution_sequence;
   struct cache;

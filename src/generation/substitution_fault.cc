@@ -35,6 +35,7 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::unknown_group_name: return "unknown group name";
     case fault_kind::missing_less_than: return "missing <";
     case fault_kind::match_limit: return "matching stopped at the engine's limit";
+    case fault_kind::text_too_large: return "text grew too large";
     case fault_kind::internal_error: return "internal error";
   }
   return "unknown fault";

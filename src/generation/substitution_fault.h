@@ -52,6 +52,7 @@ enum class fault_kind {
   missing_less_than,       ///< "\g" without "<"
   // Matching.
   match_limit,             ///< the engine hit a limit (backtracking, stack or memory)
+  text_too_large,          ///< replacements made a text larger than a run allows
   internal_error,          ///< the engine refused something it should have accepted
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,15 +43,58 @@ struct substitution_engine::cache {
   explicit cache(const search_limits& limits) : resources(limits) {}
   match_resources resources;
   string_map<key_entry> keys;
+  /// Replacements parsed for keys that are plain text: with no groups to refer to, a
+  /// replacement means the same for every such key.
+  string_map<template_entry> plain_key_templates;
 
   /// The entry for `key`, compiled on first use; never throws (a fault is kept in it).
   key_entry& key(std::string_view key);
+  /// The template of `replacement` for a key that is plain text; throws its fault.
+  const replacement_template& plain_key_template(std::string_view replacement);
+};
+
+/// Whether `key` is plain text: not empty, and without any character that is special in a
+/// key. Such a key matches exactly its own text and can never be faulty, so it needs no
+/// parsing or compiling.
+[[nodiscard]] bool is_plain_text_key(std::string_view key);
+
+/// What each match is replaced by: a parsed template, or, for a replacement without a
+/// backslash, its own text, whatever the key.
+struct replacement_ref {
+  const replacement_template* parsed = nullptr;
+  std::string_view text;
+
+  void expand(std::string_view subject, const PCRE2_SIZE* ovector, std::string& out) const {
+    if (parsed != nullptr) {
+      parsed->expand(subject, ovector, out);
+    } else {
+      out.append(text);
+    }
+  }
+  [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const {
+    return parsed != nullptr ? parsed->expanded_size(ovector) : text.size();
+  }
+  [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
+    return parsed != nullptr ? parsed->expanded_size_bound(match_size) : text.size();
+  }
 };
 
 /// Replaces every match of `key` in `text` by `replacement`, writing the result to `out`
-/// (cleared first). Returns whether there was a match.
-bool replace_matches(compiled_key& key, const replacement_template& replacement,
-                     std::string_view text, std::string& out, const match_resources& resources);
+/// (cleared first). Returns whether there was a match. Throws a text_too_large fault once
+/// the result passes `max_size` bytes.
+bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
+                     std::string& out, const match_resources& resources, std::size_t max_size);
+
+/// The same for a key that matches exactly `needle` (not empty): leftmost, non-overlapping
+/// occurrences. `groups` are where its groups stand in a match (see literal_facts), and
+/// `ovector` room for the offsets of one match.
+bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
+                  std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size);
+
+/// As above, for a key that is plain text.
+bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
+                  std::string& out, std::size_t max_size);
 
 /// Where `needle` (not empty) first occurs in `text` at or after `from`, or npos.
 std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from);

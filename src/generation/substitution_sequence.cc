@@ -1,6 +1,8 @@
 #include "substitution_sequence.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
 #include "literal_set_filter.h"
 #include "substitution_internals.h"
@@ -8,107 +10,192 @@
 namespace sakubun {
 namespace {
 
-struct bound_rule {
-  key_entry* entry;
-  std::vector<std::string_view> replacements;
-  std::vector<const replacement_template*> templates;  ///< parsed on first use
+/// What a rule needs beyond its key and replacements. Most rules of a large table have plain
+/// text keys and replacements without a backslash: for them this stays empty.
+struct rule_state {
+  static constexpr std::uint32_t none = UINT32_MAX;
+  /// The rule's compiled key in the sequence's list of them; none for a plain text key.
+  std::uint32_t compiled = none;
+  /// Where the rule's parsed replacements start in the sequence's list of templates; none
+  /// when no replacement holds a backslash, so that each is its own text.
+  std::uint32_t templates = none;
 };
 
-std::vector<std::string> required_texts(const std::vector<bound_rule>& rules) {
-  std::vector<std::string> literals;
-  literals.reserve(rules.size());
-  for (const bound_rule& r : rules) {
-    // A faulty key must still be reached in order, so it is always a candidate.
-    literals.push_back(r.entry->compiled ? r.entry->compiled->required_text() : std::string());
-  }
-  return literals;
-}
+bool has_backslash(std::string_view text) { return text.find('\\') != std::string_view::npos; }
 
 }  // namespace
 
 struct substitution_sequence::state {
   substitution_engine::cache& cache;
-  std::vector<bound_rule> rules;
+  /// Each rule's replacements. Its key is not needed again: a plain text key is its literal
+  /// in the filter, and any other key is compiled.
+  std::vector<std::span<const std::string_view>> replacements;
+  std::vector<rule_state> rule_states;
+  std::vector<key_entry*> compiled;                    ///< the keys that are not plain text
+  std::vector<const replacement_template*> templates;  ///< parsed on first use
+  std::vector<std::uint32_t> next_to_check;            ///< see find_rules_to_check
   literal_set_filter filter;
+  std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
   std::string scratch;
-  std::vector<bool> matched;  ///< per rule: has matched at least once
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
 
-  state(substitution_engine::cache& c, std::vector<bound_rule> r)
-      : cache(c), rules(std::move(r)), filter(required_texts(rules)), matched(rules.size()) {}
-
-  // Checks rule i's key and replacement; throws their fault.
-  const replacement_template& bind(std::size_t i, std::size_t choice) {
-    bound_rule& r = rules[i];
-    if (const replacement_template* t = r.templates[choice]) return *t;
-    try {
-      if (r.entry->fault) throw substitution_error(*r.entry->fault);
-      r.templates[choice] = &r.entry->replacement(r.replacements[choice]);
-    } catch (const substitution_error& e) {
-      throw substitution_sequence_error(e.fault(), i);
-    }
-    return *r.templates[choice];
+  state(substitution_engine::cache& c, std::size_t count,
+        const std::function<rule(std::size_t)>& rule_at)
+      : cache(c), filter(prepare(count, rule_at)), matched(count) {
+    find_rules_to_check();
   }
 
-  // Applies rule i; returns whether the text changed.
-  bool run(std::size_t i, const replacement_template& t, std::string& text) {
+  [[nodiscard]] std::size_t size() const { return replacements.size(); }
+
+  // Compiles the keys that need it and finds each rule's literal for the filter.
+  std::vector<std::string_view> prepare(std::size_t count,
+                                        const std::function<rule(std::size_t)>& rule_at) {
+    if (count >= rule_state::none) throw std::length_error("too many keys");
+    replacements.reserve(count);
+    rule_states.resize(count);
+    std::vector<std::string_view> literals(count);
+    std::size_t template_count = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const rule r = rule_at(i);
+      rule_state& s = rule_states[i];
+      replacements.push_back(r.replacements);
+      if (is_plain_text_key(r.key)) {
+        literals[i] = r.key;
+      } else {
+        s.compiled = static_cast<std::uint32_t>(compiled.size());
+        const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
+        // A faulty key must still be reached in order, so it is always a candidate.
+        if (entry.compiled) literals[i] = entry.compiled->required_text();
+      }
+      if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
+        if (template_count + r.replacements.size() >= rule_state::none) {
+          throw std::length_error("too many replacements");
+        }
+        s.templates = static_cast<std::uint32_t>(template_count);
+        template_count += r.replacements.size();
+      }
+    }
+    templates.assign(template_count, nullptr);
+    return literals;
+  }
+
+  // Whether nothing about rule i can be faulty: its key is plain text or compiled without
+  // fault, and no replacement of it needs parsing.
+  [[nodiscard]] bool never_faulty(std::size_t i) const {
+    if (rule_states[i].templates != rule_state::none) return false;
+    const key_entry* key = compiled_key_of(i);
+    return key == nullptr || !key->fault;
+  }
+
+  // For each rule, the first rule from it on that may be faulty (size() if none).
+  void find_rules_to_check() {
+    next_to_check.assign(size() + 1, static_cast<std::uint32_t>(size()));
+    for (std::size_t i = size(); i > 0; --i) {
+      next_to_check[i - 1] = never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
+    }
+  }
+
+  [[nodiscard]] key_entry* compiled_key_of(std::size_t i) const {
+    const std::uint32_t k = rule_states[i].compiled;
+    return k == rule_state::none ? nullptr : compiled[k];
+  }
+
+  // Checks rule i's key and its replacement `choice`; throws their fault.
+  replacement_ref bind(std::size_t i, std::size_t choice) {
+    key_entry* key = compiled_key_of(i);
+    if (key != nullptr && key->fault) throw substitution_sequence_error(*key->fault, i);
+    const std::uint32_t first_template = rule_states[i].templates;
+    if (first_template == rule_state::none) return {nullptr, replacements[i][choice]};
+    const replacement_template*& parsed = templates[first_template + choice];
+    if (parsed == nullptr) {
+      const std::string_view text = replacements[i][choice];
+      try {
+        parsed = key != nullptr ? &key->replacement(text) : &cache.plain_key_template(text);
+      } catch (const substitution_error& e) {
+        throw substitution_sequence_error(e.fault(), i);
+      }
+    }
+    return {parsed, {}};
+  }
+
+  // Applies rule i; returns whether its key matched (and so changed the text).
+  bool run(std::size_t i, replacement_ref replacement, std::string& text, std::size_t max_size) {
+    key_entry* key = compiled_key_of(i);
     try {
-      if (!replace_matches(*rules[i].entry->compiled, t, text, scratch, cache.resources))
-        return false;
+      const bool found =
+          key != nullptr ? replace_matches(*key->compiled, replacement, text, scratch,
+                                           cache.resources, max_size)
+                         : replace_text(filter.literal(i), replacement, text, scratch, max_size);
+      if (!found) return false;
     } catch (const substitution_error& e) {
       throw substitution_sequence_error(e.fault(), i);
     }
-    text.swap(scratch);
     matched[i] = true;
+    text.swap(scratch);
     return true;
   }
 };
 
-substitution_sequence::substitution_sequence(substitution_engine& engine, std::vector<rule> rules) {
-  std::vector<bound_rule> bound;
-  bound.reserve(rules.size());
-  for (rule& r : rules) {
-    std::size_t count = r.replacements.size();
-    bound.push_back({&engine.cache_->key(r.key), std::move(r.replacements),
-                     std::vector<const replacement_template*>(count, nullptr)});
-  }
-  state_ = std::make_unique<state>(*engine.cache_, std::move(bound));
-}
+substitution_sequence::substitution_sequence(substitution_engine& engine,
+                                             const std::vector<rule>& rules)
+    : substitution_sequence(engine, rules.size(), [&rules](std::size_t i) { return rules[i]; }) {}
+
+substitution_sequence::substitution_sequence(substitution_engine& engine, std::size_t count,
+                                             const std::function<rule(std::size_t)>& rule_at)
+    : state_(std::make_unique<state>(*engine.cache_, count, rule_at)) {}
 
 substitution_sequence::~substitution_sequence() = default;
 
-bool substitution_sequence::apply(std::span<const std::size_t> choices, std::string& text) {
-  return apply([choices](std::size_t rule) { return choices[rule]; }, text);
+bool substitution_sequence::apply(std::span<const std::size_t> choices, std::string& text,
+                                  std::size_t max_size) {
+  return apply([choices](std::size_t rule) { return choices[rule]; }, text, max_size);
 }
 
 bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>& choose,
-                                  std::string& text) {
+                                  std::string& text, std::size_t max_size) {
+  auto choose_each = [&choose](std::size_t first, std::size_t last) {
+    for (std::size_t rule = first; rule < last; ++rule) (void)choose(rule);
+  };
+  return apply(choose, choose_each, text, max_size);
+}
+
+bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>& choose,
+                                  const std::function<void(std::size_t, std::size_t)>& pass_over,
+                                  std::string& text, std::size_t max_size) {
   state& s = *state_;
   bool matched = false;
   s.filter.find(text, s.candidates);
-  std::size_t next = 0;  // index into s.candidates
-  for (std::size_t i = 0; i < s.rules.size(); ++i) {
-    // Every rule's key and replacement are checked, in order, whether or not it can match.
-    const replacement_template& t = s.bind(i, choose(i));
-    while (next < s.candidates.size() && s.candidates[next] < i) ++next;
-    if (next == s.candidates.size() || s.candidates[next] != i) continue;
-    if (s.run(i, t, text)) {
-      // What went in may hold the text of a later key.
-      matched = true;
-      s.filter.find(text, s.candidates);
-      next = 0;
+  std::size_t next = 0;  // index into s.candidates, which are all from rule i on
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t candidate = next < s.candidates.size() ? s.candidates[next] : s.size();
+    const std::size_t stop = std::min<std::size_t>(candidate, s.next_to_check[i]);
+    if (stop > i) {
+      pass_over(i, stop);
+      i = stop;
+      continue;
     }
+    // Every rule's key and replacement are checked, in order, whether or not it can match.
+    const replacement_ref replacement = s.bind(i, choose(i));
+    if (i == candidate) {
+      ++next;
+      if (s.run(i, replacement, text, max_size)) {
+        // What went in may hold the text of a later key.
+        matched = true;
+        s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+        next = 0;
+      }
+    }
+    ++i;
   }
   return matched;
 }
 
-bool substitution_sequence::apply(std::string& text) {
+bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   state& s = *state_;
   if (!s.all_first_bound) {
     // The first time through, keys and replacements are checked in order as they come.
-    std::vector<std::size_t> zeros(s.rules.size(), 0);
-    bool matched = apply(zeros, text);
+    bool matched = apply([](std::size_t) { return std::size_t{0}; }, text, max_size);
     s.all_first_bound = true;
     return matched;
   }
@@ -118,19 +205,18 @@ bool substitution_sequence::apply(std::string& text) {
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
-    if (!s.run(i, *s.rules[i].templates[0], text)) {
+    if (!s.run(i, s.bind(i, 0), text, max_size)) {
       ++next;
       continue;
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.filter.find(text, s.candidates);
-    next = static_cast<std::size_t>(
-        std::upper_bound(s.candidates.begin(), s.candidates.end(), i) - s.candidates.begin());
+    s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+    next = 0;
   }
   return matched;
 }
 
-const std::vector<bool>& substitution_sequence::matched_rules() const { return state_->matched; }
+bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
 
 }  // namespace sakubun

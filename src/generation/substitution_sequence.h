@@ -1,6 +1,8 @@
 // A list of keys applied one after another to a text, each with a replacement of its own:
 // the same result as one substitute_all call per key, in order, but each text is scanned
-// once for all keys, and keys whose required text is absent are passed over.
+// once for all keys, and keys whose required text is absent are passed over. Keys that are
+// plain text cost no compiling, so a list of a million of them costs little more than its
+// texts.
 #pragma once
 
 #include <cstddef>
@@ -29,36 +31,56 @@ class substitution_sequence_error : public substitution_error {
 
 class substitution_sequence {
  public:
-  /// A key and the replacements it may be applied with. The texts are not copied: they
-  /// must outlive the sequence.
+  /// A key and the replacements it may be applied with. The texts and the list are not
+  /// copied: they must outlive the sequence.
   struct rule {
     std::string_view key;
-    std::vector<std::string_view> replacements;
+    std::span<const std::string_view> replacements;  ///< not empty
   };
 
-  /// Compiles every key (through `engine`'s cache) without reporting any fault yet: a
-  /// fault is raised only when its rule is reached, just as separate calls would.
-  substitution_sequence(substitution_engine& engine, std::vector<rule> rules);
+  /// No limit to the size of a text.
+  static constexpr std::size_t unlimited = SIZE_MAX;
+
+  /// Compiles every key that is not plain text (through `engine`'s cache) without reporting
+  /// any fault yet: a fault is raised only when its rule is reached, just as separate calls
+  /// would.
+  substitution_sequence(substitution_engine& engine, const std::vector<rule>& rules);
+
+  /// As above, with the rules given by `rule_at(i)` for i below `count`, so that a large table
+  /// need not be copied into a list of rules first.
+  substitution_sequence(substitution_engine& engine, std::size_t count,
+                        const std::function<rule(std::size_t)>& rule_at);
   ~substitution_sequence();
   substitution_sequence(const substitution_sequence&) = delete;
   substitution_sequence& operator=(const substitution_sequence&) = delete;
 
   /// Applies rule i with its replacement number `choices[i]`, for every rule in order, to
   /// `text`. Throws substitution_sequence_error on the first fault: rule i's key, then its
-  /// replacement, then its matching, then rule i+1, and so on. Returns whether any key
-  /// matched.
-  bool apply(std::span<const std::size_t> choices, std::string& text);
+  /// replacement, then its matching, then rule i+1, and so on; a rule whose replacements
+  /// make the text larger than `max_size` bytes fails with text_too_large. Returns whether
+  /// any key matched.
+  bool apply(std::span<const std::size_t> choices, std::string& text,
+             std::size_t max_size = unlimited);
 
   /// As above, with rule i's replacement number asked of `choose(i)` just before rule i is
   /// applied, so that nothing is chosen for rules after a fault.
-  bool apply(const std::function<std::size_t(std::size_t)>& choose, std::string& text);
+  bool apply(const std::function<std::size_t(std::size_t)>& choose, std::string& text,
+             std::size_t max_size = unlimited);
+
+  /// As above, but the rules whose replacement is not needed, since their literal does not
+  /// occur in the text and nothing about them can be faulty, are handed in runs to
+  /// `pass_over(first, last)` (rules first to last - 1) instead of to choose, in the same
+  /// order: a table of many keys of which few occur is passed over in a few calls.
+  bool apply(const std::function<std::size_t(std::size_t)>& choose,
+             const std::function<void(std::size_t, std::size_t)>& pass_over, std::string& text,
+             std::size_t max_size = unlimited);
 
   /// Applies every rule with its first replacement.
-  bool apply(std::string& text);
+  bool apply(std::string& text, std::size_t max_size = unlimited);
 
-  /// For each rule, whether its key has matched in any text this sequence was applied to:
-  /// what tells a key that never matched during a run.
-  [[nodiscard]] const std::vector<bool>& matched_rules() const;
+  /// Whether the key of `rule` has matched in any text this sequence was applied to.
+  [[nodiscard]] bool has_matched(std::size_t rule) const;
+
 
  private:
   struct state;

@@ -22,7 +22,7 @@ std::string byte_order_mark_warning(const definition_table& table, bool first_ke
       .line = 1,
       .column = 1,
       .message = "the file starts with a byte-order mark (U+FEFF), which is part of the key \"" +
-                 first.key.substr(byte_order_mark.size()) +
+                 std::string(first.key.substr(byte_order_mark.size())) +
                  "\"; that key matched nothing. Save the file as UTF-8 without a BOM.",
       .excerpt = line,
       .caret = 0,

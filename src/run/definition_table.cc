@@ -1,28 +1,67 @@
 #include "definition_table.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <bit>
+#include <cstdint>
+#include <functional>
 
 #include "diagnostic.h"
 
 namespace sakubun {
 namespace {
 
-[[nodiscard]] std::vector<std::string> split_alternatives(std::string_view field) {
-  std::vector<std::string> alternatives;
+// Appends the pieces of `field` between commas to `pool`, which has room for them, and gives
+// the span they take there.
+[[nodiscard]] std::span<const std::string_view> split_alternatives(
+    std::string_view field, std::vector<std::string_view>& pool) {
+  const std::size_t first = pool.size();
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = field.find(',', start);
     if (comma == std::string_view::npos) break;
-    alternatives.emplace_back(field.substr(start, comma - start));
+    pool.push_back(field.substr(start, comma - start));
     start = comma + 1;
   }
-  alternatives.emplace_back(field.substr(start));
-  return alternatives;
+  pool.push_back(field.substr(start));
+  return std::span<const std::string_view>(pool).subspan(first);
 }
 
+// Finds the entry of a key seen before. Open addressing over entry numbers costs a few bytes
+// per key, where a map of nodes would cost tens: a file can hold a million keys. Each slot
+// keeps some bits of its key's hash, so that a probe rarely has to look at the key itself.
+class key_index {
+ public:
+  explicit key_index(std::size_t keys) : slots_(std::bit_ceil(2 * keys + 2)) {}
+
+  // The entry of `key` in `entries`, or entries.size() when it is new (and is then taken to
+  // be appended under that number).
+  [[nodiscard]] std::size_t find_or_add(std::string_view key,
+                                        const std::vector<definition_entry>& entries) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::uint64_t check = hash >> 40;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      slot& s = slots_[at];
+      if (s.entry == 0) {
+        s.entry = entries.size() + 1;
+        s.check = check;
+        return entries.size();
+      }
+      if (s.check == check && entries[s.entry - 1].key == key) return s.entry - 1;
+    }
+  }
+
+ private:
+  struct slot {
+    std::uint64_t entry : 40 = 0;  ///< entry number + 1; 0 for a free slot
+    std::uint64_t check : 24 = 0;  ///< the high bits of the key's hash
+  };
+  std::vector<slot> slots_;
+};
+
 [[noreturn]] void reject_line(std::string_view file_name, std::size_t line_index,
-                              std::string_view line, std::size_t field_count) {
+                              std::string_view line) {
+  const auto field_count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
   // Point at the second ":" when there are too many, or after the text when there is none.
   std::size_t caret = count_characters(line);
   if (field_count > 2) {
@@ -44,37 +83,51 @@ namespace {
 
 }  // namespace
 
-definition_table load_definition_table(std::string_view file_name,
-                                       const std::vector<std::string>& lines) {
+definition_table load_definition_table(std::string_view file_name, line_buffer lines) {
+  auto [file_text, ends] = std::move(lines).release();
+  auto source = std::make_unique<definition_text>();
+  source->text = std::move(file_text);  // the views below point into it from here on
+  const std::string_view text = source->text;
+  // Every alternative is a piece between commas, so this is room for all of them: the list
+  // never moves while the entries take spans of it. Room that is not used is never touched.
+  source->alternatives.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) +
+                               ends.size());
   definition_table table;
   table.file_name = file_name;
-  // Views into `lines`, which outlive the loop.
-  std::unordered_map<std::string_view, std::size_t> position_of_key;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
+  table.entries.reserve(ends.size());
+  key_index index(ends.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    std::string_view line = text.substr(start, ends[i] - start);
+    start = ends[i];
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    const auto field_count =
-        static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
-    if (field_count != 2) reject_line(file_name, i, line, field_count);
-
     const std::size_t colon = line.find(':');
-    const std::string_view key = line.substr(0, colon);
-    std::vector<std::string> alternatives = split_alternatives(line.substr(colon + 1));
-    const auto known = position_of_key.find(key);
-    if (known != position_of_key.end()) {
-      definition_entry& entry = table.entries[known->second];
-      entry.alternatives = std::move(alternatives);
-      entry.line_index = i;
-      continue;
+    if (colon == std::string_view::npos || line.find(':', colon + 1) != std::string_view::npos) {
+      reject_line(file_name, i, line);
     }
-    position_of_key.emplace(key, table.entries.size());
-    table.entries.push_back(definition_entry{std::string(key), std::move(alternatives), i});
+    const std::string_view key = line.substr(0, colon);
+    const std::span<const std::string_view> alternatives =
+        split_alternatives(line.substr(colon + 1), source->alternatives);
+    const std::size_t known = index.find_or_add(key, table.entries);
+    if (known == table.entries.size()) {
+      table.entries.push_back(definition_entry{key, alternatives, i});
+    } else {
+      // A key defined again keeps its place and takes the alternatives of this line.
+      table.entries[known].alternatives = alternatives;
+      table.entries[known].line_index = i;
+    }
   }
+  table.source = std::move(source);
   return table;
 }
 
+definition_table load_definition_table(std::string_view file_name,
+                                       const std::vector<std::string>& lines) {
+  return load_definition_table(file_name, line_buffer(lines));
+}
+
 std::string definition_line(const definition_entry& entry) {
-  std::string line = entry.key;
+  std::string line(entry.key);
   line += ':';
   for (std::size_t i = 0; i < entry.alternatives.size(); ++i) {
     if (i != 0) line += ',';

@@ -1,9 +1,11 @@
 #include "line_reader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "diagnostic.h"
 #include "encoding_hint.h"
+#include "utf8_skip.h"
 
 namespace sakubun {
 namespace {
@@ -26,10 +28,18 @@ namespace {
 }  // namespace
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
+  std::size_t careful_until = 0;  // byte by byte up to here, then fast again
   while (i < size) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (i >= careful_until) {
+      i = skip_common_utf8(data, i, size);
+      // What stopped the fast way is checked here, with a stretch after it.
+      careful_until = i + 16;
+      continue;
+    }
+    const unsigned char lead = data[i];
     if (lead < 0x80) {
       ++i;
       continue;
@@ -58,11 +68,11 @@ std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
       return encoding_fault{i, lead, "byte that UTF-8 never uses"};
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= size || !is_continuation(static_cast<unsigned char>(bytes[i + k]))) {
+      if (i + k >= size || !is_continuation(data[i + k])) {
         return encoding_fault{i, lead, "truncated sequence"};
       }
     }
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned char second = data[i + 1];
     if (second < low || second > high) return encoding_fault{i, lead, narrow_reason};
     i += length;
   }
@@ -88,6 +98,8 @@ std::vector<std::string> split_lines(std::string_view text) {
 }
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
+  // Only LF ends a line: the text is in its final form already.
+  if (std::memchr(text_.data(), '\r', text_.size()) == nullptr) return;
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {
@@ -97,12 +109,41 @@ line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
       continue;
     }
     text_[out++] = '\n';
-    ends_.push_back(out);
     i += ending;
   }
-  if (out > (ends_.empty() ? 0 : ends_.back())) ends_.push_back(out);
   text_.resize(out);
   text_.shrink_to_fit();
+}
+
+line_buffer::line_buffer(const std::vector<std::string>& lines) : ends_found_(true) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size();
+  text_.reserve(size);
+  ends_.reserve(lines.size());
+  for (const std::string& line : lines) {
+    text_ += line;
+    ends_.push_back(text_.size());
+  }
+}
+
+const std::vector<std::size_t>& line_buffer::line_ends() const {
+  if (ends_found_) return ends_;
+  // Counting the lines first spares the copies of a growing list.
+  std::size_t count = 0;
+  for (auto it = begin(); it != end(); ++it) ++count;
+  ends_.reserve(count);
+  std::size_t at = 0;
+  for (const std::string_view line : *this) ends_.push_back(at += line.size());
+  ends_found_ = true;
+  return ends_;
+}
+
+line_buffer::released line_buffer::release() && {
+  (void)line_ends();
+  released out{std::move(text_), std::move(ends_)};
+  text_.clear();
+  ends_.clear();
+  return out;
 }
 
 namespace {

@@ -28,17 +28,69 @@ class line_buffer {
   line_buffer() = default;
   /// Takes `text` (valid UTF-8) and makes every line ending one LF, in place.
   explicit line_buffer(std::string text);
+  /// Lines split already, each with at most one LF, at its end; they are taken as they are.
+  explicit line_buffer(const std::vector<std::string>& lines);
 
-  [[nodiscard]] std::size_t size() const { return ends_.size(); }
-  [[nodiscard]] bool empty() const { return ends_.empty(); }
+  /// The lines in order, each found as the walk reaches it.
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    [[nodiscard]] std::string_view operator*() const { return text_.substr(start_, end_ - start_); }
+    iterator& operator++() {
+      start_ = end_;
+      end_ = end_of_line(text_, start_);
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    [[nodiscard]] bool operator==(const iterator& other) const { return start_ == other.start_; }
+
+   private:
+    friend class line_buffer;
+    iterator(std::string_view text, std::size_t start)
+        : text_(text), start_(start), end_(end_of_line(text, start)) {}
+    // Where the line that starts at `start` ends, its LF included.
+    static std::size_t end_of_line(std::string_view text, std::size_t start) {
+      const std::size_t lf = text.find('\n', start);
+      return lf == std::string_view::npos ? text.size() : lf + 1;
+    }
+    std::string_view text_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+  };
+  [[nodiscard]] iterator begin() const { return iterator(text_, 0); }
+  [[nodiscard]] iterator end() const { return iterator(text_, text_.size()); }
+
+  [[nodiscard]] bool empty() const { return text_.empty(); }
+  /// The number of lines and line i: these need the index of where lines end, which is made
+  /// on first use; a single walk through the lines does without.
+  [[nodiscard]] std::size_t size() const { return line_ends().size(); }
   [[nodiscard]] std::string_view operator[](std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(start, ends_[i] - start);
+    const std::vector<std::size_t>& ends = line_ends();
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text_).substr(start, ends[i] - start);
   }
 
+  /// The text and where each line ends in it, for a caller that keeps views into the text
+  /// for longer than the buffer lives. Leaves the buffer empty.
+  struct released {
+    std::string text;
+    std::vector<std::size_t> ends;
+  };
+  [[nodiscard]] released release() &&;
+
  private:
+  const std::vector<std::size_t>& line_ends() const;
+
   std::string text_;
-  std::vector<std::size_t> ends_;  ///< where each line ends in text_, its LF included
+  mutable std::vector<std::size_t> ends_;  ///< where each line ends in text_, its LF included
+  mutable bool ends_found_ = false;
 };
 
 /// Splits text into lines. CR LF, a lone CR and a lone LF each end a line and become one LF;

@@ -47,13 +47,7 @@ struct input_file {
   explicit input_file(std::string_view file_name)
       : name(file_name), path(resource_path(file_name)), file(open_input(path)) {}
 
-  [[nodiscard]] std::vector<std::string> read() {
-    std::vector<std::string> lines = read_lines(name, read_whole(file, path));
-    file.close();
-    return lines;
-  }
-
-  // The frame can be a whole book: its lines share one buffer.
+  // A file can be a whole book or a dictionary: its lines share one buffer.
   [[nodiscard]] line_buffer read_buffer() {
     line_buffer lines = read_line_buffer(name, read_whole(file, path));
     file.close();
@@ -80,12 +74,15 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
 // warnings to give once the output is complete.
 std::string compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
                     output_writer& writer, const random_bits& random) {
-  const std::vector<std::string> word_lines = word_file.read();
-  const std::vector<std::string> phrase_lines = phrase_file.read();
+  // Each file in one buffer, which the tables then keep: their keys and alternatives are
+  // views into it.
+  line_buffer word_lines = word_file.read_buffer();
+  line_buffer phrase_lines = phrase_file.read_buffer();
   const line_buffer frame_lines = frame_file.read_buffer();
 
-  const definition_table word_table = load_definition_table(word_file.name, word_lines);
-  const definition_table phrase_table = load_definition_table(phrase_file.name, phrase_lines);
+  const definition_table word_table = load_definition_table(word_file.name, std::move(word_lines));
+  const definition_table phrase_table =
+      load_definition_table(phrase_file.name, std::move(phrase_lines));
 
   substitution_engine engine;
   expansion_table expansions;
@@ -95,15 +92,17 @@ std::string compose(input_file& word_file, input_file& phrase_file, input_file& 
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
   std::string text;  // one buffer for every line
-  for (std::size_t i = 0; i < frame_lines.size(); ++i) {
+  std::size_t index = 0;
+  for (const std::string_view line : frame_lines) {
     try {
-      text.assign(frame_lines[i]);
+      text.assign(line);
       rewrite_line_in_place(text, expansions, engine);
       writer.write_line(text);
     } catch (const expansion_error& error) {
       throw run_error(describe_expansion_fault(error, word_table, phrase_table,
-                                               frame_line{frame_file.name, i, frame_lines[i]}));
+                                               frame_line{frame_file.name, index, line}));
     }
+    ++index;
   }
   return byte_order_mark_warning(word_table, word_key_matched(expansions, 0)) +
          byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0));

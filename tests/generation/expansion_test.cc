@@ -28,8 +28,29 @@ struct scripted_bits {
   }
 };
 
-definition_table table(std::vector<definition_entry> entries) {
-  return definition_table{"f", std::move(entries)};
+struct table_row {
+  std::string_view key;
+  std::vector<std::string_view> alternatives;
+  std::size_t line_index;
+};
+
+// A table whose entries view the rows' texts (string literals, which outlive it).
+definition_table table(const std::vector<table_row>& rows) {
+  auto source = std::make_unique<definition_text>();
+  std::size_t count = 0;
+  for (const table_row& row : rows) count += row.alternatives.size();
+  source->alternatives.reserve(count);
+  definition_table out{"f", {}, {}};
+  for (const table_row& row : rows) {
+    const std::size_t first = source->alternatives.size();
+    source->alternatives.insert(source->alternatives.end(), row.alternatives.begin(),
+                                row.alternatives.end());
+    out.entries.push_back({row.key,
+                           std::span<const std::string_view>(source->alternatives).subspan(first),
+                           row.line_index});
+  }
+  out.source = std::move(source);
+  return out;
 }
 
 TEST(choose_uniform, redraws_where_a_remainder_would_favour_low_indices) {
@@ -69,7 +90,7 @@ TEST(choose_uniform, twice_listed_word_comes_twice_as_often) {
   int cats = 0;
   constexpr int runs = 30000;
   for (int i = 0; i < runs; ++i) {
-    const std::string text = expand_phrases(phrases, words, engine, random).entries[0].expansion;
+    const std::string text(expand_phrases(phrases, words, engine, random).entries[0].expansion);
     if (text == "犬") ++dogs;
     if (text == "猫") ++cats;
   }
@@ -99,6 +120,17 @@ TEST(expand_phrases, draws_a_phrase_then_one_word_per_word_key_in_table_order) {
   EXPECT_EQ(expansions.entries[0].expansion, "a2-b0-a2");
   EXPECT_TRUE(expansions.entries[0].filled);
   EXPECT_EQ(expansions.entries[1].expansion, "a1");
+}
+
+TEST(expand_phrases, a_word_key_in_no_phrase_is_drawn_for_as_any_other) {
+  // Its word is never needed, but its draws are made, a rejected one redrawn, so that the
+  // next key's draw is the same as if it had been used.
+  const definition_table words = table({{"Z", {"z0", "z1", "z2"}, 0}, {"A", {"a0", "a1"}, 1}});
+  const definition_table phrases = table({{"P", {"A"}, 0}});
+  scripted_bits bits{{0, top, 4, 1}};
+  substitution_engine engine;
+  EXPECT_EQ(expand_phrases(phrases, words, engine, bits.source()).entries[0].expansion, "a1");
+  EXPECT_EQ(bits.used, 4u);
 }
 
 TEST(expand_phrases, a_word_is_open_to_later_word_keys_only) {
@@ -199,6 +231,54 @@ TEST(rewrite_line, fault_in_a_filled_expansion_names_its_phrase_key) {
     EXPECT_EQ(error.fault().subject, fault_subject::replacement);
     EXPECT_EQ(error.fault().kind, fault_kind::bad_escape);
   }
+}
+
+TEST(expand_phrases, words_may_add_only_so_much_to_the_phrases_together) {
+  // Each phrase grows by four bytes; the phrases are all kept, so they share one limit.
+  const definition_table words = table({{"W", {"wwwww"}, 0}});
+  search_limits limits;
+  limits.max_growth = 8;
+  substitution_engine engine(limits);
+  scripted_bits two{std::vector<std::uint64_t>(4, 0)};
+  EXPECT_EQ(expand_phrases(table({{"P", {"W"}, 0}, {"Q", {"W"}, 1}}), words, engine, two.source())
+                .entries[1]
+                .expansion,
+            "wwwww");
+  const definition_table three = table({{"P", {"W"}, 0}, {"Q", {"W"}, 1}, {"R", {"W"}, 2}});
+  scripted_bits bits{std::vector<std::uint64_t>(6, 0)};
+  try {
+    (void)expand_phrases(three, words, engine, bits.source());
+    ADD_FAILURE() << "no fault";
+  } catch (const expansion_error& error) {
+    EXPECT_EQ(error.phrase().phrase, &three.entries[2]);
+    EXPECT_EQ(error.word(), &words.entries[0]);
+    EXPECT_EQ(error.fault().kind, fault_kind::text_too_large);
+    EXPECT_EQ(error.fault().detail,
+              "the phrase being filled would reach 5 bytes; words may add at most 8 bytes to the "
+              "phrases of a run");
+  }
+}
+
+TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
+  const definition_table phrases = table({{"P", {"ppppp"}, 0}});
+  search_limits limits;
+  limits.max_growth = 8;
+  substitution_engine engine(limits);
+  scripted_bits bits{{0}};
+  const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+  try {
+    (void)rewrite_line("PPP\n", expansions, engine);
+    ADD_FAILURE() << "no fault";
+  } catch (const expansion_error& error) {
+    EXPECT_EQ(error.phrase().phrase, &phrases.entries[0]);
+    EXPECT_EQ(error.fault().kind, fault_kind::text_too_large);
+    EXPECT_EQ(error.fault().detail,
+              "the line being rewritten would reach 15 bytes; phrases may add at most 8 bytes to "
+              "one line");
+  }
+  // Each line has the whole limit to itself.
+  EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
+  EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
 }
 
 }  // namespace

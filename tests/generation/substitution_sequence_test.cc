@@ -4,10 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 
 namespace sakubun {
 namespace {
+
+// Rules with the lists of replacements they view, kept together so that the lists outlive
+// the sequence.
+struct rule_list {
+  std::deque<std::vector<std::string_view>> replacements;
+  std::vector<substitution_sequence::rule> rules;
+
+  rule_list(
+      std::initializer_list<std::pair<std::string_view, std::vector<std::string_view>>> rows) {
+    for (const auto& [key, replacement_list] : rows) add(key, replacement_list);
+  }
+  void add(std::string_view key, std::vector<std::string_view> replacement_list) {
+    replacements.push_back(std::move(replacement_list));
+    rules.push_back({key, replacements.back()});
+  }
+};
 
 std::string apply_one_by_one(const std::vector<std::pair<std::string, std::string>>& rules,
                              std::string text) {
@@ -20,17 +37,38 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
   // Keys alike in shape (the filter must tell them apart), keys whose replacement brings in
   // a later key or an earlier one, keys without any required text, and look-around.
   const std::vector<std::pair<std::string, std::string>> pool = {
-      {"〈名詞1〉", "花"},          {"〈名詞2〉", "〈名詞3〉と鳥"}, {"〈名詞3〉", "月"},
-      {"〈名詞1〉", "〈名詞1〉"},   {"(?<=の)花", "華"},           {"[花鳥]が", "\\g<0>よく"},
-      {"\\d+", "<\\g<0>>"},         {"a", "b"},                    {"ab", "c"},
-      {"", "|"},                    {"(?i)Ｘ", "x"},               {"x*", "-"},
-      {"月(?=と)", "日"},           {"と", "\\n"},                  {"$", "。"},
-      {"(よ)(く)", "\\2\\1"},       {"〈名詞\\d〉", "？"},          {"花の", ""},
+      {"〈名詞1〉", "花"},
+      {"〈名詞2〉", "〈名詞3〉と鳥"},
+      {"〈名詞3〉", "月"},
+      {"〈名詞1〉", "〈名詞1〉"},
+      {"(?<=の)花", "華"},
+      {"[花鳥]が", "\\g<0>よく"},
+      {"\\d+", "<\\g<0>>"},
+      {"a", "b"},
+      {"ab", "c"},
+      {"", "|"},
+      {"(?i)Ｘ", "x"},
+      {"x*", "-"},
+      {"月(?=と)", "日"},
+      {"と", "\\n"},
+      {"$", "。"},
+      {"(よ)(く)", "\\2\\1"},
+      {"〈名詞\\d〉", "？"},
+      {"花の", ""},
+      // Long keys, looked for only every few bytes, and keys that share their text.
+      {"〈名詞句12〉", "〈名詞句13〉"},
+      {"〈名詞句13〉", "長い句"},
+      {"(〈名詞句12〉)", "[\\1]"},
+      {"〈名詞句1\\d〉", "〈名詞1〉"},
   };
   std::mt19937 random(12345);
   const std::vector<std::string> texts = {
-      "〈名詞1〉の〈名詞2〉が飛ぶ\n", "花の花が咲く 12 ab aab\n", "", "〈名詞〉〈名詞3〉",
+      "〈名詞1〉の〈名詞2〉が飛ぶ\n",
+      "花の花が咲く 12 ab aab\n",
+      "",
+      "〈名詞〉〈名詞3〉",
       "xx〈名詞1〉x\n",
+      "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;
@@ -38,9 +76,9 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
     std::size_t count = 1 + round % 8;
     for (std::size_t i = 0; i < count; ++i) rules.push_back(pool[pick(random)]);
     substitution_engine engine;
-    std::vector<substitution_sequence::rule> seq_rules;
-    for (const auto& [key, replacement] : rules) seq_rules.push_back({key, {replacement}});
-    substitution_sequence sequence(engine, std::move(seq_rules));
+    rule_list seq_rules{};
+    for (const auto& [key, replacement] : rules) seq_rules.add(key, {replacement});
+    substitution_sequence sequence(engine, seq_rules.rules);
     for (const std::string& text : texts) {
       // Twice: the first pass checks every rule, later passes take the fast way.
       for (int pass = 0; pass < 2; ++pass) {
@@ -56,7 +94,8 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
 
 TEST(SubstitutionSequenceTest, ChoosesReplacementsPerRule) {
   substitution_engine engine;
-  substitution_sequence sequence(engine, {{"a", {"1", "2"}}, {"b", {"3", "4"}}});
+  const rule_list rules{{"a", {"1", "2"}}, {"b", {"3", "4"}}};
+  substitution_sequence sequence(engine, rules.rules);
   std::string text = "ab";
   std::vector<std::size_t> choices = {1, 0};
   sequence.apply(choices, text);
@@ -67,7 +106,8 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
   substitution_engine engine;
   // Rule 1's key is bad, rule 2's replacement is bad: rule 1 is reached first, even though
   // no key matches the text.
-  substitution_sequence sequence(engine, {{"a", {"x"}}, {"b**", {"y"}}, {"c", {"\\q"}}});
+  const rule_list rules{{"a", {"x"}}, {"b**", {"y"}}, {"c", {"\\q"}}};
+  substitution_sequence sequence(engine, rules.rules);
   std::string text = "zzz";
   try {
     sequence.apply(text);
@@ -77,8 +117,10 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
     EXPECT_EQ(e.fault().kind, fault_kind::multiple_repeat);
   }
   // Nothing is checked before the sequence is applied.
-  EXPECT_NO_THROW(substitution_sequence(engine, {{"(", {"\\q"}}}));
-  substitution_sequence bad_replacement(engine, {{"a", {"x", "\\q"}}});
+  const rule_list bad_key{{"(", {"\\q"}}};
+  EXPECT_NO_THROW(substitution_sequence(engine, bad_key.rules));
+  const rule_list bad_replacement_rules{{"a", {"x", "\\q"}}};
+  substitution_sequence bad_replacement(engine, bad_replacement_rules.rules);
   std::vector<std::size_t> choices = {1};
   try {
     bad_replacement.apply(choices, text);
@@ -86,6 +128,23 @@ TEST(SubstitutionSequenceTest, FaultsComeInRuleOrderAndNameTheRule) {
   } catch (const substitution_sequence_error& e) {
     EXPECT_EQ(e.rule(), 0u);
     EXPECT_EQ(e.fault().subject, fault_subject::replacement);
+  }
+}
+
+TEST(SubstitutionSequenceTest, RemembersWhichKeysMatched) {
+  substitution_engine engine;
+  const rule_list rules{{"a", {"b"}}, {"b", {"c"}}, {"z", {"y"}}, {"[a-c]", {"d"}}};
+  substitution_sequence sequence(engine, rules.rules);
+  std::string text = "x";
+  sequence.apply(text);
+  EXPECT_FALSE(sequence.has_matched(0));
+  // "b" matches only what "a" put in; "[a-c]" only what "b" put in.
+  text = "a";
+  sequence.apply(text);
+  EXPECT_EQ(text, "d");
+  const bool expected[] = {true, true, false, true};
+  for (std::size_t rule = 0; rule < std::size(expected); ++rule) {
+    EXPECT_EQ(sequence.has_matched(rule), expected[rule]) << "rule " << rule;
   }
 }
 

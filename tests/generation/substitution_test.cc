@@ -173,6 +173,38 @@ TEST(SubstitutionTest, GroupsAlternationAndReferences) {
   });
 }
 
+TEST(SubstitutionTest, KeysWithOneTextPutTheirGroupsWhereTheMatcherWould) {
+  // A key that can match only one text is searched as text, its groups in fixed places and
+  // its replacement expanded once. "(?=)" after the key changes nothing it matches but
+  // sends it through the matcher: both ways must give the same.
+  struct group_case {
+    std::string key;
+    std::string replacement;
+    std::string text;
+  };
+  const group_case cases[] = {
+      {"(x)", "\\g<0>\\g<0>", "xax"},
+      {"((a)b)c", "[\\1|\\2|\\g<0>]", "abcabc abd"},
+      {"(a){3}", "<\\1>", "aaaaaaa"},
+      {"a()b", "\\1-", "abab"},
+      {"(?P<n>花)(?P<m>の)", "\\g<m>\\g<n>", "花の花の"},
+      {"((((x))))", "\\4\\3|", "xx"},
+      {"(a(b){2})", "\\2\\1", "abbab abb"},
+      {"\\((x)\\)", "\\1", "(x)(y)"},
+      {"(?x) (a) (b) ", "\\2\\1", "ab ba"},
+  };
+  for (const group_case& c : cases) {
+    SCOPED_TRACE("key «" + c.key + "» replacement «" + c.replacement + "»");
+    EXPECT_TRUE(compiled_key(c.key).exact_text().has_value());
+    EXPECT_EQ(substitute_all(c.key, c.replacement, c.text),
+              substitute_all(c.key + "(?=)", c.replacement, c.text));
+  }
+  check_cases({
+      {"((a)b)c", "[\\1|\\2]", "abcabc abd", "[ab|a][ab|a] abd"},
+      {"(a(b){2})", "\\2\\1", "abbab abb", "babbab babb"},
+  });
+}
+
 TEST(SubstitutionTest, Repetition) {
   check_cases({
       {"a+?", "X", "aaa", "XXX"},
@@ -399,6 +431,34 @@ TEST(SubstitutionFaultTest, FaultsComeBeforeTheTextIsLookedAt) {
   // The replacement is bad although nothing matches, and the text is empty.
   EXPECT_THROW((void)substitute_all("zzz", "\\d", "abc"), substitution_error);
   EXPECT_THROW((void)substitute_all("(", "x", ""), substitution_error);
+}
+
+TEST(SubstitutionFaultTest, GrowingATextPastTheLimitIsAFault) {
+  // Ten bytes more are allowed and eleven are not, whichever way the key is searched: as
+  // plain text, as a text with groups, through the matcher.
+  search_limits limits;
+  limits.max_growth = 10;
+  substitution_engine engine(limits);
+  struct growth_case {
+    std::string key;
+    std::string replacement;
+  };
+  const growth_case cases[] = {{"x", "xx"}, {"(x)", "\\1\\1"}, {"[x]", "xx"}, {"x", "\\g<0>x"}};
+  for (const growth_case& c : cases) {
+    SCOPED_TRACE("key «" + c.key + "» replacement «" + c.replacement + "»");
+    EXPECT_EQ(engine.substitute_all(c.key, c.replacement, "ax" + repeated("x", 9)),
+              "a" + repeated("x", 20));
+    try {
+      (void)engine.substitute_all(c.key, c.replacement, "a" + repeated("x", 11));
+      ADD_FAILURE() << "no fault";
+    } catch (const substitution_error& e) {
+      EXPECT_EQ(e.fault().subject, fault_subject::text);
+      EXPECT_EQ(e.fault().kind, fault_kind::text_too_large);
+      EXPECT_EQ(e.fault().detail, "would reach 23 bytes");
+    }
+  }
+  // What the limit counts is growth: a long text that does not grow is never refused.
+  EXPECT_EQ(engine.substitute_all("x", "y", repeated("x", 100)), repeated("y", 100));
 }
 
 TEST(SubstitutionFaultTest, DeepNestingIsAFaultNotACrash) {

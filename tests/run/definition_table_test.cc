@@ -24,7 +24,10 @@ struct entry_view {
 
 std::vector<entry_view> entries_of(const definition_table& table) {
   std::vector<entry_view> out;
-  for (const auto& e : table.entries) out.push_back({e.key, e.alternatives, e.line_index});
+  for (const auto& e : table.entries) {
+    out.push_back(
+        {std::string(e.key), {e.alternatives.begin(), e.alternatives.end()}, e.line_index});
+  }
   return out;
 }
 
@@ -57,6 +60,23 @@ TEST(load_definition_table, splits_lines_into_keys_and_alternatives) {
     EXPECT_EQ(table.file_name, "文字列.txt");
     EXPECT_EQ(entries_of(table), c.entries);
   }
+}
+
+TEST(load_definition_table, many_keys_defined_again_keep_their_first_place) {
+  // Enough keys that the index of keys seen before is crowded.
+  std::vector<std::string> lines;
+  std::vector<entry_view> expected;
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const std::string key = "【語" + std::to_string(i % 7000) + "】";
+    lines.push_back(key + ":" + std::to_string(i) + "," + std::to_string(i + 1) + "\n");
+    const entry_view entry{key, {std::to_string(i), std::to_string(i + 1)}, i};
+    if (i < 7000) {
+      expected.push_back(entry);
+    } else {
+      expected[i % 7000] = entry;
+    }
+  }
+  EXPECT_EQ(entries_of(load_definition_table("文字列.txt", lines)), expected);
 }
 
 struct malformed_case {
@@ -98,7 +118,8 @@ TEST(load_definition_table, malformed_line_names_position_and_field_count) {
 }
 
 TEST(definition_line, puts_the_line_back_and_finds_each_alternative) {
-  const definition_table table = load_definition_table("f", {"【色】:赤,,青い\n"});
+  const definition_table table =
+      load_definition_table("f", std::vector<std::string>{"【色】:赤,,青い\n"});
   const definition_entry& entry = table.entries.at(0);
   EXPECT_EQ(definition_line(entry), "【色】:赤,,青い");
   EXPECT_EQ(alternative_column(entry, 0), 4u);

@@ -1,0 +1,121 @@
+// The filter must report exactly the rules whose literal occurs in a text: one it misses
+// would leave a key unapplied, so every case is checked against a plain search.
+#include "literal_set_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sakubun {
+namespace {
+
+std::string numbered(const char* format, int number) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, number);
+  return buffer;
+}
+
+// The rules from `first_rule` on whose literal is empty or occurs in `text`.
+std::vector<std::uint32_t> plain_search(const std::vector<std::string>& literals,
+                                        const std::string& text, std::uint32_t first_rule) {
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t rule = first_rule; rule < literals.size(); ++rule) {
+    if (text.find(literals[rule]) != std::string::npos) found.push_back(rule);
+  }
+  return found;
+}
+
+// Texts made of pieces of the literals (whole, cut short at either end) and filler, so that
+// most texts hold some literals and many near misses.
+std::vector<std::string> texts_from(const std::vector<std::string>& literals, std::mt19937& random,
+                                    int count) {
+  const std::string fillers[] = {"", "の", "a", "\n", "、", "ab", "【", "】", "語"};
+  std::vector<std::string> texts;
+  for (int t = 0; t < count; ++t) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 12);
+    for (int p = 0; p < pieces; ++p) {
+      const std::string& literal = literals[random() % literals.size()];
+      const std::size_t cut = literal.empty() ? 0 : random() % literal.size();
+      switch (random() % 4) {
+        case 0:
+          text += literal;
+          break;
+        case 1:
+          text += literal.substr(cut);
+          break;
+        case 2:
+          text += literal.substr(0, cut);
+          break;
+        default:
+          text += fillers[random() % std::size(fillers)];
+      }
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+void check_against_plain_search(const std::vector<std::string>& literals, int text_count) {
+  const literal_set_filter filter({literals.begin(), literals.end()});
+  std::mt19937 random(20261);
+  std::vector<std::uint32_t> candidates;
+  for (const std::string& text : texts_from(literals, random, text_count)) {
+    for (std::uint32_t first_rule : {0u, static_cast<std::uint32_t>(random() % literals.size())}) {
+      SCOPED_TRACE("text «" + text + "» from rule " + std::to_string(first_rule));
+      filter.find(text, candidates, first_rule);
+      ASSERT_EQ(candidates, plain_search(literals, text, first_rule));
+    }
+  }
+}
+
+TEST(literal_set_filter, reports_every_rule_of_a_shared_literal_from_the_first_rule_on) {
+  const std::vector<std::string> literals = {"【語一】", "x", "【語二】", "x", "", "【語一】", "x"};
+  struct find_case {
+    std::string text;
+    std::uint32_t first_rule;
+    std::vector<std::uint32_t> rules;
+  };
+  const find_case cases[] = {
+      {"x", 0, {1, 3, 4, 6}},
+      {"x", 2, {3, 4, 6}},
+      {"x", 5, {6}},
+      {"【語一】x", 1, {1, 3, 4, 5, 6}},
+      {"【語一】", 4, {4, 5}},
+      {"", 0, {4}},
+      {"【語二】【語一】", 0, {0, 2, 4, 5}},
+  };
+  const literal_set_filter filter({literals.begin(), literals.end()});
+  std::vector<std::uint32_t> candidates;
+  for (const find_case& c : cases) {
+    SCOPED_TRACE("text «" + c.text + "» from rule " + std::to_string(c.first_rule));
+    filter.find(c.text, candidates, c.first_rule);
+    EXPECT_EQ(candidates, c.rules);
+  }
+}
+
+TEST(literal_set_filter, reports_exactly_the_literals_that_occur) {
+  // Literals of every length the filter tells apart (one byte to long), written alike,
+  // some given to several rules, and one rule without a literal.
+  std::vector<std::string> literals = {"", "a", "ab", "abc", "あ", "花の", "語1", "【語】"};
+  for (int i = 0; i < 3000; ++i) literals.push_back(numbered("【語%04d】", i));
+  for (int i = 0; i < 300; ++i) literals.push_back(numbered("語%d", i));
+  for (int i = 0; i < 300; ++i) literals.push_back(numbered("〈名詞%d〉の", i));
+  for (int i = 0; i < 50; ++i)
+    literals.push_back(literals[static_cast<std::size_t>(i * 61 % 3000)]);
+  literals.push_back("a");
+  check_against_plain_search(literals, 400);
+}
+
+TEST(literal_set_filter, reports_exactly_the_literals_that_occur_among_many) {
+  // So many long literals that each is filed under a single gram.
+  std::vector<std::string> literals;
+  for (int i = 0; i < 70000; ++i) literals.push_back(numbered("【語%06d】", i * 7));
+  check_against_plain_search(literals, 60);
+}
+
+}  // namespace
+}  // namespace sakubun
