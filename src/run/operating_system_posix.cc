@@ -1,5 +1,6 @@
 // The POSIX side of the operating-system interface.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,19 @@ error_number write_descriptor(int fd, std::string_view data, std::size_t& writte
   return 0;
 }
 
+// Lets the kernel back a large buffer with huge pages. A book-sized file read into fresh
+// memory otherwise spends about a third of the whole run on page faults.
+void advise_huge_pages(const std::string& buffer) {
+  constexpr std::size_t huge_page = std::size_t{2} << 20;
+  if (buffer.capacity() < 2 * huge_page) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + buffer.capacity()) & ~(page - 1);
+  // Only advice: where the kernel declines, the file is read all the same.
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 const std::string_view line_ending = "\n";
@@ -58,6 +72,7 @@ error_number read_all(const file& from, std::string& bytes) {
   struct stat status {};
   if (::fstat(descriptor(from), &status) == 0 && status.st_size > 0) {
     bytes.reserve(bytes.size() + static_cast<std::size_t>(status.st_size));
+    advise_huge_pages(bytes);
   }
   char buffer[1 << 16];
   for (;;) {
