@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "operating_system.h"
+#include "platform_text.h"
 #include "program_runner.h"
 
 #ifdef _WIN32
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sakubun::testing::as_redirected;
+using sakubun::testing::as_written;
 using sakubun::testing::echo_target;
 using sakubun::testing::run_result;
 namespace os = sakubun::os;
@@ -55,19 +57,6 @@ std::string contents(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// What "出力.txt" holds for `text`: every LF written as the platform's line ending.
-std::string as_written(std::string_view text) {
-  std::string converted;
-  for (const char c : text) {
-    if (c == '\n') {
-      converted += os::line_ending;
-    } else {
-      converted += c;
-    }
-  }
-  return converted;
 }
 
 // The diagnostic for a file the system could not open, as the program words it.

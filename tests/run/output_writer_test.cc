@@ -11,6 +11,7 @@
 #include <string>
 
 #include "diagnostic.h"
+#include "platform_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -61,20 +62,6 @@ class output_writer_test : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
-// The file's lines end as the platform's text files do; the echo keeps LF, and the console
-// side of the system interface makes them what the platform shows.
-std::string with_line_endings(std::string text) {
-  std::string converted;
-  for (const char c : text) {
-    if (c == '\n') {
-      converted += os::line_ending;
-    } else {
-      converted += c;
-    }
-  }
-  return converted;
-}
-
 TEST_F(output_writer_test, echo_adds_an_lf_and_the_file_gets_the_line_with_platform_endings) {
   std::string echo;
   output_writer writer(echo_into_string{&echo}, open_file("out"), "出力.txt");
@@ -83,7 +70,7 @@ TEST_F(output_writer_test, echo_adds_an_lf_and_the_file_gets_the_line_with_platf
   writer.write_line("三");
   writer.finish();
   EXPECT_EQ(echo, "一\r二\n\n\n三\n");
-  EXPECT_EQ(out(), with_line_endings("一\r二\n三"));
+  EXPECT_EQ(out(), testing::as_written("一\r二\n三"));
 }
 
 TEST_F(output_writer_test, batches_larger_than_one_write_keep_every_line) {
@@ -99,7 +86,7 @@ TEST_F(output_writer_test, batches_larger_than_one_write_keep_every_line) {
   }
   writer.finish();
   EXPECT_EQ(echo, expected_echo);
-  EXPECT_EQ(out(), with_line_endings(expected_file));
+  EXPECT_EQ(out(), testing::as_written(expected_file));
 }
 
 TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
@@ -127,7 +114,7 @@ TEST_F(output_writer_test, lines_echoed_whole_before_a_failed_echo_reach_the_fil
   EXPECT_THROW(writer.finish(), run_error);
   std::string expected;
   for (int i = 0; i < 4; ++i) expected += line + "\n";
-  EXPECT_EQ(out(), with_line_endings(expected));
+  EXPECT_EQ(out(), testing::as_written(expected));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ struct run_result {
 /// The program under test, as this platform's file functions take its path.
 [[nodiscard]] std::filesystem::path built_program();
 
+/// Reads a file whole and removes it.
+[[nodiscard]] std::string take_contents(const std::filesystem::path& path);
+
 /// A fresh, empty directory for one test.
 [[nodiscard]] std::filesystem::path make_scratch_directory();
 

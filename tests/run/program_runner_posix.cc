@@ -2,25 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "program_runner.h"
 
 namespace sakubun::testing {
-namespace {
-
-std::string take_contents(const std::filesystem::path& path) {
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::remove(path);
-  return bytes;
-}
-
-}  // namespace
 
 std::filesystem::path built_program() { return SAKUBUN_EXECUTABLE; }
 

@@ -3,24 +3,12 @@
 #endif
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "program_runner.h"
 
 namespace sakubun::testing {
 namespace {
-
-std::string take_contents(const std::filesystem::path& path) {
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::remove(path);
-  return bytes;
-}
 
 // A handle the child inherits; closed when dropped.
 struct inherited_handle {
