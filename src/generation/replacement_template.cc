@@ -47,7 +47,7 @@ replacement_template::replacement_template(
   };
   auto add_group = [&](int group, std::size_t from) {
     if (group > group_count) fail(fault_kind::invalid_group_reference, from, i);
-    pieces_.push_back(piece{{}, group});
+    pieces_.push_back(piece{{}, group, {}});
     ++references_;
 
   };
