@@ -1,15 +1,19 @@
-// Runs the built program as a Japanese user and as an English one would and checks that every
-// diagnostic comes in the user's language with the same shape: file, line and column, the
-// quoted key or text, the caret line, the exit status, standard output and "出力.txt". Under
-// Wine the user's language follows the locale variables of the process; on Linux the
-// program reads none and speaks English to everyone.
+// Runs the built program and checks that every diagnostic comes in the user's language with
+// the same shape in Japanese as in English: file, line and column, the quoted key or text, the
+// caret line, the exit status, standard output and "出力.txt". The test command runs these
+// tests twice (tests/run/CMakeLists.txt): as an English user, and as a Japanese one, with
+// SAKUBUN_TEST_USER_LANGUAGE=japanese and the locale variables that make Wine report a
+// Japanese user interface to the tests and to the program they start. On Linux the program
+// reads no locale variables and speaks English to every user.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "operating_system.h"
@@ -46,21 +50,22 @@ struct language_case {
   std::optional<std::string> output = "";  // "出力.txt" afterwards; none: no file
 };
 
-// The two users: the locale variables that make Wine report a Japanese or an English user
-// interface (GetUserDefaultUILanguage() 0x0411 or 0x0409).
-struct user {
-  const char* locale;
-  bool japanese;
-};
+// Whether the test command plays a Japanese user in this run of the tests.
+bool japanese_user() {
+  const char* language = std::getenv("SAKUBUN_TEST_USER_LANGUAGE");
+  return language != nullptr && std::string_view(language) == "japanese";
+}
 
+// Whether the program should speak Japanese: on Windows to a Japanese user; on Linux never.
+bool japanese_expected() {
 #ifdef _WIN32
-constexpr user users[] = {{"ja_JP.UTF-8", true}, {"C.UTF-8", false}};
+  return japanese_user();
 #else
-// The program reads no locale variables: a Japanese locale changes nothing on Linux.
-constexpr user users[] = {{"ja_JP.UTF-8", false}, {"C.UTF-8", false}};
+  return false;
 #endif
+}
 
-class end_to_end_japanese : public ::testing::Test {
+class end_to_end_in_users_language : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = sakubun::testing::make_scratch_directory();
@@ -77,31 +82,28 @@ class end_to_end_japanese : public ::testing::Test {
 
   void check(const language_case& c) {
     SCOPED_TRACE(c.name);
-    for (const user& u : users) {
-      SCOPED_TRACE(u.locale);
-      put(word_file, c.words);
-      put(phrase_file, c.phrases);
-      put(frame_file, c.frame);
-      put(output_file, std::nullopt);
-      const run_result result = sakubun::testing::run_program(
-          sakubun::testing::built_program(), {}, work_, root_, sakubun::testing::echo_target::file,
-          {std::string("LC_ALL=") + u.locale});
-      const std::string expected = as_redirected(u.japanese ? c.japanese : c.english);
-      if (c.ending) {
-        EXPECT_TRUE(result.err.starts_with(expected) &&
-                    result.err.ends_with(as_redirected(*c.ending)))
-            << result.err;
-      } else {
-        EXPECT_EQ(result.err, expected);
-      }
-      EXPECT_EQ(result.status, c.status);
-      EXPECT_EQ(result.out, as_redirected(c.out));
-      const fs::path output = work_ / named(output_file);
-      EXPECT_EQ(fs::exists(output), c.output.has_value());
-      if (c.output) {
-        std::ifstream in(output, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), as_written(*c.output));
-      }
+    SCOPED_TRACE(japanese_user() ? "as a Japanese user" : "as an English user");
+    put(word_file, c.words);
+    put(phrase_file, c.phrases);
+    put(frame_file, c.frame);
+    put(output_file, std::nullopt);
+    const run_result result = sakubun::testing::run_program(
+        sakubun::testing::built_program(), {}, work_, root_, sakubun::testing::echo_target::file);
+    const std::string expected = as_redirected(japanese_expected() ? c.japanese : c.english);
+    if (c.ending) {
+      EXPECT_TRUE(result.err.starts_with(expected) &&
+                  result.err.ends_with(as_redirected(*c.ending)))
+          << result.err;
+    } else {
+      EXPECT_EQ(result.err, expected);
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, as_redirected(c.out));
+    const fs::path output = work_ / named(output_file);
+    EXPECT_EQ(fs::exists(output), c.output.has_value());
+    if (c.output) {
+      std::ifstream in(output, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), as_written(*c.output));
     }
   }
 
@@ -109,7 +111,8 @@ class end_to_end_japanese : public ::testing::Test {
   fs::path work_;
 };
 
-TEST_F(end_to_end_japanese, a_failed_open_is_in_the_users_language_with_the_systems_reason) {
+TEST_F(end_to_end_in_users_language,
+       a_failed_open_is_in_the_users_language_with_the_systems_reason) {
   const std::string path = sakubun::os::display_path(work_ / named(frame_file));
   check({.name = "frame missing",
          .frame = std::nullopt,
@@ -119,7 +122,7 @@ TEST_F(end_to_end_japanese, a_failed_open_is_in_the_users_language_with_the_syst
          .output = std::nullopt});
 }
 
-TEST_F(end_to_end_japanese, faults_in_reading_and_in_definition_lines) {
+TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) {
   const language_case cases[] = {
       {.name = "invalid UTF-8 in the phrase file, which also reads as Shift_JIS",
        .phrases = "P:a\n\xE3\x81:b\n",
@@ -179,7 +182,7 @@ TEST_F(end_to_end_japanese, faults_in_reading_and_in_definition_lines) {
   for (const language_case& c : cases) check(c);
 }
 
-TEST_F(end_to_end_japanese, faults_in_keys_and_replacements) {
+TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
   const std::string many_x(30, 'x');
   const language_case cases[] = {
       {.name = "a key syntax error in a word key",
@@ -227,7 +230,7 @@ TEST_F(end_to_end_japanese, faults_in_keys_and_replacements) {
   for (const language_case& c : cases) check(c);
 }
 
-TEST_F(end_to_end_japanese, a_warning_after_a_run_that_succeeded) {
+TEST_F(end_to_end_in_users_language, a_warning_after_a_run_that_succeeded) {
   check({.name = "a byte-order mark hides the first word key",
          .words = "\uFEFFW:w\n",
          .english = "文字列.txt:1:1: warning: the file starts with a byte-order mark (U+FEFF), "

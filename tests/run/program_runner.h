@@ -26,14 +26,11 @@ struct run_result {
 };
 
 /// Runs `program` with `arguments` in `directory`; standard input is empty, standard error
-/// and (for echo_target::file) standard output go to files under `scratch`. `environment`
-/// holds variables ("NAME=value") that the program gets on top of, or instead of, the test's
-/// own: under Wine the locale variables set the Windows user's language.
+/// and (for echo_target::file) standard output go to files under `scratch`.
 [[nodiscard]] run_result run_program(const std::filesystem::path& program,
                                      const std::vector<std::string>& arguments,
                                      const std::filesystem::path& directory,
-                                     const std::filesystem::path& scratch, echo_target target,
-                                     const std::vector<std::string>& environment = {});
+                                     const std::filesystem::path& scratch, echo_target target);
 
 /// The program under test, as this platform's file functions take its path.
 [[nodiscard]] std::filesystem::path built_program();

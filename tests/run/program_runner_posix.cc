@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +24,7 @@ std::string as_redirected(std::string_view text) { return std::string(text); }
 run_result run_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments,
                        const std::filesystem::path& directory, const std::filesystem::path& scratch,
-                       echo_target target, const std::vector<std::string>& environment) {
+                       echo_target target) {
   const std::filesystem::path out_path = scratch / "stdout";
   const std::filesystem::path err_path = scratch / "stderr";
   int pipe_ends[2] = {-1, -1};
@@ -59,8 +58,6 @@ run_result run_program(const std::filesystem::path& program,
     } else {
       ::close(STDOUT_FILENO);
     }
-    std::vector<std::string> variables(environment);
-    for (std::string& variable : variables) ::putenv(variable.data());
     std::vector<std::string> copies{program.string()};
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

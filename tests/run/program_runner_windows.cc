@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <random>
-#include <string_view>
 
 #include "program_runner.h"
 
@@ -32,35 +31,6 @@ HANDLE open_inherited(const std::filesystem::path& path, DWORD access, DWORD dis
 }
 
 std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
-
-std::wstring wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).native();
-}
-
-// This process's environment with `overrides` ("NAME=value") put in, as CreateProcessW takes
-// it: each variable ends with a NUL, and one more NUL ends the block.
-std::wstring environment_block(const std::vector<std::string>& overrides) {
-  std::vector<std::wstring> added;
-  for (const std::string& variable : overrides) added.push_back(wide(variable));
-  const auto overridden = [&](std::wstring_view variable) {
-    for (const std::wstring& a : added) {
-      const std::wstring_view name = std::wstring_view(a).substr(0, a.find(L'=') + 1);
-      if (variable.starts_with(name)) return true;
-    }
-    return false;
-  };
-  std::wstring block;
-  wchar_t* const current = ::GetEnvironmentStringsW();
-  for (const wchar_t* variable = current; *variable != L'\0';) {
-    const std::wstring_view text(variable);
-    if (!overridden(text)) block.append(text).push_back(L'\0');
-    variable += text.size() + 1;
-  }
-  ::FreeEnvironmentStringsW(current);
-  for (const std::wstring& a : added) block.append(a).push_back(L'\0');
-  block.push_back(L'\0');
-  return block;
-}
 
 }  // namespace
 
@@ -99,7 +69,7 @@ std::string as_redirected(std::string_view text) {
 run_result run_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments,
                        const std::filesystem::path& directory, const std::filesystem::path& scratch,
-                       echo_target target, const std::vector<std::string>& environment) {
+                       echo_target target) {
   const std::filesystem::path out_path = scratch / "stdout";
   const std::filesystem::path err_path = scratch / "stderr";
   const inherited_handle in(open_inherited("NUL", GENERIC_READ, OPEN_EXISTING));
@@ -126,10 +96,7 @@ run_result run_program(const std::filesystem::path& program,
   startup.hStdOutput = out.handle;
   startup.hStdError = err.handle;
   PROCESS_INFORMATION process{};
-  std::wstring block;
-  if (!environment.empty()) block = environment_block(environment);
-  if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+  if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         directory.c_str(), &startup, &process)) {
     return {};
   }
