@@ -42,8 +42,8 @@ struct language_case {
   std::optional<std::string> words = "W:w\n", phrases = "P:W\n", frame = "P\n";
   std::string english;   // standard error in English (its start, when `ending` is set)
   std::string japanese;  // the same in Japanese
-  // When set, the text between the start above and this end is the system's or the matching
-  // engine's own words, which the program does not translate.
+  // When set, the text between the start above and this end is the system's own words, which
+  // the program does not translate (and Wine words differently from Windows).
   std::optional<std::string> ending = std::nullopt;
   int status = 1;
   std::string out = "";
@@ -220,10 +220,12 @@ TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
        .phrases = "(x+x+)+y:Z\n",
        .frame = "ok\n" + many_x + "!y\n",
        .english = "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against "
-                  "this line: matching stopped at the engine's limit (",
+                  "this line: matching stopped at the engine's limit (match limit exceeded)\n" +
+                  many_x + "!y\n^\n",
        .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）をこの行と照合"
-                   "できませんでした: 照合エンジンの上限に達したため、照合を中止しました（",
-       .ending = "\n" + many_x + "!y\n^\n",
+                   "できませんでした: 照合エンジンの上限に達したため、照合を中止しました（照合の"
+                   "回数が上限を超えました）\n" +
+                   many_x + "!y\n^\n",
        .out = "ok\n\n",
        .output = "ok\n"},
   };
