@@ -21,6 +21,12 @@ failed=0
 # --use-untranslated, an entry that is fuzzy or empty counts as lacking.
 if ! msgcmp "$catalog" "$work/sakubun.pot" 2>"$work/msgcmp.log"; then
   sed 's/^/  /' "$work/msgcmp.log" >&2
+  # msgcmp names a missing message only by a line of the temporary .pot: show its text.
+  sed -n "s|^$work/sakubun.pot:\([0-9]*\): this message is used but not defined.*|\1|p" \
+    "$work/msgcmp.log" | while read -r line; do
+    awk -v at="$line" 'NR <= at && /^msgid / { id = $0 } NR == at { print id }' \
+      "$work/sakubun.pot" | sed "s|^|  missing from $catalog: |" >&2
+  done
   echo "check-catalog: FAILED: $catalog lacks a translation of a message in the code, or has" \
     "one marked fuzzy or left empty (above). Run scripts/update-catalog.sh, then translate" \
     "or review the entries it names." >&2
