@@ -212,8 +212,11 @@ std::string describe_error(error_number error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
   if (length == 0 || words == nullptr) {
-    // Windows' own words, for the one code the program gives itself, where Wine has none.
-    if (error == directory_not_supported) return "An operation is not supported on a directory.";
+    // Windows' own words, for the one code the program gives itself, where Wine has none; in
+    // the user's language, as Windows would give them.
+    if (error == directory_not_supported) {
+      return std::string(tr("An operation is not supported on a directory."));
+    }
     // TRANSLATORS: {0} is the number of an error for which the system has no words.
     // xgettext:python-brace-format
     return format_message(tr("system error {0}"), {std::to_string(error)});
