@@ -13,7 +13,9 @@ if(hex_length EQUAL 0)
   message(FATAL_ERROR "${INPUT} is empty")
 endif()
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+# Sixteen bytes a line (CMake's expressions have no counted repetition).
+string(REPEAT "0x..," 16 line)
+string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
 get_filename_component(input_name "${INPUT}" NAME)
 get_filename_component(header_name "${HEADER}" NAME)
 
