@@ -1,10 +1,18 @@
 # What a user gets. On Linux, `cmake --install` puts the program into bin/. On Windows the
-# archive made by `cpack` holds sakubun.exe at its top with the README and the example, so that
-# a user can unpack it and start the program in the example's folder.
+# archive made by `cpack` holds sakubun.exe at its top with the guides in English and Japanese
+# and the example, so that a user can unpack it and start the program in the example's folder.
 if(WIN32)
   install(TARGETS sakubun RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
+  # The guides as text files that Notepad opens by a double click, made from the Markdown when
+  # the archive is made. Other documents go beside them with install(FILES ... DESTINATION .).
+  foreach(guide README README.ja)
+    install(CODE "execute_process(COMMAND \${CMAKE_COMMAND}
+                    \"-DSOURCE=${PROJECT_SOURCE_DIR}/${guide}.md\"
+                    \"-DDESTINATION=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${guide}.txt\"
+                    -P \"${PROJECT_SOURCE_DIR}/cmake/text_for_notepad.cmake\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME sakubun-${PROJECT_VERSION}-windows-x86_64)

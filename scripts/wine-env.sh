@@ -2,8 +2,12 @@
 # error, a UTF-8 locale (without it Wine cannot open files with Japanese names; the Windows
 # code page stays 1252, one that cannot spell them), and a Wine prefix of the project's own
 # outside the work tree, made on first use (about 10 s).
+# The locale is also the Windows user's language: C.UTF-8 gives English (0x0409);
+# SAKUBUN_WINE_LOCALE=ja_JP.UTF-8 gives a Japanese user (0x0411, code page 932), as the tests
+# of the Japanese diagnostics need. A Windows program's children take it from the program's
+# own locale variables, whatever environment block they are started with.
 export WINEDEBUG=-all
-export LC_ALL=C.UTF-8
+export LC_ALL="${SAKUBUN_WINE_LOCALE:-C.UTF-8}"
 export WINEPREFIX="${WINEPREFIX:-${SAKUBUN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/sakubun}/wine-prefix}"
 mkdir -p "$(dirname "$WINEPREFIX")"
 

@@ -7,6 +7,7 @@
 #include "pattern_translation.h"
 #include "required_literal.h"
 #include "substitution_fault.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -37,6 +38,25 @@ bool is_size_limit(int code) {
 }
 
 }  // namespace
+
+std::string stopped_search_words(int code) {
+  // A stopped search is the one engine fault a user meets with a sound key, so its usual
+  // reasons are ours to translate; the English is PCRE2's own.
+  switch (code) {
+    case PCRE2_ERROR_MATCHLIMIT:
+      return std::string(tr("match limit exceeded"));
+    case PCRE2_ERROR_DEPTHLIMIT:
+      return std::string(tr("matching depth limit exceeded"));
+    case PCRE2_ERROR_HEAPLIMIT:
+      return std::string(tr("heap limit exceeded"));
+    case PCRE2_ERROR_JIT_STACKLIMIT:
+      return std::string(tr("JIT stack limit reached"));
+    case PCRE2_ERROR_NOMEMORY:
+      return std::string(tr("no more memory"));
+    default:
+      return pcre2_message(code);
+  }
+}
 
 match_resources::match_resources(const search_limits& limits) : limits_(limits) {
   context_ = pcre2_match_context_create(nullptr);
@@ -112,9 +132,11 @@ bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_
   }
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  throw substitution_error(substitution_fault{fault_subject::text, fault_kind::match_limit,
-                                              count_code_points(text.substr(0, offset)), {},
-                                              pcre2_message(rc)});
+  throw substitution_error(substitution_fault{fault_subject::text,
+                                              fault_kind::match_limit,
+                                              count_code_points(text.substr(0, offset)),
+                                              {},
+                                              stopped_search_words(rc)});
 }
 
 }  // namespace sakubun

@@ -77,4 +77,8 @@ class compiled_key {
   PCRE2_SIZE* ovector_ = nullptr;
 };
 
+/// Why a search stopped (a PCRE2 match error code), in the user's language where the program
+/// has words for it and in PCRE2's English otherwise.
+[[nodiscard]] std::string stopped_search_words(int code);
+
 }  // namespace sakubun

@@ -3,6 +3,9 @@
 #include <limits>
 #include <utility>
 
+#include "message_format.h"
+#include "translation.h"
+
 namespace sakubun {
 
 namespace {
@@ -45,15 +48,21 @@ namespace {
 // A limit in words: "256 MiB", or the bytes when that is not a whole number of MiB.
 std::string size_in_words(std::size_t bytes) {
   constexpr std::size_t mib = std::size_t{1} << 20;
-  if (bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
-  return std::to_string(bytes) + " bytes";
+  // xgettext:python-brace-format
+  if (bytes % mib == 0) return format_message(tr("{0} MiB"), {std::to_string(bytes / mib)});
+  // xgettext:python-brace-format
+  return format_message(tr("{0} bytes"), {std::to_string(bytes)});
 }
 
 // Says which text grew too large and what the limit is; other faults stay as they are.
 substitution_fault with_text_named(substitution_fault fault, std::string_view text,
                                    std::string_view limit) {
   if (fault.kind == fault_kind::text_too_large) {
-    fault.detail = std::string(text) + " " + fault.detail + "; " + std::string(limit);
+    // TRANSLATORS: {0} names the text, {1} says what size it would reach, {2} gives the
+    // limit; e.g. "the line being rewritten would reach 200 bytes; phrases may add at most
+    // 128 MiB to one line".
+    // xgettext:python-brace-format
+    fault.detail = format_message(tr("{0} {1}; {2}"), {text, fault.detail, limit});
   }
   return fault;
 }
@@ -107,11 +116,13 @@ expansion_table expand_phrases(const definition_table& phrase_table,
                                  grown_size_limit(drawn.size(), growth_left));
     } catch (const substitution_sequence_error& error) {
       entry.filled = text != drawn;
-      throw expansion_error(with_text_named(error.fault(), "the phrase being filled",
-                                            "words may add at most " + size_in_words(max_growth) +
-                                                " to the phrases of a run"),
-                            entry, std::move(text), &word_table.entries[error.rule()],
-                            word_choices[error.rule()]);
+      throw expansion_error(
+          with_text_named(error.fault(), tr("the phrase being filled"),
+                          // TRANSLATORS: {0} is a size, such as "128 MiB".
+                          // xgettext:python-brace-format
+                          format_message(tr("words may add at most {0} to the phrases of a run"),
+                                         {size_in_words(max_growth)})),
+          entry, std::move(text), &word_table.entries[error.rule()], word_choices[error.rule()]);
     }
     if (entry.filled) {
       entry.expansion = table.filled_texts.keep(text);
@@ -158,8 +169,11 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
   } catch (const substitution_sequence_error& error) {
     const expansion_entry& entry = expansions.entries[error.rule()];
     throw expansion_error(
-        with_text_named(error.fault(), "the line being rewritten",
-                        "phrases may add at most " + size_in_words(max_growth) + " to one line"),
+        with_text_named(error.fault(), tr("the line being rewritten"),
+                        // TRANSLATORS: {0} is a size, such as "128 MiB".
+                        // xgettext:python-brace-format
+                        format_message(tr("phrases may add at most {0} to one line"),
+                                       {size_in_words(max_growth)})),
         entry, std::string(entry.expansion), nullptr, 0);
   }
 }

@@ -8,6 +8,7 @@
 #include "code_points.h"
 #include "key_width.h"
 #include "substitution_fault.h"
+#include "translation.h"
 #include "unicode_lookup.h"
 
 namespace sakubun {
@@ -528,47 +529,52 @@ class parser {
   node_ptr parse_flags(scope& sc, int depth, std::size_t open, char32_t c,
                        bool may_set_global_flags) {
     std::string on, off;
-    auto bad = [&](std::size_t at, const char* why) {
-      fail(fault_kind::bad_flag, at, at + 1, why);
+    auto bad = [&](std::size_t at, std::string_view why) {
+      fail(fault_kind::bad_flag, at, at + 1, std::string(why));
     };
     if (c != U'-') {
       for (;;) {
-        if (c == U'L') bad(pos_ - 1, "the locale flag L is not supported");
+        if (c == U'L') bad(pos_ - 1, tr("the locale flag L is not supported"));
         on.push_back(static_cast<char>(c));
         if (on.find('a') != std::string::npos && on.find('u') != std::string::npos)
-          bad(pos_ - 1, "flags 'a' and 'u' are incompatible");
-        if (at_end()) bad(pos_, "missing -, : or )");
+          bad(pos_ - 1, tr("flags 'a' and 'u' are incompatible"));
+        if (at_end()) bad(pos_, tr("missing -, : or )"));
         c = src_[pos_++];
         if (c == U')' || c == U'-' || c == U':') break;
-        if (!is_flag_letter(c)) bad(pos_ - 1, is_ascii_letter(c) ? "unknown flag" : "missing -, : or )");
+        if (!is_flag_letter(c))
+          bad(pos_ - 1, is_ascii_letter(c) ? tr("unknown flag") : tr("missing -, : or )"));
       }
     }
     if (c == U')') {
       if (!may_set_global_flags) fail(fault_kind::global_flags_not_at_start, open, pos_);
       for (char f : on) {
         if ((f == 'a' && global_type_ == 'u') || (f == 'u' && global_type_ == 'a'))
-          fail(fault_kind::bad_flag, open, pos_, "flags 'a' and 'u' are incompatible");
+          fail(fault_kind::bad_flag, open, pos_,
+               std::string(tr("flags 'a' and 'u' are incompatible")));
         if (f == 'a' || f == 'u') global_type_ = f;
       }
       apply_flags(sc, on, {});
       return nullptr;
     }
     if (c == U'-') {
-      if (at_end()) bad(pos_, "missing flag");
+      if (at_end()) bad(pos_, tr("missing flag"));
       c = src_[pos_++];
-      if (!is_flag_letter(c)) bad(pos_ - 1, is_ascii_letter(c) ? "unknown flag" : "missing flag");
+      if (!is_flag_letter(c))
+        bad(pos_ - 1, is_ascii_letter(c) ? tr("unknown flag") : tr("missing flag"));
       for (;;) {
-        if (c == U'a' || c == U'u' || c == U'L') bad(pos_ - 1, "flags 'a', 'u' and 'L' cannot be turned off");
+        if (c == U'a' || c == U'u' || c == U'L')
+          bad(pos_ - 1, tr("flags 'a', 'u' and 'L' cannot be turned off"));
         off.push_back(static_cast<char>(c));
-        if (at_end()) bad(pos_, "missing :");
+        if (at_end()) bad(pos_, tr("missing :"));
         c = src_[pos_++];
         if (c == U':') break;
-        if (!is_flag_letter(c)) bad(pos_ - 1, is_ascii_letter(c) ? "unknown flag" : "missing :");
+        if (!is_flag_letter(c))
+          bad(pos_ - 1, is_ascii_letter(c) ? tr("unknown flag") : tr("missing :"));
       }
     }
     for (char f : on) {
       if (off.find(f) != std::string::npos)
-        fail(fault_kind::bad_flag, open, pos_, "flag turned on and off");
+        fail(fault_kind::bad_flag, open, pos_, std::string(tr("flag turned on and off")));
     }
     scope inner = sc;
     apply_flags(inner, on, off);

@@ -6,6 +6,7 @@
 #include "character_ranges.h"
 #include "key_width.h"
 #include "substitution_fault.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -355,8 +356,11 @@ class translator {
   }
 
   [[noreturn]] static void fail_too_large(const node& n) {
-    throw substitution_error(substitution_fault{fault_subject::key, fault_kind::key_too_large,
-                                                n.position, {}, "repetition count too large"});
+    throw substitution_error(substitution_fault{fault_subject::key,
+                                                fault_kind::key_too_large,
+                                                n.position,
+                                                {},
+                                                std::string(tr("repetition count too large"))});
   }
 
   const std::vector<const node*>& group_bodies_;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "code_points.h"
+#include "message_format.h"
 #include "substitution_internals.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -17,11 +19,13 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
 }
 
 [[noreturn]] void throw_too_large(std::string_view text, std::size_t at, std::size_t size) {
-  throw substitution_error(substitution_fault{fault_subject::text,
-                                              fault_kind::text_too_large,
-                                              count_code_points(text.substr(0, at)),
-                                              {},
-                                              "would reach " + std::to_string(size) + " bytes"});
+  throw substitution_error(
+      substitution_fault{fault_subject::text,
+                         fault_kind::text_too_large,
+                         count_code_points(text.substr(0, at)),
+                         {},
+                         // xgettext:python-brace-format
+                         format_message(tr("would reach {0} bytes"), {std::to_string(size)})});
 }
 
 // Makes room in `out` for the text before a match (from `copied` to `at`) and the match's
@@ -52,9 +56,14 @@ void finish(std::string& out, std::string_view text, std::size_t copied, std::si
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
                                    const search_budget& budget) {
   throw substitution_error(substitution_fault{
-      fault_subject::text, fault_kind::match_limit, count_code_points(text.substr(0, at)), {},
-      "the searches took more than " + std::to_string(static_cast<int>(budget.allowed().count())) +
-          " s for this text"});
+      fault_subject::text,
+      fault_kind::match_limit,
+      count_code_points(text.substr(0, at)),
+      {},
+      // TRANSLATORS: {0} is a number of seconds.
+      // xgettext:python-brace-format
+      format_message(tr("the searches took more than {0} s for this text"),
+                     {std::to_string(static_cast<int>(budget.allowed().count()))})});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "literal_set_filter.h"
 #include "substitution_internals.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -52,7 +53,7 @@ struct substitution_sequence::state {
   // Compiles the keys that need it and finds each rule's literal for the filter.
   std::vector<std::string_view> prepare(std::size_t count,
                                         const std::function<rule(std::size_t)>& rule_at) {
-    if (count >= rule_state::none) throw std::length_error("too many keys");
+    if (count >= rule_state::none) throw std::length_error(std::string(tr("too many keys")));
     replacements.reserve(count);
     rule_states.resize(count);
     std::vector<std::string_view> literals(count);
@@ -71,7 +72,7 @@ struct substitution_sequence::state {
       }
       if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
         if (template_count + r.replacements.size() >= rule_state::none) {
-          throw std::length_error("too many replacements");
+          throw std::length_error(std::string(tr("too many replacements")));
         }
         s.templates = static_cast<std::uint32_t>(template_count);
         template_count += r.replacements.size();

@@ -4,6 +4,8 @@
 
 #include "definition_table.h"
 #include "diagnostic.h"
+#include "message_format.h"
+#include "translation.h"
 
 namespace sakubun {
 
@@ -21,9 +23,12 @@ std::string byte_order_mark_warning(const definition_table& table, bool first_ke
       .file = table.file_name,
       .line = 1,
       .column = 1,
-      .message = "the file starts with a byte-order mark (U+FEFF), which is part of the key \"" +
-                 std::string(first.key.substr(byte_order_mark.size())) +
-                 "\"; that key matched nothing. Save the file as UTF-8 without a BOM.",
+      // TRANSLATORS: {0} is the first key of the file, without the mark.
+      // xgettext:python-brace-format
+      .message = format_message(tr("the file starts with a byte-order mark (U+FEFF), which is "
+                                   "part of the key \"{0}\"; that key matched nothing. Save "
+                                   "the file as UTF-8 without a BOM."),
+                                {first.key.substr(byte_order_mark.size())}),
       .excerpt = line,
       .caret = 0,
       .kind = diagnostic_kind::warning,

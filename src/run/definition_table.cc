@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "diagnostic.h"
+#include "message_format.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -72,10 +74,16 @@ class key_index {
       .file = file_name,
       .line = line_index + 1,
       .column = caret + 1,
-      .message = "malformed definition at line position " + std::to_string(line_index) +
-                 " (counted from 0): " + std::to_string(field_count) +
-                 (field_count == 1 ? " field" : " fields") +
-                 " separated by \":\", where a definition has exactly 2 (key:alternatives)",
+      // TRANSLATORS: {0} is the line's position counted from 0, {1} its number of fields.
+      // xgettext:python-brace-format
+      .message = format_message(tr_n("malformed definition at line position {0} (counted from "
+                                     "0): {1} field separated by \":\", where a definition "
+                                     "has exactly 2 (key:alternatives)",
+                                     "malformed definition at line position {0} (counted from "
+                                     "0): {1} fields separated by \":\", where a definition "
+                                     "has exactly 2 (key:alternatives)",
+                                     field_count),
+                                {std::to_string(line_index), std::to_string(field_count)}),
       .excerpt = line,
       .caret = caret,
   });

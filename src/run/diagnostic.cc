@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "translation.h"
+
 namespace sakubun {
 namespace {
 
@@ -47,17 +49,23 @@ std::string format_diagnostic(const diagnostic& fault) {
     if (fault.line != 0) out += ':' + std::to_string(fault.line);
     if (fault.line != 0 && fault.column != 0) out += ':' + std::to_string(fault.column);
   }
+  out += ": ";
   switch (fault.kind) {
     case diagnostic_kind::error:
-      out += ": error: ";
+      // TRANSLATORS: the word after "file:line:col:" in a diagnostic that ends the run.
+      out += tr("error");
       break;
     case diagnostic_kind::warning:
-      out += ": warning: ";
+      // TRANSLATORS: the word after "file:line:col:" in a diagnostic after a run that succeeded.
+      out += tr("warning");
       break;
     case diagnostic_kind::note:
-      out += ": note: ";
+      // TRANSLATORS: the word after "file:line:col:" in a diagnostic that tells more about the
+      // one before it.
+      out += tr("note");
       break;
   }
+  out += ": ";
   out += fault.message;
   out += '\n';
   if (!fault.excerpt) return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diagnostic.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -137,22 +138,23 @@ std::string likely_encoding_note(std::string_view file_name, std::size_t line,
   switch (guess->encoding) {
     case likely_encoding::utf16_little_endian:
       note.message =
-          "the file starts with FF FE, the byte-order mark of UTF-16 little-endian: it was "
-          "saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in Notepad); save it as UTF-8";
+          tr("the file starts with FF FE, the byte-order mark of UTF-16 little-endian: it was "
+             "saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in Notepad); save it as UTF-8");
       return format_diagnostic(note);
     case likely_encoding::utf16_big_endian:
       note.message =
-          "the file starts with FE FF, the byte-order mark of UTF-16 big-endian: it was "
-          "saved as UTF-16 (\"Unicode big endian\" or \"UTF-16 BE\" in Notepad); save it as "
-          "UTF-8";
+          tr("the file starts with FE FF, the byte-order mark of UTF-16 big-endian: it was "
+             "saved as UTF-16 (\"Unicode big endian\" or \"UTF-16 BE\" in Notepad); save it "
+             "as UTF-8");
       return format_diagnostic(note);
     case likely_encoding::euc_jp:
-      note.message = "the whole file reads as EUC-JP, this line as below; save the file as UTF-8";
+      note.message =
+          tr("the whole file reads as EUC-JP, this line as below; save the file as UTF-8");
       break;
     case likely_encoding::shift_jis:
       note.message =
-          "the whole file reads as Shift_JIS (code page 932, \"ANSI\" in Notepad on Japanese "
-          "Windows), this line as below; save the file as UTF-8";
+          tr("the whole file reads as Shift_JIS (code page 932, \"ANSI\" in Notepad on Japanese "
+             "Windows), this line as below; save the file as UTF-8");
       break;
   }
   note.line = line;

@@ -2,11 +2,11 @@
 
 #include "definition_table.h"
 #include "diagnostic.h"
+#include "message_format.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
-
-[[nodiscard]] std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 [[nodiscard]] std::string place(const definition_table& table, const definition_entry& entry) {
   return table.file_name + ":" + std::to_string(entry.line_index + 1);
@@ -36,19 +36,28 @@ namespace {
   const expansion_entry& phrase = error.phrase();
   switch (fault.subject) {
     case fault_subject::key:
-      return in_definition(word_table, word, fault.position, "in word key: " + fault.message());
+      return in_definition(word_table, word, fault.position,
+                           // TRANSLATORS: {0} is the fault, such as: multiple repeat "*"
+                           // xgettext:python-brace-format
+                           format_message(tr("in word key: {0}"), {fault.message()}));
     case fault_subject::replacement:
-      return in_definition(word_table, word,
-                           alternative_column(word, error.word_choice()) + fault.position,
-                           "in word " + std::to_string(error.word_choice() + 1) + " of key " +
-                               quoted(word.key) + ": " + fault.message());
+      return in_definition(
+          word_table, word, alternative_column(word, error.word_choice()) + fault.position,
+          // TRANSLATORS: {0} is the word's number among the key's words
+          // (from 1), {1} the key, {2} the fault.
+          // xgettext:python-brace-format
+          format_message(tr("in word {0} of key \"{1}\": {2}"),
+                         {std::to_string(error.word_choice() + 1), word.key, fault.message()}));
     case fault_subject::text:
       break;
   }
-  return in_definition(phrase_table, *phrase.phrase,
-                       alternative_column(*phrase.phrase, phrase.phrase_choice),
-                       "matching word key " + quoted(word.key) + " (" + place(word_table, word) +
-                           ") against this phrase: " + fault.message());
+  return in_definition(
+      phrase_table, *phrase.phrase, alternative_column(*phrase.phrase, phrase.phrase_choice),
+      // TRANSLATORS: {0} is the word key, {1} where it is defined (file:line),
+      // {2} the fault.
+      // xgettext:python-brace-format
+      format_message(tr("matching word key \"{0}\" ({1}) against this phrase: {2}"),
+                     {word.key, place(word_table, word), fault.message()}));
 }
 
 // Faults while a phrase key is applied to a frame line.
@@ -61,24 +70,32 @@ namespace {
   switch (fault.subject) {
     case fault_subject::key:
       return in_definition(phrase_table, entry, fault.position,
-                           "in phrase key: " + fault.message());
+                           // TRANSLATORS: {0} is the fault, such as: multiple repeat "*"
+                           // xgettext:python-brace-format
+                           format_message(tr("in phrase key: {0}"), {fault.message()}));
     case fault_subject::replacement:
       if (!phrase.filled) {
         // The expansion is the phrase exactly as written: point into its line.
-        return in_definition(phrase_table, entry,
-                             alternative_column(entry, phrase.phrase_choice) + fault.position,
-                             "in phrase " + std::to_string(phrase.phrase_choice + 1) + " of key " +
-                                 quoted(entry.key) + ": " + fault.message());
+        return in_definition(
+            phrase_table, entry, alternative_column(entry, phrase.phrase_choice) + fault.position,
+            // TRANSLATORS: {0} is the phrase's number among the key's phrases
+            // (from 1), {1} the key, {2} the fault.
+            // xgettext:python-brace-format
+            format_message(tr("in phrase {0} of key \"{1}\": {2}"),
+                           {std::to_string(phrase.phrase_choice + 1), entry.key, fault.message()}));
       }
       // Words have gone into the phrase: only the filled text shows where the fault is.
       return format_diagnostic(diagnostic{
           .file = phrase_table.file_name,
           .line = entry.line_index + 1,
           .column = 0,
-          .message = "in the expansion of phrase key " + quoted(entry.key) + " (phrase " +
-                     std::to_string(phrase.phrase_choice + 1) +
-                     " with its words filled in), at character " +
-                     std::to_string(fault.position + 1) + ": " + fault.message(),
+          // TRANSLATORS: {0} is the phrase key, {1} the phrase's number among its phrases (from
+          // 1), {2} the character's number in the filled phrase (from 1), {3} the fault.
+          // xgettext:python-brace-format
+          .message = format_message(tr("in the expansion of phrase key \"{0}\" (phrase {1} with "
+                                       "its words filled in), at character {2}: {3}"),
+                                    {entry.key, std::to_string(phrase.phrase_choice + 1),
+                                     std::to_string(fault.position + 1), fault.message()}),
           .excerpt = phrase.expansion,
           .caret = fault.position,
       });
@@ -92,8 +109,10 @@ namespace {
       .file = frame->file_name,
       .line = frame->index + 1,
       .column = 1,
-      .message = "matching phrase key " + quoted(entry.key) + " (" + place(phrase_table, entry) +
-                 ") against this line: " + fault.message(),
+      // TRANSLATORS: {0} is the phrase key, {1} where it is defined (file:line), {2} the fault.
+      // xgettext:python-brace-format
+      .message = format_message(tr("matching phrase key \"{0}\" ({1}) against this line: {2}"),
+                                {entry.key, place(phrase_table, entry), fault.message()}),
       .excerpt = frame->text,
       .caret = 0,
   });

@@ -5,6 +5,8 @@
 
 #include "diagnostic.h"
 #include "encoding_hint.h"
+#include "message_format.h"
+#include "translation.h"
 #include "utf8_skip.h"
 
 namespace sakubun {
@@ -50,26 +52,26 @@ std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
     std::string_view narrow_reason;
-    if (lead < 0xC0) return encoding_fault{i, lead, "stray continuation byte"};
-    if (lead < 0xC2) return encoding_fault{i, lead, "overlong encoding"};
+    if (lead < 0xC0) return encoding_fault{i, lead, tr_noop("stray continuation byte")};
+    if (lead < 0xC2) return encoding_fault{i, lead, tr_noop("overlong encoding")};
     if (lead < 0xE0) {
       length = 2;
     } else if (lead < 0xF0) {
       length = 3;
-      if (lead == 0xE0) low = 0xA0, narrow_reason = "overlong encoding";
-      if (lead == 0xED) high = 0x9F, narrow_reason = "surrogate code point";
+      if (lead == 0xE0) low = 0xA0, narrow_reason = tr_noop("overlong encoding");
+      if (lead == 0xED) high = 0x9F, narrow_reason = tr_noop("surrogate code point");
     } else if (lead < 0xF5) {
       length = 4;
-      if (lead == 0xF0) low = 0x90, narrow_reason = "overlong encoding";
-      if (lead == 0xF4) high = 0x8F, narrow_reason = "code point beyond U+10FFFF";
+      if (lead == 0xF0) low = 0x90, narrow_reason = tr_noop("overlong encoding");
+      if (lead == 0xF4) high = 0x8F, narrow_reason = tr_noop("code point beyond U+10FFFF");
     } else if (lead < 0xF8) {
-      return encoding_fault{i, lead, "code point beyond U+10FFFF"};
+      return encoding_fault{i, lead, tr_noop("code point beyond U+10FFFF")};
     } else {
-      return encoding_fault{i, lead, "byte that UTF-8 never uses"};
+      return encoding_fault{i, lead, tr_noop("byte that UTF-8 never uses")};
     }
     for (std::size_t k = 1; k < length; ++k) {
       if (i + k >= size || !is_continuation(data[i + k])) {
-        return encoding_fault{i, lead, "truncated sequence"};
+        return encoding_fault{i, lead, tr_noop("truncated sequence")};
       }
     }
     const unsigned char second = data[i + 1];
@@ -190,8 +192,12 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
       .file = file_name,
       .line = line,
       .column = column,
-      .message = "invalid UTF-8: byte " + hex_byte(fault->byte) + " at byte offset " +
-                 std::to_string(fault->offset) + " (" + std::string(fault->reason) + ")",
+      // TRANSLATORS: {0} is a byte such as 0x81, {1} its offset in the file, {2} why it
+      // cannot stand there, such as "stray continuation byte".
+      // xgettext:python-brace-format
+      .message =
+          format_message(tr("invalid UTF-8: byte {0} at byte offset {1} ({2})"),
+                         {hex_byte(fault->byte), std::to_string(fault->offset), tr(fault->reason)}),
       .excerpt = before,
       .caret = column - 1,
   };

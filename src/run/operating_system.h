@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "language.h"
+
 namespace sakubun::os {
 
 /// A system error number: errno on POSIX, GetLastError() on Windows; 0 means none.
@@ -96,6 +98,11 @@ enum class standard_stream { output, error };
 
 /// The system's own words for an error, in UTF-8, without a trailing line ending.
 [[nodiscard]] std::string describe_error(error_number error);
+
+/// The language the user reads: the one of the system's own messages where the program can
+/// tell it (Japanese on a Windows whose user interface is Japanese), English otherwise. Never
+/// taken from the environment.
+[[nodiscard]] messages::language user_language();
 
 /// Seed material from the system's cryptographic random source. Throws std::runtime_error
 /// when the system has none to give: a run must never draw predictably.

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "message_format.h"
 #include "operating_system.h"
+#include "translation.h"
 
 namespace sakubun::os {
 namespace {
@@ -111,10 +113,16 @@ std::string display_path(const std::filesystem::path& path) { return path.string
 
 std::string describe_error(error_number error) { return std::strerror(error); }
 
+// The program reads no locale variables, so it has no way to learn the user's language here.
+messages::language user_language() { return messages::language::english; }
+
 std::array<std::uint32_t, 8> random_seed() {
   std::array<std::uint32_t, 8> seed{};
   if (::getentropy(seed.data(), sizeof seed) != 0) {
-    throw std::runtime_error("the system gives no random numbers: " + describe_error(errno));
+    throw std::runtime_error(
+        // TRANSLATORS: {0} is the system's reason, in its own words.
+        // xgettext:python-brace-format
+        format_message(tr("the system gives no random numbers: {0}"), {describe_error(errno)}));
   }
   return seed;
 }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "message_format.h"
 #include "operating_system.h"
+#include "translation.h"
 
 namespace sakubun::os {
 namespace {
@@ -210,9 +212,14 @@ std::string describe_error(error_number error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
   if (length == 0 || words == nullptr) {
-    // Windows' own words, for the one code the program gives itself, where Wine has none.
-    if (error == directory_not_supported) return "An operation is not supported on a directory.";
-    return "system error " + std::to_string(error);
+    // Windows' own words, for the one code the program gives itself, where Wine has none; in
+    // the user's language, as Windows would give them.
+    if (error == directory_not_supported) {
+      return std::string(tr("An operation is not supported on a directory."));
+    }
+    // TRANSLATORS: {0} is the number of an error for which the system has no words.
+    // xgettext:python-brace-format
+    return format_message(tr("system error {0}"), {std::to_string(error)});
   }
   std::wstring_view text(words, length);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
@@ -223,14 +230,24 @@ std::string describe_error(error_number error) {
   return reason;
 }
 
+messages::language user_language() {
+  // The language of the system's own messages (FormatMessageW above), so that one diagnostic
+  // never mixes two languages.
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? messages::language::japanese
+                                                                      : messages::language::english;
+}
+
 std::array<std::uint32_t, 8> random_seed() {
   std::array<std::uint32_t, 8> seed{};
   const NTSTATUS status =
       ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(seed.data()), sizeof seed,
                         BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
-    throw std::runtime_error("the system gives no random numbers (BCryptGenRandom status " +
-                             std::to_string(static_cast<long>(status)) + ")");
+    throw std::runtime_error(format_message(
+        // TRANSLATORS: {0} is the number the system gave for its failure.
+        // xgettext:python-brace-format
+        tr("the system gives no random numbers (BCryptGenRandom status {0})"),
+        {std::to_string(static_cast<long>(status))}));
   }
   return seed;
 }

@@ -1,6 +1,8 @@
 #include "output_writer.h"
 
 #include "diagnostic.h"
+#include "message_format.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -51,12 +53,18 @@ void output_writer::write_out() {
   file_batch_.clear();
   line_ends_.clear();
   if (echo_error != 0) {
-    throw run_error(diagnostic{
-        .file = {}, .message = "cannot write to standard output: " + os::describe_error(echo_error)});
+    throw run_error(diagnostic{.file = {},
+                               // TRANSLATORS: {0} is the system's reason, in its own words.
+                               // xgettext:python-brace-format
+                               .message = format_message(tr("cannot write to standard output: {0}"),
+                                                         {os::describe_error(echo_error)})});
   }
   if (file_error != 0) {
-    throw run_error(
-        diagnostic{.file = file_name_, .message = "cannot write: " + os::describe_error(file_error)});
+    throw run_error(diagnostic{
+        .file = file_name_,
+        // TRANSLATORS: {0} is the system's reason, in its own words.
+        // xgettext:python-brace-format
+        .message = format_message(tr("cannot write: {0}"), {os::describe_error(file_error)})});
   }
 }
 
@@ -69,8 +77,11 @@ void output_writer::finish() {
     throw;
   }
   if (const int error = file_.close(); error != 0) {
-    throw run_error(
-        diagnostic{.file = file_name_, .message = "cannot close: " + os::describe_error(error)});
+    throw run_error(diagnostic{
+        .file = file_name_,
+        // TRANSLATORS: {0} is the system's reason, in its own words.
+        // xgettext:python-brace-format
+        .message = format_message(tr("cannot close: {0}"), {os::describe_error(error)})});
   }
 }
 

@@ -10,10 +10,12 @@
 #include "composition.h"
 #include "diagnostic.h"
 #include "file_access.h"
+#include "message_format.h"
 #include "operating_system.h"
 #include "output_writer.h"
 #include "resource_path.h"
 #include "system_random.h"
+#include "translation.h"
 
 namespace sakubun {
 namespace {
@@ -51,8 +53,11 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
     if (os::is_same_file(input->file, output_path)) {
       throw run_error(diagnostic{
           .file = output_file_name,
-          .message = "is the same file as " + std::string(input->name) +
-                     " (a link to it); writing it would destroy the input, so nothing was done",
+          // TRANSLATORS: the output file's name comes before this, {0} is an input file's name.
+          // xgettext:python-brace-format
+          .message = format_message(tr("is the same file as {0} (a link to it); writing it "
+                                       "would destroy the input, so nothing was done"),
+                                    {input->name}),
       });
     }
   }

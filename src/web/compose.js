@@ -3,17 +3,22 @@
 
 let engine;  // the instantiated module, made on the first call
 
-const headingPattern =
-    /^(?:(文字列\.txt|構文\.txt|構文２\.txt|出力\.txt)(?::(\d+))?(?::(\d+))?|sakubun): (error|warning|note): (.*)$/;
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 // Cuts the diagnostics into one fault per heading, each with the excerpt lines under it.
-function faultsOf(diagnostics) {
+// `severities` gives the words that stand for error, warning and note in their language.
+function faultsOf(diagnostics, severities) {
+  const bySeverityWord =
+      new Map(Object.entries(severities).map(([severity, word]) => [word, severity]));
+  const headingPattern = new RegExp(
+      '^(?:(文字列\\.txt|構文\\.txt|構文２\\.txt|出力\\.txt)(?::(\\d+))?(?::(\\d+))?|sakubun): ' +
+      `(${[...bySeverityWord.keys()].map(escaped).join('|')}): (.*)$`);
   const faults = [];
   for (const line of diagnostics.split(/(?<=\n)/)) {
     const heading = headingPattern.exec(line.replace(/\n$/, ''));
     if (heading) {
       faults.push({
-        severity: heading[4],
+        severity: bySeverityWord.get(heading[4]),
         file: heading[1] ?? '',
         line: heading[2] ? Number(heading[2]) : 0,
         column: heading[3] ? Number(heading[3]) : 0,
@@ -58,7 +63,7 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
   try {
     const result = module._sakubun_compose(
         pointers[0], files[0].length, pointers[1], files[1].length, pointers[2], files[2].length,
-        pointers[3], seedBytes.length, seedIsEntropy);
+        pointers[3], seedBytes.length, seedIsEntropy, language === 'ja' ? 1 : 0);
     // The memory may have grown during the call: read it through the current view.
     json = new TextDecoder().decode(
         module.HEAPU8.subarray(result, result + module._sakubun_result_size()));
@@ -74,7 +79,7 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
     ok: parsed.ok,
     lines: parsed.lines,
     diagnostics: parsed.diagnostics,
-    faults: faultsOf(parsed.diagnostics),
+    faults: faultsOf(parsed.diagnostics, parsed.severities),
     trace: parsed.trace,
   };
 }

@@ -6,6 +6,7 @@
 #include "composition.h"
 #include "diagnostic.h"
 #include "json_text.h"
+#include "translation.h"
 
 namespace sakubun::web {
 
@@ -147,6 +148,14 @@ std::string result_json(const composition_result& result) {
   close(out, ']');
   out += ',';
   append_text(out, "diagnostics", result.diagnostics);
+  // The words of the diagnostics' headings in the current language, for reading them back.
+  append_field(out, "severities");
+  out += '{';
+  for (const std::string_view severity : {"error", "warning", "note"}) {
+    append_text(out, severity, tr(severity));
+  }
+  close(out, '}');
+  out += ',';
   append_field(out, "trace");
   out += "{\"phrases\":";
   append_phrases(out, result.trace.phrases());

@@ -24,7 +24,8 @@ struct composition_result {
                                                    bool traced = true);
 
 /// The result as one JSON object: ok, lines, diagnostics and trace (see sakubun-engine.d.ts;
-/// offsets are in UTF-16 code units).
+/// offsets are in UTF-16 code units), and the words for error, warning and note in the
+/// diagnostics' language.
 [[nodiscard]] std::string result_json(const composition_result& result);
 
 }  // namespace sakubun::web

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose_call.h"
+#include "language.h"
 #include "seeded_random.h"
 
 namespace {
@@ -20,12 +21,14 @@ extern "C" {
 
 /// Composes from the three files' bytes and returns the result as JSON (UTF-8, its size in
 /// sakubun_result_size()). `seed` is the seed string's UTF-8 bytes, or with `seed_is_entropy`
-/// 8 random bytes.
+/// 8 random bytes. `japanese`: the diagnostics in Japanese, else in English.
 EMSCRIPTEN_KEEPALIVE const char* sakubun_compose(const char* words, std::size_t words_size,
                                                  const char* phrases, std::size_t phrases_size,
                                                  const char* frame, std::size_t frame_size,
                                                  const char* seed, std::size_t seed_size,
-                                                 int seed_is_entropy) {
+                                                 int seed_is_entropy, int japanese) {
+  const sakubun::messages::scoped_language language(
+      japanese != 0 ? sakubun::messages::language::japanese : sakubun::messages::language::english);
   std::uint64_t seed_number = 0;
   if (seed_is_entropy != 0) {
     std::memcpy(&seed_number, seed, std::min(seed_size, sizeof seed_number));

@@ -131,3 +131,16 @@ test("phrases drawn before a fault on a frame line are in the trace", async () =
   assert.equal(result.trace.lines.length, 1);
   assert.deepEqual(result.trace.phrases.map((phrase) => phrase.expansion), ["<w>", "Z"]);
 });
+
+test("diagnostics come in the language asked for, from the program's catalog", async () => {
+  const inputs = { words: utf8("W:w\n"), phrases: utf8("P:W\na**:x\n"), frame: utf8("P\n") };
+  const english = await compose(inputs);
+  const japanese = await compose({ ...inputs, language: "ja" });
+  assert.match(english.diagnostics, /^構文\.txt:2:3: error: /);
+  assert.match(japanese.diagnostics, /^構文\.txt:2:3: エラー: /);
+  assert.notEqual(japanese.faults[0].message, english.faults[0].message);
+  assert.deepEqual(
+    japanese.faults.map(({ severity, file, line, column }) => [severity, file, line, column]),
+    [["error", "構文.txt", 2, 3]]);
+  await assert.rejects(compose({ ...inputs, language: "fr" }), RangeError);
+});

@@ -1,0 +1,249 @@
+// Runs the built program and checks that every diagnostic comes in the user's language with
+// the same shape in Japanese as in English: file, line and column, the quoted key or text, the
+// caret line, the exit status, standard output and "出力.txt". The test command runs these
+// tests twice (tests/run/CMakeLists.txt): as an English user, and as a Japanese one, with
+// SAKUBUN_TEST_USER_LANGUAGE=japanese and the locale variables that make Wine report a
+// Japanese user interface to the tests and to the program they start. On Linux the program
+// reads no locale variables and speaks English to every user.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "operating_system.h"
+#include "platform_text.h"
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sakubun::testing::as_redirected;
+using sakubun::testing::as_written;
+using sakubun::testing::run_result;
+
+const std::string word_file = "文字列.txt";
+const std::string phrase_file = "構文.txt";
+const std::string frame_file = "構文２.txt";
+const std::string output_file = "出力.txt";
+
+fs::path named(const std::string& utf8_name) {
+  return fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
+}
+
+// One run: the inputs, and what it gives in each language.
+struct language_case {
+  std::string name;
+  std::optional<std::string> words = "W:w\n", phrases = "P:W\n", frame = "P\n";
+  std::string english;   // standard error in English (its start, when `ending` is set)
+  std::string japanese;  // the same in Japanese
+  // When set, the text between the start above and this end is the system's own words, which
+  // the program does not translate (and Wine words differently from Windows).
+  std::optional<std::string> ending = std::nullopt;
+  int status = 1;
+  std::string out = "";
+  std::optional<std::string> output = "";  // "出力.txt" afterwards; none: no file
+};
+
+// Whether the test command plays a Japanese user in this run of the tests.
+bool japanese_user() {
+  const char* language = std::getenv("SAKUBUN_TEST_USER_LANGUAGE");
+  return language != nullptr && std::string_view(language) == "japanese";
+}
+
+// Whether the program should speak Japanese: on Windows to a Japanese user; on Linux never.
+bool japanese_expected() {
+#ifdef _WIN32
+  return japanese_user();
+#else
+  return false;
+#endif
+}
+
+class end_to_end_in_users_language : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = sakubun::testing::make_scratch_directory();
+    ASSERT_FALSE(root_.empty());
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void put(const std::string& name, const std::optional<std::string>& bytes) {
+    fs::remove(work_ / named(name));
+    if (bytes) std::ofstream(work_ / named(name), std::ios::binary) << *bytes;
+  }
+
+  void check(const language_case& c) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(japanese_user() ? "as a Japanese user" : "as an English user");
+    put(word_file, c.words);
+    put(phrase_file, c.phrases);
+    put(frame_file, c.frame);
+    put(output_file, std::nullopt);
+    const run_result result = sakubun::testing::run_program(
+        sakubun::testing::built_program(), {}, work_, root_, sakubun::testing::echo_target::file);
+    const std::string expected = as_redirected(japanese_expected() ? c.japanese : c.english);
+    if (c.ending) {
+      EXPECT_TRUE(result.err.starts_with(expected) &&
+                  result.err.ends_with(as_redirected(*c.ending)))
+          << result.err;
+    } else {
+      EXPECT_EQ(result.err, expected);
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, as_redirected(c.out));
+    const fs::path output = work_ / named(output_file);
+    EXPECT_EQ(fs::exists(output), c.output.has_value());
+    if (c.output) {
+      std::ifstream in(output, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), as_written(*c.output));
+    }
+  }
+
+  fs::path root_;
+  fs::path work_;
+};
+
+TEST_F(end_to_end_in_users_language,
+       a_failed_open_is_in_the_users_language_with_the_systems_reason) {
+  const std::string path = sakubun::os::display_path(work_ / named(frame_file));
+  check({.name = "frame missing",
+         .frame = std::nullopt,
+         .english = "sakubun: error: cannot open \"" + path + "\": ",
+         .japanese = "sakubun: エラー: \"" + path + "\" を開けません: ",
+         .ending = "\n",
+         .output = std::nullopt});
+}
+
+TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) {
+  const language_case cases[] = {
+      {.name = "invalid UTF-8 in the phrase file, which also reads as Shift_JIS",
+       .phrases = "P:a\n\xE3\x81:b\n",
+       .english = "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated "
+                  "sequence)\n\n^\n"
+                  "構文.txt:2:1: note: the whole file reads as Shift_JIS (code page 932, \"ANSI\" "
+                  "in Notepad on Japanese Windows), this line as below; save the file as UTF-8\n"
+                  "縺:b\n^\n",
+       .japanese = "構文.txt:2:1: エラー: UTF-8 として不正です: バイト位置 4 のバイト 0xE3"
+                   "（バイト列が途中で切れています）\n\n^\n"
+                   "構文.txt:2:1: 注記: ファイル全体が Shift_JIS（コードページ 932、日本語版 "
+                   "Windows のメモ帳の \"ANSI\"）として読め、この行は下のとおりになります。"
+                   "ファイルを UTF-8 で保存し直してください\n"
+                   "縺:b\n^\n"},
+      // 【色】:赤,青 as Notepad on Japanese Windows saves it ("ANSI", code page 932).
+      {.name = "a word file in Shift_JIS",
+       .words = "\x81\x79\x90\x46\x81\x7A:\x90\xD4,\x90\xC2\r\n",
+       .english = "文字列.txt:1:1: error: invalid UTF-8: byte 0x81 at byte offset 0 (stray "
+                  "continuation byte)\n\n^\n"
+                  "文字列.txt:1:1: note: the whole file reads as Shift_JIS (code page 932, "
+                  "\"ANSI\" in Notepad on Japanese Windows), this line as below; save the file "
+                  "as UTF-8\n【色】:赤,青\n^\n",
+       .japanese = "文字列.txt:1:1: エラー: UTF-8 として不正です: バイト位置 0 のバイト 0x81"
+                   "（先頭バイトのない継続バイトです）\n\n^\n"
+                   "文字列.txt:1:1: 注記: ファイル全体が Shift_JIS（コードページ 932、日本語版 "
+                   "Windows のメモ帳の \"ANSI\"）として読め、この行は下のとおりになります。"
+                   "ファイルを UTF-8 で保存し直してください\n【色】:赤,青\n^\n"},
+      {.name = "a phrase file in UTF-16",
+       .phrases = std::string("\xFF\xFEP\0:\0W\0", 8),
+       .english = "構文.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 (byte that "
+                  "UTF-8 never uses)\n\n^\n"
+                  "構文.txt: note: the file starts with FF FE, the byte-order mark of UTF-16 "
+                  "little-endian: it was saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in "
+                  "Notepad); save it as UTF-8\n",
+       .japanese = "構文.txt:1:1: エラー: UTF-8 として不正です: バイト位置 0 のバイト 0xFF"
+                   "（UTF-8 では使われないバイトです）\n\n^\n"
+                   "構文.txt: 注記: ファイルが UTF-16 リトルエンディアンの BOM である FF FE "
+                   "で始まっています。UTF-16（メモ帳の \"Unicode\" または \"UTF-16 LE\"）で保存"
+                   "されたファイルです。UTF-8 で保存し直してください\n"},
+      {.name = "a phrase line with three fields",
+       .phrases = "P:W\nx:y:z\n",
+       .english = "構文.txt:2:4: error: malformed definition at line position 1 (counted from "
+                  "0): 3 fields separated by \":\", where a definition has exactly 2 "
+                  "(key:alternatives)\nx:y:z\n   ^\n",
+       .japanese = "構文.txt:2:4: エラー: 定義行の形式が正しくありません（行の位置 1、0 から"
+                   "数えます）: \":\" で区切られた欄が 3 個あります。定義行の欄はちょうど 2 個"
+                   "です（キー:候補）\nx:y:z\n   ^\n"},
+      {.name = "a word file ending with an empty line",
+       .words = "W:w\n\n",
+       .english = "文字列.txt:2:1: error: malformed definition at line position 1 (counted from "
+                  "0): 1 field separated by \":\", where a definition has exactly 2 "
+                  "(key:alternatives)\n\n^\n",
+       .japanese = "文字列.txt:2:1: エラー: 定義行の形式が正しくありません（行の位置 1、0 から"
+                   "数えます）: \":\" で区切られた欄が 1 個あります。定義行の欄はちょうど 2 個"
+                   "です（キー:候補）\n\n^\n"},
+  };
+  for (const language_case& c : cases) check(c);
+}
+
+TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
+  const std::string many_x(30, 'x');
+  const language_case cases[] = {
+      {.name = "a key syntax error in a word key",
+       .words = "W:w\na**:x\n",
+       .english = "文字列.txt:2:3: error: in word key: multiple repeat \"*\"\na**:x\n  ^\n",
+       .japanese = "文字列.txt:2:3: エラー: 単語キーに誤りがあります: 繰り返しが重なっています"
+                   "（\"*\"）\na**:x\n  ^\n"},
+      {.name = "a key syntax error in a phrase key, with more about it",
+       .phrases = "P:W\n【(?-)】:y\n",
+       .english = "構文.txt:2:5: error: in phrase key: bad inline flags \")\" (missing "
+                  "flag)\n【(?-)】:y\n　   ^\n",
+       .japanese = "構文.txt:2:5: エラー: 構文キーに誤りがあります: キーの中のフラグが不正です"
+                   "（\")\"）（フラグがありません）\n【(?-)】:y\n　   ^\n"},
+      {.name = "a bad escape in a word",
+       .words = "W:\\q\n",
+       .english = "文字列.txt:1:3: error: in word 1 of key \"W\": bad escape \"\\q\"\nW:\\q\n  ^\n",
+       .japanese = "文字列.txt:1:3: エラー: キー \"W\" の 1 番目の単語に誤りがあります: 不正な"
+                   "エスケープです（\"\\q\"）\nW:\\q\n  ^\n"},
+      {.name = "a group reference in a phrase that its key does not have",
+       .phrases = "P:c\\2\n",
+       .english = "構文.txt:1:4: error: in phrase 1 of key \"P\": invalid group reference "
+                  "\"\\2\"\nP:c\\2\n   ^\n",
+       .japanese = "構文.txt:1:4: エラー: キー \"P\" の 1 番目の構文に誤りがあります: 不正な"
+                   "グループ参照です（\"\\2\"）\nP:c\\2\n   ^\n"},
+      // "\\\\" in the word file puts one backslash into the phrase, which then reads "\q".
+      {.name = "a bad escape that only the filled phrase holds",
+       .words = "W:\\\\\n",
+       .phrases = "P:Wq\n",
+       .english = "構文.txt:1: error: in the expansion of phrase key \"P\" (phrase 1 with its "
+                  "words filled in), at character 1: bad escape \"\\q\"\n\\q\n^\n",
+       .japanese = "構文.txt:1: エラー: 構文キー \"P\" の展開結果（1 番目の構文に単語を埋めた"
+                   "もの）の 1 文字目に誤りがあります: 不正なエスケープです（\"\\q\"）\n\\q\n^\n"},
+      {.name = "matching gives up on the second frame line",
+       .words = "",
+       .phrases = "(x+x+)+y:Z\n",
+       .frame = "ok\n" + many_x + "!y\n",
+       .english = "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against "
+                  "this line: matching stopped at the engine's limit (match limit exceeded)\n" +
+                  many_x + "!y\n^\n",
+       .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）をこの行と照合"
+                   "できませんでした: 照合エンジンの上限に達したため、照合を中止しました（照合の"
+                   "回数が上限を超えました）\n" +
+                   many_x + "!y\n^\n",
+       .out = "ok\n\n",
+       .output = "ok\n"},
+  };
+  for (const language_case& c : cases) check(c);
+}
+
+TEST_F(end_to_end_in_users_language, a_warning_after_a_run_that_succeeded) {
+  check({.name = "a byte-order mark hides the first word key",
+         .words = "\uFEFFW:w\n",
+         .english = "文字列.txt:1:1: warning: the file starts with a byte-order mark (U+FEFF), "
+                    "which is part of the key \"W\"; that key matched nothing. Save the file as "
+                    "UTF-8 without a BOM.\n\uFEFFW:w\n^\n",
+         .japanese = "文字列.txt:1:1: 警告: ファイルの先頭に BOM（バイト順マーク、U+FEFF）が"
+                     "あり、キー \"W\" の一部になっています。そのキーはどこにも一致しませんでし"
+                     "た。ファイルを BOM なしの UTF-8 で保存してください。\n\uFEFFW:w\n^\n",
+         .status = 0,
+         .out = "W\n\n",
+         .output = "W\n"});
+}
+
+}  // namespace
