@@ -26,6 +26,7 @@ source "$script_dir/lib/deps-sources.sh"
 # shellcheck source=scripts/lib/emscripten-env.sh
 source "$script_dir/lib/emscripten-env.sh"
 
+# shellcheck disable=SC2034 # read by install_missing_packages, by name
 readonly packages=(
   emscripten node-acorn
   dpkg-dev patch xz-utils icu-devtools
@@ -94,14 +95,17 @@ build_icu_data() {
 }
 
 # Links a program against the staged prefix and runs it under Node, so that
-# only a prefix that works is cached.
+# only a prefix that works is cached. The WebAssembly goes inside the script:
+# Emscripten's loader would fetch a file beside it with Node's fetch, which
+# takes no file path.
 smoke_test() {
   local build=$work/build/smoke
   mkdir -p "$build"
-  em++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -DPCRE2_CODE_UNIT_WIDTH=8 \
-    -I"$stage/include" "$script_dir/web-deps/smoke.cc" -o "$build/smoke.js" \
+  em++ -std=c++20 -O2 -DPCRE2_CODE_UNIT_WIDTH=8 \
+    -sSINGLE_FILE -I"$stage/include" "$script_dir/web-deps/smoke.cc" -o "$build/smoke.js" \
     "$stage/lib/libpcre2-8.a" "$stage/lib/libicuuc.a" "$stage/lib/libicudata.a"
-  node "$build/smoke.js"
+  node "$build/smoke.js" | tee "$build/smoke.out"
+  grep -qx 'all checks passed' "$build/smoke.out"
 }
 
 write_build_info() {

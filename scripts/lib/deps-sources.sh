@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that build PCRE2 and ICU from Debian's source
 # packages for another platform (scripts/build-web-deps.sh): the package
 # versions and checksums, fetching and unpacking the sources, the logged build

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Settings Debian's Emscripten needs on this machine, for the scripts that run
 # it (sourced).
 #
