@@ -30,10 +30,10 @@ replacement_template::replacement_template(
     piece& last = pieces_.back();
     const std::size_t before = last.text.size();
     append_utf8(last.text, c);
-    const source_run run{last.text.size() - before, byte_at[from], byte_at[i]};
+    const source_run run{pieces_.size() - 1, last.text.size() - before, byte_at[from], byte_at[i]};
     const bool as_written = i - from == 1;
-    if (!last.sources.empty()) {
-      source_run& previous = last.sources.back();
+    if (!sources_.empty() && sources_.back().piece == run.piece) {
+      source_run& previous = sources_.back();
       const bool same_escape = previous.source_begin == run.source_begin;
       const bool continues_plain = as_written && previous.source_end == run.source_begin &&
                                    previous.size == previous.source_end - previous.source_begin;
@@ -43,11 +43,11 @@ replacement_template::replacement_template(
         return;
       }
     }
-    last.sources.push_back(run);
+    sources_.push_back(run);
   };
   auto add_group = [&](int group, std::size_t from) {
     if (group > group_count) fail(fault_kind::invalid_group_reference, from, i);
-    pieces_.push_back(piece{{}, group, {}});
+    pieces_.push_back(piece{{}, group});
     ++references_;
 
   };
@@ -150,10 +150,12 @@ void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovect
 
 void replacement_template::for_each_part(
     const PCRE2_SIZE* ovector, const std::function<void(const output_part&)>& visit) const {
-  for (const piece& p : pieces_) {
+  auto run = sources_.begin();
+  for (std::size_t k = 0; k < pieces_.size(); ++k) {
+    const piece& p = pieces_[k];
     if (p.group < 0) {
-      for (const source_run& run : p.sources) {
-        visit(output_part{run.size, -1, run.source_begin, run.source_end});
+      for (; run != sources_.end() && run->piece == k; ++run) {
+        visit(output_part{run->size, -1, run->source_begin, run->source_end});
       }
       continue;
     }

@@ -46,8 +46,10 @@ class replacement_template {
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
 
  private:
-  /// Where `size` bytes of a piece's text were written in the replacement.
+  /// Where `size` bytes of the text of piece number `piece` were written in the replacement.
+  /// Kept apart from the pieces, which expand walks for every match.
   struct source_run {
+    std::size_t piece = 0;
     std::size_t size = 0;
     std::size_t source_begin = 0;
     std::size_t source_end = 0;
@@ -55,9 +57,9 @@ class replacement_template {
   struct piece {
     std::string text;  ///< literal text, used when group < 0
     int group = -1;
-    std::vector<source_run> sources;  ///< for the text, in order
   };
   std::vector<piece> pieces_;
+  std::vector<source_run> sources_;  ///< in order of pieces and of their text
   int references_ = 0;
   std::size_t literal_size_ = 0;  ///< the bytes of all literal pieces
 };
