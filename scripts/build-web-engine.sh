@@ -30,6 +30,7 @@ build_root=${SAKUBUN_WEB_BUILD_DIR:-$repo_dir/build-web}
 build_dir=$build_root/engine-build
 output_dir=$build_root/engine
 
+mkdir -p "$build_root"
 log "configuring $build_dir against $deps"
 emcmake cmake -S "$repo_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSAKUBUN_WEB_DEPS="$deps" -DSAKUBUN_WEB_OUTPUT_DIR="$output_dir" >"$build_root/configure.log" 2>&1 || {
