@@ -65,7 +65,7 @@ test("a fault is also given as a heading with file, line and column", async () =
   assert.equal(result.ok, false);
   assert.deepEqual(result.faults, [{
     severity: "error", file: "構文.txt", line: 2, column: 3,
-    message: "in phrase key: multiple repeat", text: result.diagnostics,
+    message: 'in phrase key: multiple repeat "*"', text: result.diagnostics,
   }]);
 
   const encoded = await compose({
