@@ -4,8 +4,9 @@
 #   bench/web.sh [-n RUNS]
 #
 # Corpora: "book-1mb", the first 1 MB of the book corpus's frame (whole lines) with its word
-# and phrase files; and "caseless-1mb", the key (?i)hello over 1 MiB of text without it, where
-# a search without JIT looks for a required character ahead of every attempt. Prints, per
+# and phrase files; and "caseless-1mb", the key (?i)hello over a line of 1 MiB that holds it
+# only at its end, where a search without JIT looks for a required character ahead of every
+# attempt. Prints, per
 # corpus, the median wall time of the native program (a whole run, Release build in
 # build-release/) and of compose() in the module under Node (with the trace, as the page asks
 # for it), their ratio against the target of 3 x and the 1 s target; then the time to load
@@ -39,8 +40,10 @@ caseless=$corpus/web-caseless-1mb
 mkdir -p "$caseless"
 : >"$caseless/文字列.txt"
 printf '(?i)hello:X\n' >"$caseless/構文.txt"
-python3 -c 'import sys; line = "the quick brown fox jumps over the lazy dog " * 2 + "\n"
-sys.stdout.write(line * ((1 << 20) // len(line)))' >"$caseless/構文２.txt"
+# One line, so that PCRE2 gets the whole mebibyte: the literal filter passes it for the
+# "hello" at its end.
+python3 -c 'import sys; words = "the quick brown fox jumps over the lazy dog "
+sys.stdout.write(words * ((1 << 20) // len(words)) + "hello\n")' >"$caseless/構文２.txt"
 
 # Median wall time in ms of RUNS native runs in the corpus folder.
 native_ms() {
