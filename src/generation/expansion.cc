@@ -71,7 +71,7 @@ substitution_fault with_text_named(substitution_fault fault, std::string_view te
 
 expansion_table expand_phrases(const definition_table& phrase_table,
                                const definition_table& word_table, substitution_engine& engine,
-                               const random_bits& random) {
+                               const random_bits& random, expansion_observer* observer) {
   expansion_table table;
   if (phrase_table.entries.empty()) return table;
   table.entries.reserve(phrase_table.entries.size());
@@ -80,6 +80,7 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     const definition_entry& word = word_table.entries[w];
     return substitution_sequence::rule{word.key, word.alternatives};
   });
+  words.observe(observer);
   std::vector<std::size_t> word_choices(word_table.entries.size());
   // Every word key is drawn for by every phrase key: the limit of fair draws is worked out once.
   std::vector<std::uint64_t> highest_draws(word_table.entries.size());
@@ -109,6 +110,7 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     entry.phrase_choice = choose_uniform(phrase.alternatives.size(), random);
     const std::string_view drawn = phrase.alternatives[entry.phrase_choice];
     text.assign(drawn);
+    if (observer != nullptr) observer->phrase_drawn(table.entries.size(), entry.phrase_choice);
     try {
       entry.filled = words.apply(draw_word, pass_over_words, text,
                                  grown_size_limit(drawn.size(), growth_left));
@@ -128,6 +130,7 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     } else {
       entry.expansion = drawn;
     }
+    if (observer != nullptr) observer->phrase_filled(table.entries.size(), entry.expansion);
     table.entries.push_back(entry);
   }
   table.word_key_matched.resize(word_table.entries.size());
@@ -148,7 +151,7 @@ bool phrase_key_matched(const expansion_table& expansions, std::size_t i) {
 }
 
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
-                           substitution_engine& engine) {
+                           substitution_engine& engine, expansion_observer* observer) {
   if (!expansions.rewriter || expansions.rewriter_engine != &engine) {
     expansions.rewriter = std::make_shared<substitution_sequence>(
         engine, expansions.entries.size(), [&](std::size_t p) {
@@ -159,6 +162,8 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
     expansions.rewriter_engine = &engine;
   }
   const std::size_t max_growth = engine.limits().max_growth;
+  expansions.rewriter->observe(observer);
+  if (observer != nullptr) observer->line_started(text);
   try {
     expansions.rewriter->apply(text, grown_size_limit(text.size(), max_growth));
   } catch (const substitution_sequence_error& error) {

@@ -14,6 +14,7 @@
 
 #include "substitution.h"
 #include "substitution_fault.h"
+#include "substitution_observer.h"
 #include "substitution_sequence.h"
 #include "text_store.h"
 
@@ -51,6 +52,22 @@ using random_bits = std::function<std::uint64_t()>;
 /// Picks an index below `count` (which must be positive), every index equally likely.
 /// Draws are rejected and redrawn where a plain remainder would favour the low indices.
 [[nodiscard]] std::size_t choose_uniform(std::size_t count, const random_bits& random);
+
+/// What a caller may watch of a composition, for a trace of where each piece of the text
+/// came from. The rules of the substitution_observer calls are the word keys while a phrase
+/// is filled (between phrase_drawn and phrase_filled) and the phrase keys while a line is
+/// rewritten (after line_started).
+class expansion_observer : public substitution_observer {
+ public:
+  /// The tables the composition draws from; they outlive every other call.
+  virtual void tables_loaded(const definition_table& words, const definition_table& phrases) = 0;
+  /// Phrase key `phrase` drew its alternative number `choice`; its words follow.
+  virtual void phrase_drawn(std::size_t phrase, std::size_t choice) = 0;
+  /// The phrase's words are in: `expansion` is what stands for the key from now on.
+  virtual void phrase_filled(std::size_t phrase, std::string_view expansion) = 0;
+  /// A frame line is about to be rewritten.
+  virtual void line_started(std::string_view line) = 0;
+};
 
 /// A phrase key with the one text that stands for it during the run.
 struct expansion_entry {
@@ -113,10 +130,11 @@ class expansion_error : public std::runtime_error {
 /// not the key occurs in the phrase. Throws expansion_error on the first faulty key or word,
 /// and when the words would add more than the engine's max_growth to the phrases together
 /// (they are all kept for the run).
+/// `observer`, if any, is told every draw and match.
 [[nodiscard]] expansion_table expand_phrases(const definition_table& phrase_table,
                                              const definition_table& word_table,
-                                             substitution_engine& engine,
-                                             const random_bits& random);
+                                             substitution_engine& engine, const random_bits& random,
+                                             expansion_observer* observer = nullptr);
 
 /// Applies every phrase key, in table order, with its expansion to one frame line (LF
 /// included, if it has one). Throws expansion_error on the first faulty key or expansion,
@@ -126,7 +144,8 @@ class expansion_error : public std::runtime_error {
 
 /// As rewrite_line, into `text` (which holds the line on entry), so that one buffer serves
 /// every line.
+/// `observer`, if any, is told every match.
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
-                           substitution_engine& engine);
+                           substitution_engine& engine, expansion_observer* observer = nullptr);
 
 }  // namespace sakubun

@@ -1,12 +1,13 @@
 // A replacement parsed into literal pieces and group references, checked against its key.
 #pragma once
 
+#include <pcre2.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pcre2.h>
 
 namespace sakubun {
 
@@ -28,15 +29,37 @@ class replacement_template {
     return literal_size_ + static_cast<std::size_t>(references_) * match_size;
   }
 
+  /// One stretch of what expand appends for a match: `size` bytes that are the text of group
+  /// `group`, or, when group < 0, that stand for bytes [source_begin, source_end) of the
+  /// replacement as written (an escape takes more bytes than it gives).
+  struct output_part {
+    std::size_t size = 0;
+    int group = -1;
+    std::size_t source_begin = 0;
+    std::size_t source_end = 0;
+  };
+  /// Hands the stretches of the expansion for the match `ovector` to `visit`, in order.
+  void for_each_part(const PCRE2_SIZE* ovector,
+                     const std::function<void(const output_part&)>& visit) const;
+
   /// Whether the replacement is plain text, with no group reference.
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
 
  private:
+  /// Where `size` bytes of the text of piece number `piece` were written in the replacement.
+  /// Kept apart from the pieces, which expand walks for every match.
+  struct source_run {
+    std::size_t piece = 0;
+    std::size_t size = 0;
+    std::size_t source_begin = 0;
+    std::size_t source_end = 0;
+  };
   struct piece {
     std::string text;  ///< literal text, used when group < 0
     int group = -1;
   };
   std::vector<piece> pieces_;
+  std::vector<source_run> sources_;  ///< in order of pieces and of their text
   int references_ = 0;
   std::size_t literal_size_ = 0;  ///< the bytes of all literal pieces
 };

@@ -101,7 +101,7 @@ bool is_plain_text_key(std::string_view key) {
 
 bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
                   std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
-                  std::string& out, std::size_t max_size) {
+                  std::string& out, std::size_t max_size, substitution_observer* observer) {
   out.clear();
   std::size_t at = find_text(text, needle, 0);
   if (at == std::string_view::npos) {
@@ -124,6 +124,7 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     if (needed > out.capacity())
       out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
     if (at != copied) out.append(text.data() + copied, at - copied);
+    const std::size_t out_start = out.size();
     if (parsed == nullptr) {
       out.append(replacement.text);
     } else if (expansion_at == std::string::npos) {
@@ -132,6 +133,8 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     } else {
       out.append(out, expansion_at, expansion_size);
     }
+    if (observer != nullptr)
+      observer->matched(at, at + needle.size(), out_start, out.size(), ovector.data());
     copied = at + needle.size();
   }
   finish(out, text, copied, max_size);
@@ -139,10 +142,10 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
 }
 
 bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
-                  std::string& out, std::size_t max_size) {
+                  std::string& out, std::size_t max_size, substitution_observer* observer) {
   const std::size_t whole[2] = {0, needle.size()};
-  PCRE2_SIZE ovector[2];
-  return replace_text(needle, whole, ovector, replacement, text, out, max_size);
+  PCRE2_SIZE ovector[2] = {0, needle.size()};
+  return replace_text(needle, whole, ovector, replacement, text, out, max_size, observer);
 }
 
 namespace {
@@ -190,10 +193,11 @@ key_entry& substitution_engine::cache::key(std::string_view text) {
 }
 
 bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
-                     std::string& out, const match_resources& resources, std::size_t max_size) {
+                     std::string& out, const match_resources& resources, std::size_t max_size,
+                     substitution_observer* observer) {
   if (key.exact_text()) {
     return replace_text(*key.exact_text(), key.exact_groups(), key.exact_ovector(), replacement,
-                        text, out, max_size);
+                        text, out, max_size, observer);
   }
   out.clear();
   if (!key.required_text().empty() &&
@@ -226,7 +230,9 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     make_room(out, text, copied, start, replacement, replacement.expanded_size_bound(end - start),
               ovector, max_size);
     out.append(text.data() + copied, start - copied);
+    const std::size_t out_start = out.size();
     replacement.expand(text, ovector, out);
+    if (observer != nullptr) observer->matched(start, end, out_start, out.size(), ovector);
     copied = end;
     found = true;
     empty_match_at_p = start == end;

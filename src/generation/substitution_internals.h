@@ -12,6 +12,7 @@
 #include "compiled_key.h"
 #include "replacement_template.h"
 #include "substitution.h"
+#include "substitution_observer.h"
 
 namespace sakubun {
 
@@ -81,20 +82,23 @@ struct replacement_ref {
 
 /// Replaces every match of `key` in `text` by `replacement`, writing the result to `out`
 /// (cleared first). Returns whether there was a match. Throws a text_too_large fault once
-/// the result passes `max_size` bytes.
+/// the result passes `max_size` bytes. `observer`, if any, is told every match.
 bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
-                     std::string& out, const match_resources& resources, std::size_t max_size);
+                     std::string& out, const match_resources& resources, std::size_t max_size,
+                     substitution_observer* observer = nullptr);
 
 /// The same for a key that matches exactly `needle` (not empty): leftmost, non-overlapping
 /// occurrences. `groups` are where its groups stand in a match (see literal_facts), and
 /// `ovector` room for the offsets of one match.
 bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
                   std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
-                  std::string& out, std::size_t max_size);
+                  std::string& out, std::size_t max_size,
+                  substitution_observer* observer = nullptr);
 
 /// As above, for a key that is plain text.
 bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
-                  std::string& out, std::size_t max_size);
+                  std::string& out, std::size_t max_size,
+                  substitution_observer* observer = nullptr);
 
 /// Where `needle` (not empty) first occurs in `text` at or after `from`, or npos.
 std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from);

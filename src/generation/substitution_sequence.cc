@@ -39,6 +39,7 @@ struct substitution_sequence::state {
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
   std::string scratch;
+  substitution_observer* observer = nullptr;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
 
   state(substitution_engine::cache& c, std::size_t count,
@@ -120,20 +121,26 @@ struct substitution_sequence::state {
     return {parsed, {}};
   }
 
-  // Applies rule i; returns whether its key matched (and so changed the text).
-  bool run(std::size_t i, replacement_ref replacement, std::string& text, std::size_t max_size) {
+  // Applies rule i with its replacement number `choice`; returns whether its key matched
+  // (and so changed the text).
+  bool run(std::size_t i, std::size_t choice, replacement_ref replacement, std::string& text,
+           std::size_t max_size) {
     key_entry* key = compiled_key_of(i);
+    if (observer != nullptr)
+      observer->rule_started(i, choice, replacement.parsed, replacement.text);
     try {
       const bool found =
-          key != nullptr ? replace_matches(*key->compiled, replacement, text, scratch,
-                                           cache.resources, max_size)
-                         : replace_text(filter.literal(i), replacement, text, scratch, max_size);
+          key != nullptr
+              ? replace_matches(*key->compiled, replacement, text, scratch, cache.resources,
+                                max_size, observer)
+              : replace_text(filter.literal(i), replacement, text, scratch, max_size, observer);
       if (!found) return false;
     } catch (const substitution_error& e) {
       throw substitution_sequence_error(e.fault(), i);
     }
     matched[i] = true;
     text.swap(scratch);
+    if (observer != nullptr) observer->rule_applied(i);
     return true;
   }
 };
@@ -177,10 +184,11 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
       continue;
     }
     // Every rule's key and replacement are checked, in order, whether or not it can match.
-    const replacement_ref replacement = s.bind(i, choose(i));
+    const std::size_t choice = choose(i);
+    const replacement_ref replacement = s.bind(i, choice);
     if (i == candidate) {
       ++next;
-      if (s.run(i, replacement, text, max_size)) {
+      if (s.run(i, choice, replacement, text, max_size)) {
         // What went in may hold the text of a later key.
         matched = true;
         s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
@@ -206,7 +214,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
-    if (!s.run(i, s.bind(i, 0), text, max_size)) {
+    if (!s.run(i, 0, s.bind(i, 0), text, max_size)) {
       ++next;
       continue;
     }
@@ -219,5 +227,9 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
 }
 
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
+
+void substitution_sequence::observe(substitution_observer* observer) {
+  state_->observer = observer;
+}
 
 }  // namespace sakubun

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "substitution.h"
+#include "substitution_observer.h"
 
 namespace sakubun {
 
@@ -81,6 +82,8 @@ class substitution_sequence {
   /// Whether the key of `rule` has matched in any text this sequence was applied to.
   [[nodiscard]] bool has_matched(std::size_t rule) const;
 
+  /// Tells `observer` (null for none) of every rule applied and every match from now on.
+  void observe(substitution_observer* observer);
 
  private:
   struct state;

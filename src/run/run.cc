@@ -6,30 +6,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "bom_warning.h"
-#include "definition_table.h"
+#include "composition.h"
 #include "diagnostic.h"
-#include "expansion.h"
-#include "expansion_diagnostic.h"
 #include "file_access.h"
-#include "line_reader.h"
 #include "message_format.h"
 #include "operating_system.h"
 #include "output_writer.h"
 #include "resource_path.h"
-#include "substitution.h"
 #include "system_random.h"
 #include "translation.h"
 
 namespace sakubun {
 namespace {
-
-constexpr std::string_view word_file_name = "文字列.txt";
-constexpr std::string_view phrase_file_name = "構文.txt";
-constexpr std::string_view frame_file_name = "構文２.txt";
-constexpr std::string_view output_file_name = "出力.txt";
 
 void report(std::string_view text) {
   std::size_t written = 0;
@@ -40,7 +29,7 @@ os::error_number echo(std::string_view text, std::size_t& written) {
   return os::write_standard(os::standard_stream::output, text, written);
 }
 
-// One input file from opening to its lines.
+// One input file from opening to its bytes.
 struct input_file {
   std::string_view name;
   std::filesystem::path path;
@@ -49,11 +38,10 @@ struct input_file {
   explicit input_file(std::string_view file_name)
       : name(file_name), path(resource_path(file_name)), file(open_input(path)) {}
 
-  // A file can be a whole book or a dictionary: its lines share one buffer.
-  [[nodiscard]] line_buffer read_buffer() {
-    line_buffer lines = read_line_buffer(name, read_whole(file, path));
+  [[nodiscard]] std::string read_bytes() {
+    std::string bytes = read_whole(file, path);
     file.close();
-    return lines;
+    return bytes;
   }
 };
 
@@ -75,44 +63,6 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
   }
 }
 
-// Everything after the output file is open: a fault here leaves it created. Returns the
-// warnings to give once the output is complete.
-std::string compose(input_file& word_file, input_file& phrase_file, input_file& frame_file,
-                    output_writer& writer, const random_bits& random) {
-  // Each file in one buffer, which the tables then keep: their keys and alternatives are
-  // views into it.
-  line_buffer word_lines = word_file.read_buffer();
-  line_buffer phrase_lines = phrase_file.read_buffer();
-  const line_buffer frame_lines = frame_file.read_buffer();
-
-  const definition_table word_table = load_definition_table(word_file.name, std::move(word_lines));
-  const definition_table phrase_table =
-      load_definition_table(phrase_file.name, std::move(phrase_lines));
-
-  substitution_engine engine;
-  expansion_table expansions;
-  try {
-    expansions = expand_phrases(phrase_table, word_table, engine, random);
-  } catch (const expansion_error& error) {
-    throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
-  }
-  std::string text;  // one buffer for every line
-  std::size_t index = 0;
-  for (const std::string_view line : frame_lines) {
-    try {
-      text.assign(line);
-      rewrite_line_in_place(text, expansions, engine);
-      writer.write_line(text);
-    } catch (const expansion_error& error) {
-      throw run_error(describe_expansion_fault(error, word_table, phrase_table,
-                                               frame_line{frame_file.name, index, line}));
-    }
-    ++index;
-  }
-  return byte_order_mark_warning(word_table, word_key_matched(expansions, 0)) +
-         byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0));
-}
-
 }  // namespace
 
 int run() { return run(system_random()); }
@@ -127,7 +77,12 @@ int run(const random_bits& random) {
     refuse_input_as_output(output_path, {&word_file, &phrase_file, &frame_file});
     writer.emplace(echo, create_output(output_path), std::string(output_file_name));
 
-    const std::string warnings = compose(word_file, phrase_file, frame_file, *writer, random);
+    // Everything after the output file is open: a fault here leaves it created.
+    const std::string warnings = compose(
+        {.words = [&] { return word_file.read_bytes(); },
+         .phrases = [&] { return phrase_file.read_bytes(); },
+         .frame = [&] { return frame_file.read_bytes(); }},
+        [&](std::string_view line) { writer->write_line(line); }, random);
     writer->finish();
     if (!warnings.empty()) report(warnings);
     return 0;

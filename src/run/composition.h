@@ -1,0 +1,43 @@
+// The whole composition from the three files' bytes to the rewritten lines, without the
+// operating system: the console program and the WebAssembly engine both run it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "expansion.h"
+
+namespace sakubun {
+
+inline constexpr std::string_view word_file_name = "文字列.txt";
+inline constexpr std::string_view phrase_file_name = "構文.txt";
+inline constexpr std::string_view frame_file_name = "構文２.txt";
+inline constexpr std::string_view output_file_name = "出力.txt";
+
+/// The contents of one input file, read when it is first needed: a read fault then comes in
+/// the same order as the other faults of that file. May throw run_error.
+using file_bytes = std::function<std::string()>;
+
+/// Where each rewritten frame line goes as soon as it is finished (LF included, if it has
+/// one).
+using line_sink = std::function<void(std::string_view line)>;
+
+/// The three inputs of a composition.
+struct composition_files {
+  file_bytes words;    ///< 文字列.txt
+  file_bytes phrases;  ///< 構文.txt
+  file_bytes frame;    ///< 構文２.txt
+};
+
+/// Reads and checks the files, draws the phrases and words from `random`, and hands every
+/// rewritten frame line to `sink` in order. Returns the warnings to give once the output is
+/// complete (empty when there are none). Throws run_error, with the complete diagnostic, on
+/// the first fault; the lines before it have reached the sink. `observer`, when given, is
+/// told every draw and every match (see expansion_observer); without one the composition
+/// costs nothing more.
+[[nodiscard]] std::string compose(const composition_files& files, const line_sink& sink,
+                                  const random_bits& random,
+                                  expansion_observer* observer = nullptr);
+
+}  // namespace sakubun

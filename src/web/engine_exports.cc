@@ -1,0 +1,49 @@
+// The engine's entry points for JavaScript (see compose.js): plain C functions over bytes in
+// the module's memory.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "compose_call.h"
+#include "language.h"
+#include "seeded_random.h"
+
+namespace {
+
+std::string last_result;  // kept until the next call, for JavaScript to read
+
+}  // namespace
+
+extern "C" {
+
+/// Composes from the three files' bytes and returns the result as JSON (UTF-8, its size in
+/// sakubun_result_size()). `seed` is the seed string's UTF-8 bytes, or with `seed_is_entropy`
+/// 8 random bytes. `japanese`: the diagnostics in Japanese, else in English.
+EMSCRIPTEN_KEEPALIVE const char* sakubun_compose(const char* words, std::size_t words_size,
+                                                 const char* phrases, std::size_t phrases_size,
+                                                 const char* frame, std::size_t frame_size,
+                                                 const char* seed, std::size_t seed_size,
+                                                 int seed_is_entropy, int japanese) {
+  const sakubun::messages::scoped_language language(
+      japanese != 0 ? sakubun::messages::language::japanese : sakubun::messages::language::english);
+  std::uint64_t seed_number = 0;
+  if (seed_is_entropy != 0) {
+    std::memcpy(&seed_number, seed, std::min(seed_size, sizeof seed_number));
+  } else {
+    seed_number = sakubun::web::seed_from_text({seed, seed_size});
+  }
+  const sakubun::web::composition_result result = sakubun::web::compose_in_memory(
+      std::string(words, words_size), std::string(phrases, phrases_size),
+      std::string(frame, frame_size), sakubun::web::seeded_random(seed_number));
+  last_result = sakubun::web::result_json(result);
+  return last_result.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t sakubun_result_size() { return last_result.size(); }
+
+/// Gives the memory of the last result back.
+EMSCRIPTEN_KEEPALIVE void sakubun_release_result() { std::string().swap(last_result); }
+}

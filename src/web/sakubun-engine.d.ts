@@ -1,0 +1,122 @@
+// sakubun-engine.mjs: the composition engine as one ES module (the WebAssembly inside).
+// Runs under Node 20 with no flags and in a module Web Worker, also one started from a Blob
+// URL. The first call instantiates the engine; later calls reuse it.
+
+export type Language = 'en'|'ja';
+
+export interface ComposeInput {
+  /** The bytes of 文字列.txt, checked by the same UTF-8 rules as the console program. */
+  words: Uint8Array;
+  /** The bytes of 構文.txt. */
+  phrases: Uint8Array;
+  /** The bytes of 構文２.txt. */
+  frame: Uint8Array;
+  /**
+   * The same seed and the same inputs give the same text every time. The seed's UTF-8 bytes
+   * are hashed with 64-bit FNV-1a; splitmix64 fills the 256-bit state of a xoshiro256**
+   * generator from the hash, and each draw takes its 64 bits. Without a seed the hash is
+   * replaced by 8 bytes from crypto.getRandomValues.
+   */
+  seed?: string;
+  /** The language of the diagnostics: "en" (the default) or "ja". */
+  language?: Language;
+}
+
+export type FileName = '文字列.txt'|'構文.txt'|'構文２.txt'|'出力.txt'|'';
+
+/** One diagnostic heading, structured, for markers in the editors. */
+export interface Fault {
+  severity: 'error'|'warning'|'note';
+  /** "" when tied to no file. */
+  file: FileName;
+  /** 1-based; 0 when none. */
+  line: number;
+  /** 1-based, in characters (code points); 0 when none. */
+  column: number;
+  /** The words after "error: " (or "warning: ", "note: "). */
+  message: string;
+  /** The whole diagnostic as printed: heading, excerpt and caret line. */
+  text: string;
+}
+
+/** A word key that changed a phrase, and the word it drew. */
+export interface WordTrace {
+  /** The word key as written. */
+  key: string;
+  /** 1-based line in 文字列.txt whose words were used. */
+  line: number;
+  /** 0-based index of the word drawn. */
+  choice: number;
+  /** The word as written. */
+  word: string;
+  /** How many places it filled in this phrase. */
+  places: number;
+}
+
+/** A phrase key and the phrase it drew. */
+export interface PhraseTrace {
+  key: string;
+  /** 1-based line in 構文.txt. */
+  line: number;
+  /** 0-based index of the phrase drawn. */
+  choice: number;
+  /** The phrase as written. */
+  phrase: string;
+  /** The phrase after its words were filled in: what stands for the key in the frame. */
+  expansion: string;
+  /** Only the word keys that changed it, in table order. */
+  words: WordTrace[];
+}
+
+/** Where one word's text stands in a line; `word` indexes phrases[p].words. */
+export interface WordSpan {
+  word: number;
+  start: number;
+  end: number;
+}
+
+/**
+ * Where one match of a phrase key put its expansion in a line; `phrase` indexes
+ * trace.phrases. What a later key rewrote belongs to that key, so one match's text may
+ * show as several spans. Text a group reference copied belongs to the phrase, in no word.
+ */
+export interface PhraseSpan {
+  phrase: number;
+  start: number;
+  end: number;
+  words: WordSpan[];
+}
+
+/** The spans of one line, sorted and not overlapping; the frame's own text has none. */
+export interface LineTrace {
+  spans: PhraseSpan[];
+}
+
+export interface Trace {
+  /** One per phrase key, in table order (those drawn before a fault, after one). */
+  phrases: PhraseTrace[];
+  /** One per element of `lines`. */
+  lines: LineTrace[];
+}
+
+export interface ComposeResult {
+  ok: boolean;
+  /**
+   * Each rewritten frame line as 出力.txt holds it with LF endings, each with its LF (the last
+   * without one when the frame's last line has none); after a fault the lines finished
+   * before it.
+   */
+  lines: string[];
+  /** Exactly what the console program prints on standard error. */
+  diagnostics: string;
+  /** The same, structured, in order. */
+  faults: Fault[];
+  /** For what was composed (phrases even when a frame line then failed). */
+  trace: Trace;
+}
+
+/**
+ * Offsets `start`/`end` are in UTF-16 code units into `lines[i]` (what JavaScript strings
+ * and CodeMirror use), end exclusive.
+ */
+export function compose(input: ComposeInput): Promise<ComposeResult>;
