@@ -1,11 +1,11 @@
 // Opens the built page in Debian's chromium the way a person would: from disk, with the network
 // off, in a fresh profile; and runs the real engine under node for what the page must show.
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { type BrowserContext, chromium, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type { ComposeInput, ComposeResult } from "sakubun-engine";
+import { launchOffline } from "./chromium";
 
 declare const BUILD_DIR: string;
 export const buildDir = BUILD_DIR;
@@ -30,43 +30,20 @@ export interface OpenedPage {
   close(): Promise<void>;
 }
 
+export const pageUrl = () => pathToFileURL(join(buildDir, "sakubun.html")).href;
+
 export async function openPage(options: { locale?: string } = {}): Promise<OpenedPage> {
-  const profile = mkdtempSync(join(tmpdir(), "sakubun-page-"));
-  const context: BrowserContext = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-    locale: options.locale ?? "en-US",
-    offline: true,
-    viewport: { width: 1360, height: 860 },
-  });
-  const networkRequests: string[] = [];
-  const local = /^(file|blob|data):/;
-  context.on("request", (request) => {
-    if (!local.test(request.url())) networkRequests.push(request.url());
-  });
-  await context.route(
-    (url) => !local.test(url.href),
-    (route) => route.abort(),
-  );
-  const page = context.pages()[0] ?? (await context.newPage());
+  const browser = await launchOffline(options.locale);
+  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
   const pageErrors: string[] = [];
   page.on("pageerror", (error) => pageErrors.push(String(error)));
-  await page.goto(pathToFileURL(join(buildDir, "sakubun.html")).href);
+  await page.goto(pageUrl());
   await waitForComposition(page, 0);
   return {
     page,
-    networkRequests,
+    networkRequests: browser.networkRequests,
     close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      await browser.close();
       if (pageErrors.length > 0) throw new Error(`the page threw: ${pageErrors.join("; ")}`);
     },
   };
