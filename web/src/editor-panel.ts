@@ -58,6 +58,7 @@ export class EditorPanel {
     openLabel.append(input);
     const saveButton = document.createElement("button");
     saveButton.type = "button";
+    saveButton.className = "save-file";
     saveButton.textContent = text.save;
     saveButton.addEventListener("click", () => download(name, encodeUtf8(this.view.state.doc.toString())));
     const actions = document.createElement("div");

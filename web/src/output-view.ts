@@ -50,6 +50,10 @@ export class OutputView {
     document.addEventListener("keydown", (event) => {
       if (event.key === "Escape") this.unpin();
     });
+    document.addEventListener("click", (event) => {
+      const target = event.target instanceof Node ? event.target : null;
+      if (this.pinned && !this.element.contains(target) && !this.tooltip.contains(target)) this.unpin();
+    });
   }
 
   show(compositions: Composition[]): void {

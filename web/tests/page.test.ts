@@ -1,6 +1,7 @@
 // The page in headless chromium, opened from disk with the network off: what it shows must be
 // what the engine composes, coloured as its trace says, with faults where the engine puts them.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import {
   andComposed,
@@ -106,6 +107,49 @@ describe("the page in English", () => {
     const expected = await composeWithEngine(engineInput({ ...example, frame }, "edit"));
     assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
     assert.deepEqual(await shownOrigins(page), traceOrigins(expected));
+    await replaceText(page, "構文２.txt", example.frame);
+  });
+
+  test("compose 10 shows ten compositions, one for each seed numbered after the seed field's", async () => {
+    const { page } = opened;
+    await setSeed(page, "ten");
+    await andComposed(page, () => page.click("button.compose-ten"));
+    const shown = await page.$$eval(".output .composition", (blocks) =>
+      blocks.map((block) => Array.from(block.querySelectorAll(".line"), (line) => line.textContent).join("\n")),
+    );
+    const expected = await Promise.all(
+      Array.from({ length: 10 }, (_, index) => composeWithEngine(engineInput(example, `ten#${index + 1}`))),
+    );
+    assert.deepEqual(shown, expected.map((result) => withoutEnding(result.lines).join("\n")));
+    assert.ok(new Set(shown).size > 1, "different seeds give different texts");
+    await andComposed(page, () => page.click("button.compose-again"));
+    assert.equal(await page.locator(".output .composition").count(), 1);
+  });
+
+  const saves = [
+    { ending: "lf", separator: "\n" },
+    { ending: "crlf", separator: "\r\n" },
+  ];
+  for (const { ending, separator } of saves) {
+    test(`出力.txt is saved as UTF-8 with ${ending} line endings`, async () => {
+      const { page } = opened;
+      await setSeed(page, `save ${ending}`);
+      await page.selectOption(".line-ending-select", ending);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("button.save-output")]);
+      assert.equal(download.suggestedFilename(), "出力.txt");
+      const saved = readFileSync(await download.path());
+      const expected = await composeWithEngine(engineInput(example, `save ${ending}`));
+      assert.deepEqual(saved, Buffer.from(expected.lines.map((line) => line.replace(/\n$/, separator)).join("")));
+    });
+  }
+
+  test("an edited file is saved under its name as the editor's text in UTF-8", async () => {
+    const { page } = opened;
+    const frame = "〈題〉\n\n　〈結び〉\n";
+    await replaceText(page, "構文２.txt", frame);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor("構文２.txt")} button.save-file`)]);
+    assert.equal(download.suggestedFilename(), "構文２.txt");
+    assert.equal(readFileSync(await download.path(), "utf8"), frame);
     await replaceText(page, "構文２.txt", example.frame);
   });
 
