@@ -192,6 +192,78 @@ describe("the page in English", () => {
     });
   }
 
+  test("a word file saved with a byte-order mark is composed, with the program's warning marked on its first key", async () => {
+    const { page } = opened;
+    await setSeed(page, "mark");
+    const words = `\uFEFF${example.words}`;
+    await andComposed(page, () =>
+      page.setInputFiles(`${editor("文字列.txt")} input[type=file]`, {
+        name: "文字列.txt",
+        mimeType: "text/plain",
+        buffer: Buffer.from(utf8(words)),
+      }),
+    );
+    const expected = await composeWithEngine(engineInput({ ...example, words }, "mark"));
+    assert.ok(expected.ok);
+    assert.match(expected.diagnostics, /^文字列\.txt:1:1: warning: /);
+    assert.equal(await shownDiagnostics(page), expected.diagnostics);
+    assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
+    assert.deepEqual(await shownOrigins(page), traceOrigins(expected));
+    const mark = page.locator(`${editor("文字列.txt")} .cm-fault-warning`).first();
+    assert.equal(await mark.getAttribute("data-line"), "1");
+    await page.locator(".output .piece.word").first().hover();
+    await screenshot(page, "example-with-warning");
+    await replaceText(page, "文字列.txt", example.words);
+  });
+
+  // Without JIT, a key that backtracks without end keeps the engine busy until its step limit.
+  const runaway = {
+    phrases: `${example.phrases}(a|aa)*[bc]:z\n`,
+    frame: `〈題〉\n${"a".repeat(40)}\n`,
+  };
+
+  test("a key that runs into the engine's limit shows its fault, and the page stays usable", async () => {
+    const { page } = opened;
+    await setSeed(page, "limit");
+    await replaceText(page, "構文２.txt", runaway.frame);
+    await replaceText(page, "構文.txt", runaway.phrases);
+    const expected = await composeWithEngine(engineInput({ ...example, ...runaway }, "limit"));
+    assert.match(expected.diagnostics, /^構文２\.txt:2:1: error: /);
+    assert.equal(await shownDiagnostics(page), expected.diagnostics);
+    assert.deepEqual(await shownLines(page), withoutEnding(expected.lines), "the line finished before the fault is shown");
+    assert.deepEqual(await shownOrigins(page), traceOrigins(expected));
+    assert.equal(await page.locator(`${editor("構文２.txt")} .cm-fault`).count(), 1);
+    await screenshot(page, "limit-fault");
+
+    await replaceText(page, "構文２.txt", example.frame);
+    assert.equal(await shownDiagnostics(page), "");
+    await replaceText(page, "構文.txt", example.phrases);
+  });
+
+  test("an edit during a long composition ends it and composes the edited files at once", async () => {
+    const { page } = opened;
+    await setSeed(page, "cancel");
+    await replaceText(page, "構文.txt", runaway.phrases);
+    const startedSlow = Date.now();
+    await replaceText(page, "構文２.txt", runaway.frame);
+    const slow = Date.now() - startedSlow;
+
+    // The same long composition again, and while it runs, the frame that composes at once.
+    await page.click(`${editor("構文２.txt")} .cm-content`);
+    await page.keyboard.press("Control+A");
+    await page.keyboard.insertText(`${runaway.frame}\n`);
+    await page.waitForFunction(() => document.body.dataset.status === "composing");
+    const startedQuick = Date.now();
+    await replaceText(page, "構文２.txt", example.frame);
+    const quick = Date.now() - startedQuick;
+
+    const expected = await composeWithEngine(engineInput({ ...example, phrases: runaway.phrases }, "cancel"));
+    assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
+    assert.equal(await shownDiagnostics(page), "");
+    assert.ok(quick < slow / 2, `the edited files took ${quick} ms, the long composition ${slow} ms`);
+    await replaceText(page, "構文.txt", example.phrases);
+  });
+
   test("a Shift_JIS file opened from disk is composed from its bytes and gets its note until edited", async () => {
     const { page } = opened;
     // 【色】:赤,青 and a line feed, in Shift_JIS.
