@@ -42,6 +42,8 @@ const worker = await esbuild.build({
   format: "iife",
   alias: { "sakubun-engine": join(outDir, "sakubun-engine.mjs") },
   external: nodeBuiltins,
+  // A classic worker has no import.meta; the engine, its wasm inside it, only names its own URL.
+  define: { "import.meta.url": "self.location.href" },
 });
 
 const workerSource = {

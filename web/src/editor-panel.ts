@@ -77,6 +77,7 @@ export class EditorPanel {
       state: EditorState.create({
         doc: initialText,
         extensions: [
+          faultMarkers(),
           lineNumbers(),
           highlightActiveLineGutter(),
           highlightActiveLine(),
@@ -85,7 +86,6 @@ export class EditorPanel {
           history(),
           keymap.of([...defaultKeymap, ...historyKeymap]),
           EditorView.lineWrapping,
-          faultMarkers(),
           EditorView.contentAttributes.of({ "aria-label": `${name} ${label}`, lang: "ja" }),
           EditorView.updateListener.of((update) => {
             if (!update.docChanged) return;

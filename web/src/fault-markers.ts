@@ -1,7 +1,7 @@
 // Marks faults in an editor where the engine found them: the faulty character underlined and
 // the message in a band under its line. The marks move with the text as it is edited until
 // the next composition replaces them.
-import { type EditorState, type Extension, RangeSetBuilder, StateEffect, StateField, type Text } from "@codemirror/state";
+import { type Extension, Prec, RangeSetBuilder, StateEffect, StateField, type Text } from "@codemirror/state";
 import { Decoration, type DecorationSet, EditorView, WidgetType } from "@codemirror/view";
 
 export interface Marker {
@@ -51,10 +51,15 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
       const from = line.from + offsetOfColumn(line.text, marker.column);
       if (from < line.to) {
         const to = from + ((doc.sliceString(from, from + 2).codePointAt(0) ?? 0) > 0xffff ? 2 : 1);
-        ranges.push({ from, to, decoration: Decoration.mark({ class: cls, attributes }) });
+        // A byte-order mark has no glyph to underline: it is drawn as "BOM", underlined.
+        const decoration =
+          doc.sliceString(from, to) === "\uFEFF"
+            ? Decoration.replace({ widget: new MarkedGlyph(cls, attributes, "BOM") })
+            : Decoration.mark({ class: cls, attributes });
+        ranges.push({ from, to, decoration });
       } else {
         // A fault just past the end of the line (a missing character) gets a mark of its own.
-        ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new EndMark(cls, attributes), side: 1 }) });
+        ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new MarkedGlyph(cls, attributes, " "), side: 1 }) });
       }
     }
     ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new MessageBand(marker), block: true, side: 2 }) });
@@ -65,18 +70,24 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
   return builder.finish();
 }
 
-class EndMark extends WidgetType {
+/// A marked place that has no character of its own to underline: the end of a line, or a
+/// character drawn otherwise.
+class MarkedGlyph extends WidgetType {
   constructor(
     private readonly cls: string,
     private readonly attributes: Record<string, string>,
+    private readonly glyph: string,
   ) {
     super();
   }
+  eq(other: MarkedGlyph): boolean {
+    return other.cls === this.cls && other.glyph === this.glyph && other.attributes["title"] === this.attributes["title"];
+  }
   toDOM(): HTMLElement {
     const mark = document.createElement("span");
-    mark.className = `${this.cls} cm-fault-end`;
+    mark.className = `${this.cls} cm-fault-glyph`;
     for (const [name, value] of Object.entries(this.attributes)) mark.setAttribute(name, value);
-    mark.textContent = " ";
+    mark.textContent = this.glyph;
     return mark;
   }
 }
@@ -90,13 +101,11 @@ const markerField = StateField.define<DecorationSet>({
     }
     return decorations;
   },
-  provide: (field) => EditorView.decorations.from(field),
+  // Above the other decorations, so that a mark also wraps a character drawn as a widget,
+  // such as a byte-order mark.
+  provide: (field) => Prec.highest(EditorView.decorations.from(field)),
 });
 
 export function faultMarkers(): Extension {
   return markerField;
-}
-
-export function hasMarkers(state: EditorState): boolean {
-  return state.field(markerField).size > 0;
 }

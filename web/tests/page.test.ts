@@ -2,7 +2,7 @@
 // what the engine composes, coloured as its trace says, with faults where the engine puts them.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, describe, test } from "node:test";
+import { after, before, beforeEach, describe, test } from "node:test";
 import {
   andComposed,
   composeWithEngine,
@@ -46,6 +46,13 @@ describe("the page in English", () => {
   });
   after(async () => {
     await opened.close();
+  });
+  // Each test starts from the example, whatever the one before left.
+  beforeEach(async () => {
+    if (!opened) return;
+    await replaceText(opened.page, "文字列.txt", example.words);
+    await replaceText(opened.page, "構文.txt", example.phrases);
+    await replaceText(opened.page, "構文２.txt", example.frame);
   });
 
   test("opened from disk with the network off, it composes the example as the engine does", async () => {
@@ -209,7 +216,7 @@ describe("the page in English", () => {
     assert.equal(await shownDiagnostics(page), expected.diagnostics);
     assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
     assert.deepEqual(await shownOrigins(page), traceOrigins(expected));
-    const mark = page.locator(`${editor("文字列.txt")} .cm-fault-warning`).first();
+    const mark = page.locator(`${editor("文字列.txt")} .cm-fault.cm-fault-warning`).first();
     assert.equal(await mark.getAttribute("data-line"), "1");
     await page.locator(".output .piece.word").first().hover();
     await screenshot(page, "example-with-warning");
