@@ -24,7 +24,10 @@ export class EngineClient {
 
   /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
   /// origin, and Chromium refuses workers from file:// URLs there.
-  constructor(private readonly workerUrl: string) {}
+  constructor(private readonly workerUrl: string) {
+    // Started at once, so that the engine loads while the page builds its editors.
+    this.ensureWorker();
+  }
 
   compose(inputs: ComposeInput[]): Promise<ComposeResult[]> {
     if (this.pending) this.restart();

@@ -15,6 +15,8 @@ const text = uiText(language);
 document.documentElement.lang = language;
 document.title = `${text.title} — ${text.subtitle}`;
 
+const engine = new EngineClient(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
+
 /// Everything the page shows follows from this.
 const state = {
   seed: "",
@@ -48,9 +50,8 @@ const output = new OutputView(text, jump);
 const faultList = new FaultList(text, jump);
 const status = element("span", "status", text.engineLoading);
 
-const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" }));
 const composer = new Composer(
-  new EngineClient(workerUrl),
+  engine,
   () => ({
     words: panels.get("文字列.txt")!.bytes(),
     phrases: panels.get("構文.txt")!.bytes(),

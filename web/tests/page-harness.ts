@@ -38,6 +38,7 @@ export async function openPage(options: { locale?: string } = {}): Promise<Opene
   const pageErrors: string[] = [];
   page.on("pageerror", (error) => pageErrors.push(String(error)));
   await page.goto(pageUrl());
+  for (const name of ["文字列.txt", "構文.txt", "構文２.txt"]) knownText.set(name, exampleFile(name));
   await waitForComposition(page, 0);
   return {
     page,
@@ -70,8 +71,19 @@ export async function andComposed(page: Page, action: () => Promise<unknown>): P
 
 export const editor = (name: string) => `.editor-panel[data-file="${name}"]`;
 
+// What each editor holds, as far as the tests know: pasting a text over itself changes
+// nothing, so it composes nothing, and is skipped.
+const knownText = new Map<string, string>();
+
+/// After an edit other than replaceText.
+export function forgetText(name: string): void {
+  knownText.delete(name);
+}
+
 /// Replaces the whole text of an editor, as pasting over a selection would.
 export async function replaceText(page: Page, name: string, text: string): Promise<void> {
+  if (knownText.get(name) === text) return;
+  knownText.set(name, text);
   await andComposed(page, async () => {
     await page.click(`${editor(name)} .cm-content`);
     await page.keyboard.press("Control+A");

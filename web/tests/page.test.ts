@@ -8,6 +8,7 @@ import {
   composeWithEngine,
   editor,
   exampleFile,
+  forgetText,
   type OpenedPage,
   openPage,
   replaceText,
@@ -203,6 +204,7 @@ describe("the page in English", () => {
     const { page } = opened;
     await setSeed(page, "mark");
     const words = `\uFEFF${example.words}`;
+    forgetText("文字列.txt");
     await andComposed(page, () =>
       page.setInputFiles(`${editor("文字列.txt")} input[type=file]`, {
         name: "文字列.txt",
@@ -256,6 +258,7 @@ describe("the page in English", () => {
     const slow = Date.now() - startedSlow;
 
     // The same long composition again, and while it runs, the frame that composes at once.
+    forgetText("構文２.txt");
     await page.click(`${editor("構文２.txt")} .cm-content`);
     await page.keyboard.press("Control+A");
     await page.keyboard.insertText(`${runaway.frame}\n`);
@@ -276,6 +279,7 @@ describe("the page in English", () => {
     // 【色】:赤,青 and a line feed, in Shift_JIS.
     const shiftJis = Uint8Array.from([0x81, 0x79, 0x90, 0x46, 0x81, 0x7a, 0x3a, 0x90, 0xd4, 0x2c, 0x90, 0xc2, 0x0a]);
     assert.equal(new TextDecoder("shift_jis").decode(shiftJis), "【色】:赤,青\n");
+    forgetText("文字列.txt");
     await andComposed(page, () =>
       page.setInputFiles(`${editor("文字列.txt")} input[type=file]`, {
         name: "文字列.txt",
@@ -319,7 +323,7 @@ describe("the page in Japanese", () => {
     await replaceText(page, "文字列.txt", words);
     const japanese = await composeWithEngine(engineInput({ ...example, words }, "庭", "ja"));
     assert.equal(await shownDiagnostics(page), japanese.diagnostics);
-    await replaceText(page, "文字列.txt", example.words);
     await screenshot(page, "japanese");
+    await replaceText(page, "文字列.txt", example.words);
   });
 });
