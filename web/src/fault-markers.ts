@@ -9,6 +9,7 @@ export interface Marker {
   line: number; // 1-based
   column: number; // 1-based, in characters (code points); 0 for the whole line
   message: string;
+  heading: string; // the severity's word in the page's language, such as "error"
 }
 
 export const setMarkers = StateEffect.define<Marker[]>();
@@ -28,12 +29,12 @@ class MessageBand extends WidgetType {
     super();
   }
   eq(other: MessageBand): boolean {
-    return other.marker.message === this.marker.message && other.marker.severity === this.marker.severity;
+    return other.marker.message === this.marker.message && other.marker.heading === this.marker.heading;
   }
   toDOM(): HTMLElement {
     const band = document.createElement("div");
     band.className = `cm-fault-band cm-fault-${this.marker.severity}`;
-    band.textContent = `${this.marker.severity}: ${this.marker.message}`;
+    band.textContent = `${this.marker.heading}: ${this.marker.message}`;
     return band;
   }
 }

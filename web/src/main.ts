@@ -80,7 +80,7 @@ const composer = new Composer(
         panel.showMarkers(
           first.faults
             .filter((fault) => fault.file === name && fault.line > 0)
-            .map(({ severity, line, column, message }) => ({ severity, line, column, message })),
+            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: text.severity[severity] })),
         );
       }
       status.textContent = "";

@@ -29,6 +29,7 @@ const english = {
     `Shown decoded as ${encoding}; composed from the file's own bytes until you edit it.`,
   dropHint: "Drop a file here to open it",
   sample: (n: number) => `Composition ${n}`,
+  severity: { error: "error", warning: "warning", note: "note" },
 };
 
 export type UiText = typeof english;
@@ -60,6 +61,7 @@ const japanese: UiText = {
     `${encoding} として表示しています。編集するまでは、ファイルのバイト列のまま文章を作ります。`,
   dropHint: "ここにファイルをドロップすると開きます",
   sample: (n: number) => `${n} 回目`,
+  severity: { error: "エラー", warning: "警告", note: "注記" },
 };
 
 /// Japanese for a browser whose first language is Japanese, English otherwise.
