@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, benchmarking and fuzzing need.
 # Does nothing when all of them are already present, so it is cheap to run every time.
+#   scripts/install-deps.sh [PACKAGE…]   also the packages named (the page's scripts use this)
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   time python3
   gettext
 )
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,5 +30,5 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2

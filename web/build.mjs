@@ -1,0 +1,96 @@
+// Bundles the page into one self-contained HTML file: the engine (its wasm inside it) and the
+// worker that runs it, the page's script and its styles, all inlined, so that the file works
+// opened from disk with no network.
+//
+//   node build.mjs ENGINE_DIR OUT_DIR
+//
+// ENGINE_DIR holds sakubun-engine.mjs and sakubun-engine.d.ts; OUT_DIR receives sakubun.html,
+// with a copy of both engine files beside it.
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import * as esbuild from "esbuild";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [engineDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
+if (!engineDir || !outDir) {
+  console.error("usage: node build.mjs ENGINE_DIR OUT_DIR");
+  process.exit(2);
+}
+mkdirSync(outDir, { recursive: true });
+for (const name of ["sakubun-engine.mjs", "sakubun-engine.d.ts"]) {
+  copyFileSync(join(engineDir, name), join(outDir, name));
+}
+
+const common = {
+  bundle: true,
+  minify: true,
+  write: false,
+  platform: "browser",
+  target: ["chrome109", "firefox115", "safari16"],
+  logLevel: "warning",
+  legalComments: "none",
+};
+
+// The engine runs under node as well as in a worker; its node-only branches import node's
+// modules, which a browser never reaches.
+const nodeBuiltins = ["fs", "path", "url", "crypto", "module", "worker_threads", "node:*"];
+
+const worker = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, "src/engine-worker.ts")],
+  format: "iife",
+  alias: { "sakubun-engine": join(outDir, "sakubun-engine.mjs") },
+  external: nodeBuiltins,
+  // A classic worker has no import.meta; the engine, its wasm inside it, only names its own URL.
+  define: { "import.meta.url": "self.location.href" },
+});
+
+const workerSource = {
+  name: "bundled-engine-worker",
+  setup(build) {
+    build.onResolve({ filter: /^bundled:engine-worker$/ }, (args) => ({ path: args.path, namespace: "bundled" }));
+    build.onLoad({ filter: /.*/, namespace: "bundled" }, () => ({
+      contents: worker.outputFiles[0].text,
+      loader: "text",
+    }));
+  },
+};
+
+const page = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, "src/main.ts")],
+  format: "iife",
+  loader: { ".txt": "text" },
+  plugins: [workerSource],
+});
+
+const styles = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, "src/styles.css")],
+});
+
+const script = page.outputFiles[0].text;
+const css = styles.outputFiles[0].text;
+// An inline script ends at the first "</script"; esbuild escapes it in strings, and this
+// check keeps it that way.
+if (/<\/script/i.test(script) || /<\/style/i.test(css)) {
+  throw new Error("the bundle holds a closing tag that would end its inline element");
+}
+
+const html = `<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>sakubun</title>
+<style>${css}</style>
+</head>
+<body>
+<script>${script}</script>
+</body>
+</html>
+`;
+const htmlPath = join(outDir, "sakubun.html");
+writeFileSync(htmlPath, html);
+console.log(htmlPath);

@@ -1,0 +1,71 @@
+// Decides when to compose and with what: a little after the last edit, at once on a button, one
+// composition or ten. Only the newest request's results reach the page.
+import type { ComposeInput, ComposeResult, Language } from "sakubun-engine";
+import { type EngineClient, Superseded } from "./engine-client";
+
+export interface Inputs {
+  words: Uint8Array;
+  phrases: Uint8Array;
+  frame: Uint8Array;
+}
+
+export interface Settings {
+  seed: string; // empty: draws from crypto.getRandomValues
+  language: Language;
+}
+
+export type Batch = "one" | "ten";
+
+export interface ComposerEvents {
+  started(batch: Batch): void;
+  finished(batch: Batch, results: ComposeResult[], seeds: (string | undefined)[]): void;
+  failed(message: string): void;
+}
+
+/// Keystrokes closer together than this make one composition.
+const editPause = 20;
+
+/// The seeds of a batch: the seed field's for one composition, numbered after it for ten.
+export function batchSeeds(batch: Batch, seed: string): (string | undefined)[] {
+  if (batch === "one") return [seed || undefined];
+  return Array.from({ length: 10 }, (_, index) => (seed ? `${seed}#${index + 1}` : undefined));
+}
+
+export class Composer {
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private latest = 0;
+
+  constructor(
+    private readonly client: EngineClient,
+    private readonly inputs: () => Inputs,
+    private readonly settings: () => Settings,
+    private readonly events: ComposerEvents,
+  ) {}
+
+  /// After an edit: compose once the typing pauses.
+  scheduleAfterEdit(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.compose("one");
+    }, editPause);
+  }
+
+  async compose(batch: Batch): Promise<void> {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+    const request = ++this.latest;
+    const inputs = this.inputs();
+    const { seed, language } = this.settings();
+    const seeds = batchSeeds(batch, seed);
+    const requests: ComposeInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));
+    this.events.started(batch);
+    try {
+      const results = await this.client.compose(requests);
+      if (request === this.latest) this.events.finished(batch, results, seeds);
+    } catch (error) {
+      if (error instanceof Superseded || request !== this.latest) return;
+      this.events.failed(String(error instanceof Error ? error.message : error));
+    }
+  }
+}

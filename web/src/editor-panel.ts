@@ -1,0 +1,156 @@
+// One input file in an editor: its name, the editor with line numbers, opening it from disk
+// (picker or drop) and saving it. What is composed is the file's bytes: those read from disk
+// until the text is edited, then the text as UTF-8.
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { Annotation, EditorState } from "@codemirror/state";
+import {
+  drawSelection,
+  EditorView,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers,
+} from "@codemirror/view";
+import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
+import { decodeForDisplay, download, encodeUtf8 } from "./file-bytes";
+import type { UiText } from "./ui-text";
+
+export type InputName = "文字列.txt" | "構文.txt" | "構文２.txt";
+
+/// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
+const loaded = Annotation.define<boolean>();
+
+export class EditorPanel {
+  readonly element: HTMLElement;
+  private readonly view: EditorView;
+  private readonly encodingNote: HTMLElement;
+  private bytesFromDisk: Uint8Array | null = null;
+
+  constructor(
+    readonly name: InputName,
+    label: string,
+    initialText: string,
+    private readonly text: UiText,
+    private readonly onChange: () => void,
+  ) {
+    this.element = document.createElement("section");
+    this.element.className = "editor-panel";
+    this.element.dataset.file = name;
+
+    const header = document.createElement("header");
+    const title = document.createElement("h2");
+    title.innerHTML = `<span class="file-name"></span> <span class="file-role"></span>`;
+    title.querySelector(".file-name")!.textContent = name;
+    title.querySelector(".file-role")!.textContent = label;
+    const openLabel = document.createElement("label");
+    openLabel.className = "button";
+    openLabel.textContent = text.open;
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".txt,text/plain";
+    input.className = "file-input";
+    input.addEventListener("change", () => {
+      const file = input.files?.[0];
+      if (file) void this.open(file);
+      input.value = "";
+    });
+    openLabel.append(input);
+    const saveButton = document.createElement("button");
+    saveButton.type = "button";
+    saveButton.className = "save-file";
+    saveButton.textContent = text.save;
+    saveButton.addEventListener("click", () => download(name, encodeUtf8(this.view.state.doc.toString())));
+    const actions = document.createElement("div");
+    actions.className = "actions";
+    actions.append(openLabel, saveButton);
+    header.append(title, actions);
+
+    this.encodingNote = document.createElement("p");
+    this.encodingNote.className = "encoding-note";
+    this.encodingNote.hidden = true;
+
+    const host = document.createElement("div");
+    host.className = "editor-host";
+    this.view = new EditorView({
+      parent: host,
+      state: EditorState.create({
+        doc: initialText,
+        extensions: [
+          faultMarkers(),
+          lineNumbers(),
+          highlightActiveLineGutter(),
+          highlightActiveLine(),
+          highlightSpecialChars(),
+          drawSelection(),
+          history(),
+          keymap.of([...defaultKeymap, ...historyKeymap]),
+          EditorView.lineWrapping,
+          EditorView.contentAttributes.of({ "aria-label": `${name} ${label}`, lang: "ja" }),
+          EditorView.updateListener.of((update) => {
+            if (!update.docChanged) return;
+            if (!update.transactions.some((t) => t.annotation(loaded))) this.forgetDiskBytes();
+            this.onChange();
+          }),
+        ],
+      }),
+    });
+
+    this.element.append(header, this.encodingNote, host);
+    this.acceptDrops();
+  }
+
+  /// The bytes to compose from.
+  bytes(): Uint8Array {
+    return this.bytesFromDisk ?? encodeUtf8(this.view.state.doc.toString());
+  }
+
+  async open(file: Blob): Promise<void> {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const decoded = decodeForDisplay(bytes);
+    this.view.dispatch({
+      changes: { from: 0, to: this.view.state.doc.length, insert: decoded.text },
+      annotations: loaded.of(true),
+    });
+    // Text that reads back to the same bytes needs no note; anything else keeps its bytes.
+    const sameBytes = decoded.encoding === null && !decoded.text.includes("\r");
+    this.bytesFromDisk = sameBytes ? null : bytes;
+    this.encodingNote.hidden = decoded.encoding === null;
+    this.encodingNote.textContent = decoded.encoding === null ? "" : this.text.decodedFrom(decoded.encoding);
+    this.onChange();
+  }
+
+  showMarkers(markers: Marker[]): void {
+    this.view.dispatch({ effects: setMarkers.of(markers) });
+  }
+
+  /// Puts the cursor at the start of a 1-based line and brings it into view.
+  jumpTo(line: number): void {
+    const doc = this.view.state.doc;
+    const target = doc.line(Math.min(Math.max(line, 1), doc.lines));
+    this.view.dispatch({ selection: { anchor: target.from }, effects: EditorView.scrollIntoView(target.from, { y: "center" }) });
+    this.view.focus();
+  }
+
+  private forgetDiskBytes(): void {
+    this.bytesFromDisk = null;
+    this.encodingNote.hidden = true;
+  }
+
+  private acceptDrops(): void {
+    this.element.addEventListener("dragover", (event) => {
+      event.preventDefault();
+      this.element.classList.add("drop-target");
+    });
+    this.element.addEventListener("dragleave", () => this.element.classList.remove("drop-target"));
+    this.element.addEventListener("drop", (event) => {
+      this.element.classList.remove("drop-target");
+      const files = event.dataTransfer?.files;
+      // Several files at once go to the editors their names say, which the page does.
+      if (files?.length !== 1) return;
+      event.preventDefault();
+      event.stopPropagation();
+      void this.open(files[0]);
+    });
+  }
+}

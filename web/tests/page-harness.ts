@@ -1,0 +1,139 @@
+// Opens the built page in Debian's chromium the way a person would: from disk, with the network
+// off, in a fresh profile; and runs the real engine under node for what the page must show.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import type { Page } from "playwright-core";
+import type { ComposeInput, ComposeResult } from "sakubun-engine";
+import { launchOffline } from "./chromium";
+
+declare const BUILD_DIR: string;
+export const buildDir = BUILD_DIR;
+
+const engine: Promise<typeof import("sakubun-engine")> = import(pathToFileURL(join(buildDir, "sakubun-engine.mjs")).href);
+
+/// The engine itself, as the page's worker runs it.
+export async function composeWithEngine(input: ComposeInput): Promise<ComposeResult> {
+  return (await engine).compose(input);
+}
+
+export function exampleFile(name: string): string {
+  return readFileSync(join(import.meta.dirname, "../../examples/flowers", name), "utf8");
+}
+
+export const utf8 = (text: string) => new TextEncoder().encode(text);
+
+export interface OpenedPage {
+  page: Page;
+  /// Every request for something other than file:, blob: or data: (each was refused).
+  networkRequests: string[];
+  close(): Promise<void>;
+}
+
+export const pageUrl = () => pathToFileURL(join(buildDir, "sakubun.html")).href;
+
+export async function openPage(options: { locale?: string } = {}): Promise<OpenedPage> {
+  const browser = await launchOffline(options.locale);
+  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  const pageErrors: string[] = [];
+  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  await page.goto(pageUrl());
+  for (const name of ["文字列.txt", "構文.txt", "構文２.txt"]) knownText.set(name, exampleFile(name));
+  await waitForComposition(page, 0);
+  return {
+    page,
+    networkRequests: browser.networkRequests,
+    close: async () => {
+      await browser.close();
+      if (pageErrors.length > 0) throw new Error(`the page threw: ${pageErrors.join("; ")}`);
+    },
+  };
+}
+
+function compositions(page: Page): Promise<number> {
+  return page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
+}
+
+async function waitForComposition(page: Page, before: number): Promise<void> {
+  await page.waitForFunction(
+    (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
+    before,
+    { timeout: 20_000 },
+  );
+}
+
+/// Does `action` and waits until the page has shown the composition that follows it.
+export async function andComposed(page: Page, action: () => Promise<unknown>): Promise<void> {
+  const before = await compositions(page);
+  await action();
+  await waitForComposition(page, before);
+}
+
+export const editor = (name: string) => `.editor-panel[data-file="${name}"]`;
+
+// What each editor holds, as far as the tests know: pasting a text over itself changes
+// nothing, so it composes nothing, and is skipped.
+const knownText = new Map<string, string>();
+
+/// After an edit other than replaceText.
+export function forgetText(name: string): void {
+  knownText.delete(name);
+}
+
+/// Replaces the whole text of an editor, as pasting over a selection would.
+export async function replaceText(page: Page, name: string, text: string): Promise<void> {
+  if (knownText.get(name) === text) return;
+  knownText.set(name, text);
+  await andComposed(page, async () => {
+    await page.click(`${editor(name)} .cm-content`);
+    await page.keyboard.press("Control+A");
+    await page.keyboard.insertText(text);
+  });
+}
+
+export async function setSeed(page: Page, seed: string): Promise<void> {
+  await andComposed(page, () => page.fill(".seed-input", seed));
+}
+
+/// The composed text as shown, one string per line.
+export function shownLines(page: Page): Promise<string[]> {
+  return page.$$eval(".output .composition:first-child .line", (lines) => lines.map((line) => line.textContent ?? ""));
+}
+
+export function shownDiagnostics(page: Page): Promise<string> {
+  return page.$$eval(".fault-list pre.fault", (blocks) => blocks.map((block) => block.textContent).join(""));
+}
+
+/// What each UTF-16 unit of each shown line is coloured as: "phrase/word", "phrase" or "".
+export function shownOrigins(page: Page): Promise<string[][]> {
+  return page.$$eval(".output .composition:first-child .line", (lines) =>
+    lines.map((line) => {
+      const origins: string[] = [];
+      for (const node of Array.from(line.childNodes)) {
+        const piece = node instanceof HTMLElement ? node : null;
+        const origin = piece ? `${piece.dataset.phrase}${piece.dataset.word === undefined ? "" : `/${piece.dataset.word}`}` : "";
+        for (let unit = 0; unit < (node.textContent ?? "").length; unit++) origins.push(origin);
+      }
+      return origins;
+    }),
+  );
+}
+
+/// The same, painted from the engine's trace.
+export function traceOrigins(result: ComposeResult): string[][] {
+  return result.lines.map((line, index) => {
+    const body = line.endsWith("\n") ? line.slice(0, -1) : line;
+    const origins: string[] = new Array(body.length).fill("");
+    for (const span of result.trace.lines[index].spans) {
+      for (let unit = span.start; unit < span.end; unit++) origins[unit] = String(span.phrase);
+      for (const word of span.words) {
+        for (let unit = word.start; unit < word.end; unit++) origins[unit] = `${span.phrase}/${word.word}`;
+      }
+    }
+    return origins;
+  });
+}
+
+export async function screenshot(page: Page, name: string): Promise<void> {
+  await page.screenshot({ path: join(buildDir, "screenshots", `${name}.png`) });
+}
