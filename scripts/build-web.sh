@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh
-if [ -n "${SAKUBUN_ENGINE_DIR:-}" ]; then
-  engine_dir=$SAKUBUN_ENGINE_DIR
-else
-  engine_dir=$(scripts/build-web-engine.sh | tail -n 1)
-fi
+engine_dir=$(scripts/build-web-engine.sh | tail -n 1)
 html=$(cd web && node build.mjs "$engine_dir" ../build-web | tail -n 1)
 (cd web && npx tsc --noEmit -p . >&2)
 echo "$html"

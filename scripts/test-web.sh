@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Builds the page and runs its tests: the engine module under node (tests/web/, when there),
+# Builds the page and runs its tests: the engine module under node (tests/web/, against build/sakubun),
 # then the page in headless chromium (web/tests/), which keeps its screenshots in
 # build-web/screenshots/. Any failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh --browser
 html=$(scripts/build-web.sh | tail -n 1)
-if [ -d tests/web ]; then
-  node --test tests/web/
-fi
+node --test tests/web/*.test.mjs
 mkdir -p "$(dirname "$html")/screenshots"
 (cd web && node tests/run.mjs "$(dirname "$html")")

@@ -7,6 +7,8 @@ source scripts/wine-env.sh
 # One Wine session for the whole run: a program then starts in about 0.25 s instead of 2 s.
 start_wine_session
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# The archive's test packs the page too.
+scripts/build-web.sh >/dev/null
 scripts/build-windows.sh --all >/dev/null
 echo "Windows code page under Wine: $(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP | tr -d '\r' | awk '/ACP/ {print $3}')"
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"

@@ -2,9 +2,9 @@
 # The archive handed to Windows users, made by cpack from a built tree: what it holds, that
 # its guides open right in every Notepad (UTF-8 with a byte-order mark, CR LF, the text of the
 # Markdown), and that the exe carries the project's version and its manifest.
-# Usage: windows_package_test.sh CPACK BUILD_DIR WINDRES VERSION SOURCE_DIR
+# Usage: windows_package_test.sh CPACK BUILD_DIR WINDRES VERSION SOURCE_DIR WEB_PAGE
 set -euo pipefail
-cpack=$1 build=$2 windres=$3 version=$4 source=$5
+cpack=$1 build=$2 windres=$3 version=$4 source=$5 web_page=$6
 work=$(mktemp -d /tmp/sakubun_package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +18,7 @@ failed=0
 fail() { echo "$*"; failed=1; }
 
 listing=$(cd "$work/unpacked" && find . -type f | LC_ALL=C sort)
-expected=$(printf "./sakubun-$version-windows-x86_64/%s\n" README.ja.txt README.txt \
+expected=$(printf "./sakubun-$version-windows-x86_64/%s\n" README.ja.txt README.txt sakubun.html \
   examples/flowers/文字列.txt examples/flowers/構文.txt examples/flowers/構文２.txt sakubun.exe |
   LC_ALL=C sort)
 [ "$listing" = "$expected" ] || fail $'the archive holds\n'"$listing"$'\nnot\n'"$expected"
@@ -37,6 +37,7 @@ for guide in README README.ja; do
 done
 
 cmp -s "$top/sakubun.exe" "$build/sakubun.exe" || fail "the archive's sakubun.exe is not the one built"
+cmp -s "$top/sakubun.html" "$web_page" || fail "the archive's sakubun.html is not the page built"
 resources=$("$windres" -i "$top/sakubun.exe" -O rc)
 IFS=. read -r major minor patch <<<"$version"
 for expected_line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
