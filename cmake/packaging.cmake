@@ -4,10 +4,7 @@
 if(WIN32)
   install(TARGETS sakubun RUNTIME DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
-  # The page that composes in the browser, one file that works opened from disk: made by
-  # scripts/build-web.sh, which scripts/package-windows.sh runs first.
-  set(SAKUBUN_WEB_PAGE ${PROJECT_SOURCE_DIR}/build-web/sakubun.html CACHE FILEPATH
-      "The page put into the Windows archive beside sakubun.exe")
+  # The page that composes in the browser (SAKUBUN_WEB_PAGE, set in CMakeLists.txt).
   install(FILES ${SAKUBUN_WEB_PAGE} DESTINATION .)
   # The guides as text files that Notepad opens by a double click, made from the Markdown when
   # the archive is made. Other documents go beside them with install(FILES ... DESTINATION .).
