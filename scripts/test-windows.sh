@@ -3,6 +3,7 @@
 # tests and the end-to-end tests against sakubun.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/make-japanese-locale.sh
 source scripts/wine-env.sh
 # One Wine session for the whole run: a program then starts in about 0.25 s instead of 2 s.
 start_wine_session
