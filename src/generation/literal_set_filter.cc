@@ -1,11 +1,14 @@
 #include "literal_set_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
+#include "byte_range_search.h"
 #include "substitution_internals.h"
 
 namespace sakubun {
@@ -90,6 +93,43 @@ class gram_counts {
   std::vector<std::uint8_t> counts_;
 };
 
+// How common a byte is in running text, Japanese or not; lower is rarer. Digits and most
+// ASCII punctuation are rare in prose, so a key's number or bracket is what a text is
+// searched for. Continuation bytes are common, but spread over 64 values; the lead bytes of
+// kana and of the common kanji stand at every third byte of Japanese.
+int commonness(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return 1;
+  if (byte < 0x20) return byte == '\t' || byte == '\n' || byte == '\r' ? 3 : 1;
+  if (byte < 0x80) {
+    if (byte == ' ' || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return 3;
+    return std::strchr(",.'\"-()?:!", byte) != nullptr ? 2 : 1;
+  }
+  if (byte < 0xC0) return 3;
+  if (byte >= 0xE3 && byte <= 0xE9) return 4;
+  return 2;
+}
+// Bytes this common are not worth searching for on their own.
+constexpr int rare_enough = 3;
+// How many bytes around its rare byte a literal is filed under, and how many of them
+// stand before it at most.
+constexpr std::size_t window_bytes = 8;
+constexpr std::size_t window_before = 3;
+
+// Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
+// that windows of different shapes are filed apart.
+std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
+  std::uint64_t gram = 0;
+  if (shape.length == 8) {
+    std::memcpy(&gram, at, sizeof gram);
+    if constexpr (std::endian::native == std::endian::big) gram = __builtin_bswap64(gram);
+  } else {
+    for (std::size_t k = 0; k < shape.length; ++k) {
+      gram |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+    }
+  }
+  return gram + (shape.before * 8 + shape.length) * 0xC2B2AE3D27D4EB4Fu;
+}
+
 }  // namespace
 
 std::uint32_t load_tail(const char* at, std::size_t length) {
@@ -138,6 +178,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (all_alone) return;
   std::vector<bool> alone(literals_.size());
   for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
+  if (file_under_rare_bytes(alone)) return;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -219,6 +260,59 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       }
     }
   });
+}
+
+bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone) {
+  // Each literal at its rarest byte, the last one of those: numbered keys differ most at the
+  // end of their number.
+  std::vector<std::uint32_t> rare_at(literals_.size());
+  std::array<bool, 256> searched{};
+  std::size_t filed = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty() || repeated_[rule] || alone[rule]) continue;
+    int rarest = rare_enough + 1;
+    for (std::size_t at = 0; at < literal.size(); ++at) {
+      const int c = commonness(static_cast<unsigned char>(literal[at]));
+      if (c <= rarest) rarest = c, rare_at[rule] = static_cast<std::uint32_t>(at);
+    }
+    if (rarest > rare_enough) return false;
+    searched[static_cast<unsigned char>(literal[rare_at[rule]])] = true;
+    ++filed;
+  }
+  std::optional<byte_ranges> ranges = byte_ranges::of(searched);
+  if (!ranges) return false;
+  // The window of a literal: window_bytes of it (all when shorter), with up to
+  // window_before before its rare byte.
+  auto window_of = [&](std::uint32_t rule) {
+    const std::size_t size = literals_[rule].size();
+    const std::size_t length = std::min(size, window_bytes);
+    const std::size_t start = std::min(
+        rare_at[rule] - std::min<std::size_t>(rare_at[rule], window_before), size - length);
+    return std::pair{start, window{static_cast<std::uint8_t>(rare_at[rule] - start),
+                                   static_cast<std::uint8_t>(length)}};
+  };
+  std::vector<window> shapes;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule] || alone[rule]) continue;
+    const window shape = window_of(rule).second;
+    if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end()) continue;
+    // Each shape costs a look-up at every rare byte of a text.
+    if (shapes.size() == max_window_shapes) return false;
+    shapes.push_back(shape);
+  }
+  rare_index_ = gram_index(filed, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.empty() || repeated_[rule] || alone[rule]) continue;
+      const auto [start, shape] = window_of(rule);
+      add(gram_index::entry{window_gram(literal.data() + start, shape),
+                            anchor_of(literal, rule, start)});
+    }
+  });
+  rare_bytes_ = std::move(ranges);
+  window_shapes_ = std::move(shapes);
+  return true;
 }
 
 void literal_set_filter::join_repeated_literals() {
@@ -303,6 +397,18 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
   for (const std::uint32_t rule : searched_alone_) {
     if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
       report(rule, first_rule, candidates);
+    }
+  }
+  if (rare_bytes_ && found < wanted) {
+    // Most texts hold few of the rare bytes: each is looked up in every window shape.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (std::size_t at = rare_bytes_->find(bytes, 0, size); at < size && found < wanted;
+         at = rare_bytes_->find(bytes, at + 1, size)) {
+      for (const window shape : window_shapes_) {
+        if (shape.before > at || size - (at - shape.before) < shape.length) continue;
+        const std::size_t start = at - shape.before;
+        rare_index_.visit(window_gram(data + start, shape), check_each(start));
+      }
     }
   }
   if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
