@@ -108,8 +108,10 @@ int commonness(unsigned char byte) {
   if (byte >= 0xE3 && byte <= 0xE9) return 4;
   return 2;
 }
-// Bytes this common are not worth searching for on their own.
+// Bytes this common are not worth searching for on their own; nor, for a few literals that
+// a search of their own finds well, bytes more common than these.
 constexpr int rare_enough = 3;
+constexpr int rare_enough_for_few = 2;
 // How many bytes around its rare byte a literal is filed under, and how many of them
 // stand before it at most.
 constexpr std::size_t window_bytes = 8;
@@ -175,10 +177,17 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       searched_alone_.push_back(rule);
     }
   }
-  if (all_alone) return;
+  if (all_alone) {
+    // Unless they all hold a byte that is rare indeed: one search for those bytes then serves
+    // them all, where a search of each would wake at every character that ends like it.
+    if (file_under_rare_bytes(std::vector<bool>(literals_.size()), rare_enough_for_few)) {
+      searched_alone_.clear();
+    }
+    return;
+  }
   std::vector<bool> alone(literals_.size());
   for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
-  if (file_under_rare_bytes(alone)) return;
+  if (file_under_rare_bytes(alone, rare_enough)) return;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -262,7 +271,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   });
 }
 
-bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone) {
+bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, int most_common) {
   // Each literal at its rarest byte, the last one of those: numbered keys differ most at the
   // end of their number.
   std::vector<std::uint32_t> rare_at(literals_.size());
@@ -271,12 +280,12 @@ bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone) {
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule] || alone[rule]) continue;
-    int rarest = rare_enough + 1;
+    int rarest = most_common + 1;
     for (std::size_t at = 0; at < literal.size(); ++at) {
       const int c = commonness(static_cast<unsigned char>(literal[at]));
       if (c <= rarest) rarest = c, rare_at[rule] = static_cast<std::uint32_t>(at);
     }
-    if (rarest > rare_enough) return false;
+    if (rarest > most_common) return false;
     searched[static_cast<unsigned char>(literal[rare_at[rule]])] = true;
     ++filed;
   }

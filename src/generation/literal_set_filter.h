@@ -153,8 +153,9 @@ class literal_set_filter {
   // When every literal holds a byte that is rare in text, and those bytes are of few kinds,
   // files each literal under the window around its rare byte: a text is then searched for
   // those bytes alone, many at a time. Returns false, filing nothing, where that does not
-  // hold. Literals searched for alone are left out.
-  bool file_under_rare_bytes(const std::vector<bool>& alone);
+  // hold. Literals searched for alone are left out; a byte is rare when its commonness (see
+  // the .cc) is at most `most_common`.
+  bool file_under_rare_bytes(const std::vector<bool>& alone, int most_common);
   // Finds rules whose literal an earlier rule has too, and lists them after that rule.
   void join_repeated_literals();
   // Reports rule `first` and the rules listed after it, those from `first_rule` on.

@@ -147,7 +147,9 @@ TEST(literal_set_filter, finds_literals_by_their_rare_bytes) {
   short_ends.push_back("#");
   std::vector<std::string> many;
   for (int i = 0; i < 70000; ++i) many.push_back(numbered("【語%06d】", i * 7));
-  for (const auto* literals : {&prefix_keys, &short_ends, &many}) {
+  // Few enough to be searched for one by one, but by their rare bytes all at once.
+  std::vector<std::string> few = {"〈句400〉", "第7章", "〈句400〉"};
+  for (const auto* literals : {&prefix_keys, &short_ends, &many, &few}) {
     SCOPED_TRACE("literals from «" + literals->front() + "»");
     check_against_plain_search(*literals, literals == &many ? 60 : 400, true);
   }
