@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then the Windows build's
+# Installs what is missing, builds everything and runs every test; then the tests of the UTF-8
+# check and the literal filter once more without their SSE2 paths; then the Windows build's
 # tests under Wine; then the same tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzz run of every fuzz target (20 seconds each).
 # Any failure stops it with a non-zero status.
@@ -9,6 +10,7 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+scripts/test-portable.sh
 scripts/test-windows.sh
 scripts/sanitize.sh
 scripts/fuzz.sh 20
