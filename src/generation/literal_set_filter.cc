@@ -319,6 +319,10 @@ bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, i
                             anchor_of(literal, rule, start)});
     }
   });
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule] || alone[rule]) continue;
+    furthest_rare_byte_ = std::max<std::size_t>(furthest_rare_byte_, rare_at[rule]);
+  }
   rare_bytes_ = std::move(ranges);
   window_shapes_ = std::move(shapes);
   return true;
@@ -369,23 +373,53 @@ void literal_set_filter::report(std::uint32_t first, std::uint32_t first_rule,
   }
 }
 
-bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
-                               std::uint32_t first_rule,
-                               std::vector<std::uint32_t>& candidates) const {
-  if (last_rule_[where.literal] < first_rule || where.offset > at) return false;
+bool literal_set_filter::occurs_at(std::string_view text, std::size_t at,
+                                   gram_index::anchor where) const {
+  if (where.offset > at) return false;
   const std::size_t start = at - where.offset;
   if (where.length > text.size() - start) return false;
   if (load_tail(text.data() + start, where.length) != where.tail) return false;
-  if (seen_[where.literal]) return false;
   // The gram and the tail agree; only a literal longer than both needs a full comparison.
-  if (where.length > tail_bytes &&
-      std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
-    return false;
-  }
+  return where.length <= tail_bytes ||
+         std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) == 0;
+}
+
+bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+                               std::uint32_t first_rule,
+                               std::vector<std::uint32_t>& candidates) const {
+  if (last_rule_[where.literal] < first_rule || seen_[where.literal]) return false;
+  if (!occurs_at(text, at, where)) return false;
   seen_[where.literal] = 1;
   marked_.push_back(where.literal);
   report(where.literal, first_rule, candidates);
   return true;
+}
+
+std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
+  // Without rare bytes to search for, telling where the first literal stands would cost as
+  // much as finding them all.
+  if (!always_.empty() || !short_index_.empty() || !long_index_.empty()) return 0;
+  std::size_t first = text.size();
+  // Each literal searched for alone is looked for in a stretch that doubles until one is
+  // found, so that the search ends not far past the first of them.
+  for (std::size_t stretch = 256; !searched_alone_.empty() && first == text.size(); stretch *= 2) {
+    const std::size_t end = std::min(text.size(), stretch);
+    for (const std::uint32_t rule : searched_alone_) {
+      const std::string_view literal = literals_[rule];
+      first = std::min(
+          first,
+          find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)), literal, 0));
+    }
+    if (end == text.size()) break;
+  }
+  if (!rare_bytes_) return first;
+  // Where the first rare byte stands, less the furthest a rare byte stands in its literal:
+  // no literal can start before. The hit itself is not checked, so that a text full of keys
+  // costs little more than one search of its own.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t search_end = std::min(text.size(), first + furthest_rare_byte_ + 1);
+  const std::size_t at = rare_bytes_->find(bytes, 0, search_end);
+  return at < search_end ? std::min(first, at - std::min(at, furthest_rare_byte_)) : first;
 }
 
 void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates,

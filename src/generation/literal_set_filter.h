@@ -128,6 +128,12 @@ class literal_set_filter {
   void find(std::string_view text, std::vector<std::uint32_t>& candidates,
             std::uint32_t first_rule = 0) const;
 
+  /// Where the first literal occurs in `text`, or text.size() when none does. May answer
+  /// earlier: near the first rare byte where rare bytes are searched for, and 0 where
+  /// finding out would cost as much as a search with find. A text may be passed over up to
+  /// the answer.
+  [[nodiscard]] std::size_t first_occurrence(std::string_view text) const;
+
   [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
 
   /// Whether texts are searched for the literals' rare bytes (see file_under_rare_bytes)
@@ -143,6 +149,8 @@ class literal_set_filter {
   };
 
  private:
+  // Whether the literal of `where` occurs in `text` with its gram at `at`.
+  bool occurs_at(std::string_view text, std::size_t at, gram_index::anchor where) const;
   // Reports the literal of `where` if it occurs in `text` with its gram at `at` and is the
   // literal of a rule from `first_rule` on; returns whether it was new.
   bool check(std::string_view text, std::size_t at, gram_index::anchor where,
@@ -182,6 +190,7 @@ class literal_set_filter {
   gram_index rare_index_;
   static constexpr std::size_t max_window_shapes = 8;
   std::vector<window> window_shapes_;
+  std::size_t furthest_rare_byte_ = 0;  ///< the furthest a rare byte stands in its literal
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed

@@ -68,6 +68,8 @@ class line_buffer {
   [[nodiscard]] iterator end() const { return iterator(text_, text_.size()); }
 
   [[nodiscard]] bool empty() const { return text_.empty(); }
+  /// Every line, one after another: what each line is a view into.
+  [[nodiscard]] std::string_view text() const { return text_; }
   /// The number of lines and line i: these need the index of where lines end, which is made
   /// on first use; a single walk through the lines does without.
   [[nodiscard]] std::size_t size() const { return line_ends().size(); }

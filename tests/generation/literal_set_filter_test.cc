@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -77,7 +78,18 @@ void check_against_plain_search(const std::vector<std::string>& literals, int te
   ASSERT_EQ(filter.searches_rare_bytes(), searches_rare_bytes);
   std::mt19937 random(20261);
   std::vector<std::uint32_t> candidates;
-  for (const std::string& text : texts_from(literals, random, text_count)) {
+  const std::vector<std::string> texts = texts_from(literals, random, text_count);
+  // Where the first literal stands, in texts short and long: never later.
+  std::string all_texts;
+  for (const std::string& text : texts) all_texts += text;
+  for (std::size_t from = 0; from < all_texts.size(); from += 1 + all_texts.size() / 50) {
+    const std::string text = all_texts.substr(from, from % 3 == 0 ? std::string::npos : 300);
+    std::size_t first = text.size();
+    for (const std::string& literal : literals) first = std::min(first, text.find(literal));
+    SCOPED_TRACE("first occurrence in «" + text + "»");
+    ASSERT_LE(filter.first_occurrence(text), first);
+  }
+  for (const std::string& text : texts) {
     for (std::uint32_t first_rule : {0u, static_cast<std::uint32_t>(random() % literals.size())}) {
       SCOPED_TRACE("text «" + text + "» from rule " + std::to_string(first_rule));
       filter.find(text, candidates, first_rule);
