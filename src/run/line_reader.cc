@@ -1,8 +1,9 @@
 #include "line_reader.h"
 
+#include <array>
 #include <cstdio>
-#include <cstring>
 
+#include "byte_range_search.h"
 #include "diagnostic.h"
 #include "encoding_hint.h"
 #include "utf8_skip.h"
@@ -11,6 +12,12 @@ namespace sakubun {
 namespace {
 
 [[nodiscard]] bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+[[nodiscard]] byte_ranges only(unsigned char byte) {
+  std::array<bool, 256> members{};
+  members[byte] = true;
+  return *byte_ranges::of(members);
+}
 
 // Where a line ending starts, and how many bytes it takes (0 when `at` holds none).
 [[nodiscard]] std::size_t line_ending_length(std::string_view text, std::size_t at) {
@@ -26,6 +33,13 @@ namespace {
 }
 
 }  // namespace
+
+std::size_t find_line_feed(std::string_view text, std::size_t from) {
+  static const byte_ranges line_feed = only('\n');
+  const std::size_t at =
+      line_feed.find(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
+  return at < text.size() ? at : std::string_view::npos;
+}
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -99,7 +113,11 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
   // Only LF ends a line: the text is in its final form already.
-  if (std::memchr(text_.data(), '\r', text_.size()) == nullptr) return;
+  static const byte_ranges carriage_return = only('\r');
+  if (carriage_return.find(reinterpret_cast<const unsigned char*>(text_.data()), 0, text_.size()) ==
+      text_.size()) {
+    return;
+  }
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {
