@@ -13,11 +13,27 @@ namespace {
 
 [[nodiscard]] bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-[[nodiscard]] byte_ranges only(unsigned char byte) {
-  std::array<bool, 256> members{};
-  members[byte] = true;
-  return *byte_ranges::of(members);
+// Where `byte` first stands in `text` from `from` on, or npos. On Windows our own search:
+// the C runtime that Windows programs get under Wine looks at a byte at a time. Elsewhere
+// the C library's own search is the faster one.
+#ifdef _WIN32
+template <char byte>
+[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
+  static const byte_ranges set = [] {
+    std::array<bool, 256> members{};
+    members[static_cast<unsigned char>(byte)] = true;
+    return *byte_ranges::of(members);
+  }();
+  const std::size_t at =
+      set.find(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
+  return at < text.size() ? at : std::string_view::npos;
 }
+#else
+template <char byte>
+[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
+  return text.find(byte, from);
+}
+#endif
 
 // Where a line ending starts, and how many bytes it takes (0 when `at` holds none).
 [[nodiscard]] std::size_t line_ending_length(std::string_view text, std::size_t at) {
@@ -35,10 +51,7 @@ namespace {
 }  // namespace
 
 std::size_t find_line_feed(std::string_view text, std::size_t from) {
-  static const byte_ranges line_feed = only('\n');
-  const std::size_t at =
-      line_feed.find(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
-  return at < text.size() ? at : std::string_view::npos;
+  return find_byte<'\n'>(text, from);
 }
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
@@ -113,11 +126,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
   // Only LF ends a line: the text is in its final form already.
-  static const byte_ranges carriage_return = only('\r');
-  if (carriage_return.find(reinterpret_cast<const unsigned char*>(text_.data()), 0, text_.size()) ==
-      text_.size()) {
-    return;
-  }
+  if (find_byte<'\r'>(text_, 0) == std::string::npos) return;
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {

@@ -10,8 +10,8 @@
 
 namespace sakubun {
 
-/// Where the first LF stands in `text` from `from` on, or npos. Our own search rather than
-/// memchr: the C runtime that Windows programs get under Wine searches a byte at a time.
+/// Where the first LF stands in `text` from `from` on, or npos: memchr but on Windows,
+/// where the C runtime that programs get under Wine searches a byte at a time.
 [[nodiscard]] std::size_t find_line_feed(std::string_view text, std::size_t from);
 
 /// The first place where bytes stop being valid UTF-8.
