@@ -55,8 +55,8 @@ std::size_t skip_blocks(const unsigned char* data, std::size_t from, std::size_t
     const std::uint32_t lead4 = high & mask(at_least(a, 0xF0 - 256), at_least(b, 0xF0 - 256));
     const std::uint32_t beyond = high & mask(at_least(a, 0xF4 - 256), at_least(b, 0xF4 - 256));
     if ((beyond | mask(uncommon(a), uncommon(b))) != 0) break;
-    const std::uint64_t due = std::uint64_t{lead} << 1 | std::uint64_t{lead34} << 2 |
-                              std::uint64_t{lead4} << 3 | carried;
+    const std::uint64_t due =
+        std::uint64_t{lead} << 1 | std::uint64_t{lead34} << 2 | std::uint64_t{lead4} << 3 | carried;
     if (static_cast<std::uint32_t>(due) != (high & ~lead)) break;
     carried = static_cast<std::uint32_t>(due >> 32);
     at += 32;
