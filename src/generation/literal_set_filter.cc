@@ -97,17 +97,27 @@ class gram_counts {
 // ASCII punctuation are rare in prose, so a key's number or bracket is what a text is
 // searched for. Continuation bytes are common, but spread over 64 values; the lead bytes of
 // kana and of the common kanji stand at every third byte of Japanese.
-int commonness(unsigned char byte) {
+constexpr std::uint8_t commonness_of(unsigned char byte) {
   if (byte >= '0' && byte <= '9') return 1;
   if (byte < 0x20) return byte == '\t' || byte == '\n' || byte == '\r' ? 3 : 1;
   if (byte < 0x80) {
     if (byte == ' ' || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return 3;
-    return std::strchr(",.'\"-()?:!", byte) != nullptr ? 2 : 1;
+    return std::string_view(",.'\"-()?:!").find(static_cast<char>(byte)) != std::string_view::npos
+               ? 2
+               : 1;
   }
   if (byte < 0xC0) return 3;
   if (byte >= 0xE3 && byte <= 0xE9) return 4;
   return 2;
 }
+// As a table: a million keys are looked at byte by byte.
+constexpr std::array<std::uint8_t, 256> commonness = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[byte] = commonness_of(static_cast<unsigned char>(byte));
+  }
+  return table;
+}();
 // Bytes this common are not worth searching for on their own; nor, for a few literals that
 // a search of their own finds well, bytes more common than these.
 constexpr int rare_enough = 3;
@@ -282,7 +292,7 @@ bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, i
     if (literal.empty() || repeated_[rule] || alone[rule]) continue;
     int rarest = most_common + 1;
     for (std::size_t at = 0; at < literal.size(); ++at) {
-      const int c = commonness(static_cast<unsigned char>(literal[at]));
+      const int c = commonness[static_cast<unsigned char>(literal[at])];
       if (c <= rarest) rarest = c, rare_at[rule] = static_cast<std::uint32_t>(at);
     }
     if (rarest > most_common) return false;
