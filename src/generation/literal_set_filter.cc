@@ -454,15 +454,14 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
   }
   if (rare_bytes_ && found < wanted) {
     // Most texts hold few of the rare bytes: each is looked up in every window shape.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (std::size_t at = rare_bytes_->find(bytes, 0, size); at < size && found < wanted;
-         at = rare_bytes_->find(bytes, at + 1, size)) {
+    rare_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
       for (const window shape : window_shapes_) {
         if (shape.before > at || size - (at - shape.before) < shape.length) continue;
         const std::size_t start = at - shape.before;
         rare_index_.visit(window_gram(data + start, shape), check_each(start));
       }
-    }
+      return found < wanted;
+    });
   }
   if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
     // Grams of three bytes only, the common case: one look-up at each position.

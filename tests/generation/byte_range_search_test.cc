@@ -1,5 +1,5 @@
 // The search for a set of bytes, many at a time, must stop exactly where the byte-by-byte
-// search does, for every set it accepts.
+// search does, and visit the same members, for every set it accepts.
 #include "byte_range_search.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ std::array<bool, 256> members_of(std::initializer_list<std::pair<int, int>> rang
   return members;
 }
 
-TEST(byte_ranges, finds_the_first_member_as_a_plain_search_does) {
+TEST(byte_ranges, finds_the_members_as_a_plain_search_does) {
   // Ranges at the ends of the byte values and across the sign of a signed byte.
   const std::array<bool, 256> sets[] = {
       members_of({{'0', '9'}}),
@@ -51,6 +51,20 @@ TEST(byte_ranges, finds_the_first_member_as_a_plain_search_does) {
                    std::to_string(from));
       ASSERT_EQ(set->find(text.data(), from, text.size()), expected);
       ASSERT_EQ(set->find_bytewise(text.data(), from, text.size()), expected);
+
+      // Every member in order, up to the call that asks for no more (the one at `from` or
+      // after it).
+      std::vector<std::size_t> members_expected;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        if (members[text[at]]) members_expected.push_back(at);
+        if (members[text[at]] && at >= from) break;
+      }
+      std::vector<std::size_t> visited;
+      set->for_each(text.data(), text.size(), [&](std::size_t at) {
+        visited.push_back(at);
+        return at < from;
+      });
+      ASSERT_EQ(visited, members_expected);
     }
   }
 }
