@@ -133,5 +133,32 @@ def regex(rng, word_keys=200, phrase_keys=200, frame_lines=20_000):
     return _variants("regex", words, phrases, phrase_keys, frame, frame_lines)
 
 
+def prefix(rng, word_keys=50, phrase_keys=200, frame_lines=200_000):
+    """A long frame whose phrase keys all share their first characters (〈句0〉 … 〈句199〉), about
+    one key every two lines: what a search that wakes on the first byte of every key finds
+    everywhere in Japanese text. Doubled: phrase keys that occur nowhere, over the same
+    occurrences. Absent: one phrase key that occurs nowhere, what a run costs when nothing is
+    to be done."""
+    words = _literal_words(rng, word_keys, 2, 10)
+    deck = Deck(rng, [k for k, _ in words])
+
+    def phrase():
+        return "".join(deck.deal() + rng.choice(PARTICLES) for _ in range(rng.randint(1, 3))) + \
+            rng.choice(VERBS)
+
+    phrases = [(f"〈句{j}〉", [phrase() for _ in range(rng.randint(3, 10))])
+               for j in range(2 * phrase_keys)]
+    occurrences = Deck(rng, [k for k, _ in phrases[:phrase_keys]])
+    frame = _frame(rng, frame_lines, occurrences, [0, 1], (2, 5))
+    return {
+        "prefix": Variant(words, phrases[:phrase_keys], frame),
+        "prefix-keys2": Variant(words, phrases, frame),
+        # Its one phrase holds every word key, so that the words are all applied as before.
+        "prefix-absent": Variant(
+            words, [(f"〈句{2 * phrase_keys}〉", ["".join(k + "の" for k, _ in words) + "見た"])], frame),
+    }
+
+
 # Each shape with the seed that makes it; the corpus is the same on every machine.
-SHAPES = {"grammar": (grammar, 20261), "book": (book, 20262), "regex": (regex, 20263)}
+SHAPES = {"grammar": (grammar, 20261), "book": (book, 20262), "regex": (regex, 20263),
+          "prefix": (prefix, 20264)}

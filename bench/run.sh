@@ -3,7 +3,7 @@
 # corpus the median wall time, the peak resident memory and the input size, with the growth
 # ratios and limits that the program is held to, each marked pass or FAIL.
 #
-#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex, keys (default: all four)
+#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex, prefix, keys (default: all)
 #
 # Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
 # an older build for comparison) and writes the corpora into bench/corpus/ when they are
@@ -27,7 +27,7 @@ while getopts "n:h" option; do
 done
 shift $((OPTIND - 1))
 shapes=("$@")
-[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex keys)
+[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex prefix keys)
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -n wants a positive number" >&2; exit 2; }
 variants=()
 for shape in "${shapes[@]}"; do
@@ -35,8 +35,9 @@ for shape in "${shapes[@]}"; do
     grammar) variants+=(grammar grammar-keys2) ;;
     book) variants+=(book book-keys2 book-frame2) ;;
     regex) variants+=(regex regex-keys2 regex-frame2) ;;
+    prefix) variants+=(prefix prefix-keys2 prefix-absent) ;;
     keys) variants+=(words-100k words-1m phrases-100k phrases-1m) ;;
-    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, keys)" >&2; exit 2 ;;
+    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, prefix, keys)" >&2; exit 2 ;;
   esac
 done
 
@@ -126,7 +127,7 @@ time_cat() {
 for name in "${variants[@]}"; do
   echo "timing $name ..." >&2
   time_program "$name"
-  [ "$name" != book ] || time_cat book
+  [ "$name" != book ] && [ "$name" != prefix ] || time_cat "$name"
 done
 
 # --- the table -------------------------------------------------------------------------
@@ -136,6 +137,11 @@ verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit ? "pass" : "FA
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # The target of a corpus as "<what>\t<value>\t<limit>", met when value <= limit.
+# floor_ratio SHAPE LIMIT: the run against the cat I/O floor of SHAPE's frame.
+floor_ratio() {
+  [ -z "${wall_us[cat-$1]:-}" ] ||
+    printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-$1]}")" "$2"
+}
 run_time() { printf '%s\t%s\t%s\n' "run time, s" "$(awk -v us="$1" 'BEGIN {printf "%.2f", us / 1e6}')" "$2"; }
 target_of() {
   local name=$1 base=${1%-*}
@@ -143,8 +149,11 @@ target_of() {
     grammar) run_time "${wall_us[$name]}" 1 ;;
     words-1m | phrases-1m) run_time "${wall_us[$name]}" 2 ;;
     words-100k | phrases-100k) run_time "${wall_us[$name]}" 0.25 ;;
-    book) [ -z "${wall_us[cat-book]:-}" ] ||
-      printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-book]}")" 4 ;;
+    book) floor_ratio book 4 ;;
+    prefix) floor_ratio prefix 2 ;;
+    prefix-absent) floor_ratio prefix 1.3 ;;
+    prefix-keys2) [ -z "${wall_us[prefix]:-}" ] ||
+      printf '%s\t%s\t%s\n' "x prefix time" "$(ratio "${wall_us[$name]}" "${wall_us[prefix]}")" 1.2 ;;
     *-keys2) [ -z "${wall_us[$base]:-}" ] ||
       printf '%s\t%s\t%s\n' "x $base time" "$(ratio "${wall_us[$name]}" "${wall_us[$base]}")" 1.5 ;;
     *-frame2) [ -z "${wall_us[$base]:-}" ] ||
@@ -177,8 +186,8 @@ for name in "${variants[@]}"; do
   row "$name" "$(mb "$input")" "$(seconds "${wall_us[$name]}")" "($(seconds "${cpu_us[$name]}"))" \
     "$(mb "$rss")" "$(mb "$limit")" \
     "$(verdict "$rss" "$limit")" "$what" "$value" "$bound" "${value:+$(verdict "$value" "$bound")}"
-  if [ "$name" = book ] && [ -n "${wall_us[cat-book]:-}" ]; then
-    row "  cat floor" "$(mb "$(wc -c <"$dir/$frame_file")")" "$(seconds "${wall_us[cat-book]}")" \
+  if [ -n "${wall_us[cat-$name]:-}" ]; then
+    row "  cat floor" "$(mb "$(wc -c <"$dir/$frame_file")")" "$(seconds "${wall_us[cat-$name]}")" \
       "" "" "" "" "cat >file + >/dev/null" "" "" ""
   fi
 done

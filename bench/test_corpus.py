@@ -45,6 +45,9 @@ class FullSizeCorpora(unittest.TestCase):
             ("regex", 200, (2, 6), 200, (3, 6), 20_000),
             ("regex-keys2", 200, (2, 6), 400, (3, 6), 20_000),
             ("regex-frame2", 200, (2, 6), 200, (3, 6), 40_000),
+            ("prefix", 50, (2, 10), 200, (3, 10), 200_000),
+            ("prefix-keys2", 50, (2, 10), 400, (3, 10), 200_000),
+            ("prefix-absent", 50, (2, 10), 1, (1, 1), 200_000),
         ]
         self.assertEqual(sorted(self.variants), sorted(case[0] for case in cases))
         for name, words, word_range, phrases, phrase_range, lines in cases:
@@ -53,8 +56,9 @@ class FullSizeCorpora(unittest.TestCase):
                 self.assertEqual((len(v.words), len(v.phrases), len(v.frame)), (words, phrases, lines))
                 self.assertTrue(all(word_range[0] <= len(a) <= word_range[1] for _, a in v.words))
                 self.assertTrue(all(phrase_range[0] <= len(a) <= phrase_range[1] for _, a in v.phrases))
-        book_bytes = sum(len(line.encode()) + 1 for line in self.variants["book"].frame)
-        self.assertTrue(18e6 < book_bytes < 22e6, book_bytes)
+        for name in ("book", "prefix"):
+            frame_bytes = sum(len(line.encode()) + 1 for line in self.variants[name].frame)
+            self.assertTrue(18e6 < frame_bytes < 22e6, (name, frame_bytes))
 
     def test_grammar_phrases_hold_several_word_keys(self):
         for _, phrases in self.variants["grammar"].phrases:
@@ -73,14 +77,25 @@ class FullSizeCorpora(unittest.TestCase):
                     self.assertEqual(frame2.frame[:len(base.frame)], base.frame)
 
     def test_every_key_is_valid_and_occurs_where_it_is_applied(self):
+        # The phrase keys from this one on are meant to occur nowhere in the frame.
+        first_absent = {"prefix-keys2": 200, "prefix-absent": 0}
         for name, v in self.variants.items():
             with self.subTest(variant=name):
                 phrase_text = "\n".join(p for _, alternatives in v.phrases for p in alternatives)
                 frame_text = "\n".join(v.frame)
                 for key, _ in v.words:
                     self.assertIsNotNone(re.search(key, phrase_text), key)
-                for key, _ in v.phrases:
+                absent_from = first_absent.get(name, len(v.phrases))
+                for key, _ in v.phrases[:absent_from]:
                     self.assertIsNotNone(re.search(key, frame_text), key)
+                for key, _ in v.phrases[absent_from:]:
+                    self.assertIsNone(re.search(key, frame_text), key)
+
+    def test_prefix_keys_share_their_start_and_come_every_other_line(self):
+        v = self.variants["prefix"]
+        self.assertEqual({key[:2] for key, _ in v.phrases}, {"〈句"})
+        occurrences = sum(line.count("〈句") for line in v.frame)
+        self.assertTrue(0.4 < occurrences / len(v.frame) < 0.6, occurrences)
 
     def test_definitions_survive_the_file_format(self):
         # A ":" anywhere or a "," inside an alternative would change the tables the program reads.

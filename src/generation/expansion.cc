@@ -150,8 +150,10 @@ bool phrase_key_matched(const expansion_table& expansions, std::size_t i) {
          expansions.rewriter->has_matched(i);
 }
 
-void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
-                           substitution_engine& engine, expansion_observer* observer) {
+namespace {
+
+// The phrase keys with their expansions, made on first use for `engine`.
+substitution_sequence& rewriter_of(const expansion_table& expansions, substitution_engine& engine) {
   if (!expansions.rewriter || expansions.rewriter_engine != &engine) {
     expansions.rewriter = std::make_shared<substitution_sequence>(
         engine, expansions.entries.size(), [&](std::size_t p) {
@@ -161,11 +163,24 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
         });
     expansions.rewriter_engine = &engine;
   }
+  return *expansions.rewriter;
+}
+
+}  // namespace
+
+std::size_t first_possible_rewrite(std::string_view lines, const expansion_table& expansions,
+                                   substitution_engine& engine) {
+  return rewriter_of(expansions, engine).first_possible_match(lines);
+}
+
+void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
+                           substitution_engine& engine, expansion_observer* observer) {
+  substitution_sequence& rewriter = rewriter_of(expansions, engine);
   const std::size_t max_growth = engine.limits().max_growth;
-  expansions.rewriter->observe(observer);
+  rewriter.observe(observer);
   if (observer != nullptr) observer->line_started(text);
   try {
-    expansions.rewriter->apply(text, grown_size_limit(text.size(), max_growth));
+    rewriter.apply(text, grown_size_limit(text.size(), max_growth));
   } catch (const substitution_sequence_error& error) {
     const expansion_entry& entry = expansions.entries[error.rule()];
     throw expansion_error(

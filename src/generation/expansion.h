@@ -148,4 +148,12 @@ class expansion_error : public std::runtime_error {
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
                            substitution_engine& engine, expansion_observer* observer = nullptr);
 
+/// Where in `lines` (frame lines one after another) a phrase key may first match, or
+/// lines.size() when none can: rewrite_line leaves every line wholly before it as it is. May
+/// answer earlier, down to 0 (always before the first line has been rewritten), where
+/// finding out would cost as much as rewriting.
+[[nodiscard]] std::size_t first_possible_rewrite(std::string_view lines,
+                                                 const expansion_table& expansions,
+                                                 substitution_engine& engine);
+
 }  // namespace sakubun

@@ -1,11 +1,14 @@
 #include "literal_set_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
+#include "byte_range_search.h"
 #include "substitution_internals.h"
 
 namespace sakubun {
@@ -90,6 +93,55 @@ class gram_counts {
   std::vector<std::uint8_t> counts_;
 };
 
+// How common a byte is in running text, Japanese or not; lower is rarer. Digits and most
+// ASCII punctuation are rare in prose, so a key's number or bracket is what a text is
+// searched for. Continuation bytes are common, but spread over 64 values; the lead bytes of
+// kana and of the common kanji stand at every third byte of Japanese.
+constexpr std::uint8_t commonness_of(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return 1;
+  if (byte < 0x20) return byte == '\t' || byte == '\n' || byte == '\r' ? 3 : 1;
+  if (byte < 0x80) {
+    if (byte == ' ' || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return 3;
+    return std::string_view(",.'\"-()?:!").find(static_cast<char>(byte)) != std::string_view::npos
+               ? 2
+               : 1;
+  }
+  if (byte < 0xC0) return 3;
+  if (byte >= 0xE3 && byte <= 0xE9) return 4;
+  return 2;
+}
+// As a table: a million keys are looked at byte by byte.
+constexpr std::array<std::uint8_t, 256> commonness = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[byte] = commonness_of(static_cast<unsigned char>(byte));
+  }
+  return table;
+}();
+// Bytes this common are not worth searching for on their own; nor, for a few literals that
+// a search of their own finds well, bytes more common than these.
+constexpr int rare_enough = 3;
+constexpr int rare_enough_for_few = 2;
+// How many bytes around its rare byte a literal is filed under, and how many of them
+// stand before it at most.
+constexpr std::size_t window_bytes = 8;
+constexpr std::size_t window_before = 3;
+
+// Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
+// that windows of different shapes are filed apart.
+std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
+  std::uint64_t gram = 0;
+  if (shape.length == 8) {
+    std::memcpy(&gram, at, sizeof gram);
+    if constexpr (std::endian::native == std::endian::big) gram = __builtin_bswap64(gram);
+  } else {
+    for (std::size_t k = 0; k < shape.length; ++k) {
+      gram |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+    }
+  }
+  return gram + (shape.before * 8 + shape.length) * 0xC2B2AE3D27D4EB4Fu;
+}
+
 }  // namespace
 
 std::uint32_t load_tail(const char* at, std::size_t length) {
@@ -135,9 +187,17 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       searched_alone_.push_back(rule);
     }
   }
-  if (all_alone) return;
+  if (all_alone) {
+    // Unless they all hold a byte that is rare indeed: one search for those bytes then serves
+    // them all, where a search of each would wake at every character that ends like it.
+    if (file_under_rare_bytes(std::vector<bool>(literals_.size()), rare_enough_for_few)) {
+      searched_alone_.clear();
+    }
+    return;
+  }
   std::vector<bool> alone(literals_.size());
   for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
+  if (file_under_rare_bytes(alone, rare_enough)) return;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
     if (literal.size() < short_gram_bytes) {
@@ -221,6 +281,63 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   });
 }
 
+bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, int most_common) {
+  // Each literal at its rarest byte, the last one of those: numbered keys differ most at the
+  // end of their number.
+  std::vector<std::uint32_t> rare_at(literals_.size());
+  std::array<bool, 256> searched{};
+  std::size_t filed = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::string_view literal = literals_[rule];
+    if (literal.empty() || repeated_[rule] || alone[rule]) continue;
+    int rarest = most_common + 1;
+    for (std::size_t at = 0; at < literal.size(); ++at) {
+      const int c = commonness[static_cast<unsigned char>(literal[at])];
+      if (c <= rarest) rarest = c, rare_at[rule] = static_cast<std::uint32_t>(at);
+    }
+    if (rarest > most_common) return false;
+    searched[static_cast<unsigned char>(literal[rare_at[rule]])] = true;
+    ++filed;
+  }
+  std::optional<byte_ranges> ranges = byte_ranges::of(searched);
+  if (!ranges) return false;
+  // The window of a literal: window_bytes of it (all when shorter), with up to
+  // window_before before its rare byte.
+  auto window_of = [&](std::uint32_t rule) {
+    const std::size_t size = literals_[rule].size();
+    const std::size_t length = std::min(size, window_bytes);
+    const std::size_t start = std::min(
+        rare_at[rule] - std::min<std::size_t>(rare_at[rule], window_before), size - length);
+    return std::pair{start, window{static_cast<std::uint8_t>(rare_at[rule] - start),
+                                   static_cast<std::uint8_t>(length)}};
+  };
+  std::vector<window> shapes;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule] || alone[rule]) continue;
+    const window shape = window_of(rule).second;
+    if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end()) continue;
+    // Each shape costs a look-up at every rare byte of a text.
+    if (shapes.size() == max_window_shapes) return false;
+    shapes.push_back(shape);
+  }
+  rare_index_ = gram_index(filed, [&](auto&& add) {
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.empty() || repeated_[rule] || alone[rule]) continue;
+      const auto [start, shape] = window_of(rule);
+      add(gram_index::entry{window_gram(literal.data() + start, shape),
+                            anchor_of(literal, rule, start)});
+    }
+  });
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule] || alone[rule]) continue;
+    furthest_rare_byte_ = std::max<std::size_t>(furthest_rare_byte_, rare_at[rule]);
+  }
+  rare_bytes_ = std::move(ranges);
+  window_shapes_ = std::move(shapes);
+  return true;
+}
+
 void literal_set_filter::join_repeated_literals() {
   repeated_.assign(literals_.size(), false);
   last_rule_.assign(literals_.size(), none);
@@ -266,23 +383,53 @@ void literal_set_filter::report(std::uint32_t first, std::uint32_t first_rule,
   }
 }
 
-bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
-                               std::uint32_t first_rule,
-                               std::vector<std::uint32_t>& candidates) const {
-  if (last_rule_[where.literal] < first_rule || where.offset > at) return false;
+bool literal_set_filter::occurs_at(std::string_view text, std::size_t at,
+                                   gram_index::anchor where) const {
+  if (where.offset > at) return false;
   const std::size_t start = at - where.offset;
   if (where.length > text.size() - start) return false;
   if (load_tail(text.data() + start, where.length) != where.tail) return false;
-  if (seen_[where.literal]) return false;
   // The gram and the tail agree; only a literal longer than both needs a full comparison.
-  if (where.length > tail_bytes &&
-      std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) != 0) {
-    return false;
-  }
+  return where.length <= tail_bytes ||
+         std::memcmp(text.data() + start, literals_[where.literal].data(), where.length) == 0;
+}
+
+bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index::anchor where,
+                               std::uint32_t first_rule,
+                               std::vector<std::uint32_t>& candidates) const {
+  if (last_rule_[where.literal] < first_rule || seen_[where.literal]) return false;
+  if (!occurs_at(text, at, where)) return false;
   seen_[where.literal] = 1;
   marked_.push_back(where.literal);
   report(where.literal, first_rule, candidates);
   return true;
+}
+
+std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
+  // Without rare bytes to search for, telling where the first literal stands would cost as
+  // much as finding them all.
+  if (!always_.empty() || !short_index_.empty() || !long_index_.empty()) return 0;
+  std::size_t first = text.size();
+  // Each literal searched for alone is looked for in a stretch that doubles until one is
+  // found, so that the search ends not far past the first of them.
+  for (std::size_t stretch = 256; !searched_alone_.empty() && first == text.size(); stretch *= 2) {
+    const std::size_t end = std::min(text.size(), stretch);
+    for (const std::uint32_t rule : searched_alone_) {
+      const std::string_view literal = literals_[rule];
+      first = std::min(
+          first,
+          find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)), literal, 0));
+    }
+    if (end == text.size()) break;
+  }
+  if (!rare_bytes_) return first;
+  // Where the first rare byte stands, less the furthest a rare byte stands in its literal:
+  // no literal can start before. The hit itself is not checked, so that a text full of keys
+  // costs little more than one search of its own.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t search_end = std::min(text.size(), first + furthest_rare_byte_ + 1);
+  const std::size_t at = rare_bytes_->find(bytes, 0, search_end);
+  return at < search_end ? std::min(first, at - std::min(at, furthest_rare_byte_)) : first;
 }
 
 void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates,
@@ -304,6 +451,17 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
       report(rule, first_rule, candidates);
     }
+  }
+  if (rare_bytes_ && found < wanted) {
+    // Most texts hold few of the rare bytes: each is looked up in every window shape.
+    rare_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
+      for (const window shape : window_shapes_) {
+        if (shape.before > at || size - (at - shape.before) < shape.length) continue;
+        const std::size_t start = at - shape.before;
+        rare_index_.visit(window_gram(data + start, shape), check_each(start));
+      }
+      return found < wanted;
+    });
   }
   if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
     // Grams of three bytes only, the common case: one look-up at each position.

@@ -7,8 +7,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "byte_range_search.h"
 
 namespace sakubun {
 
@@ -125,9 +128,29 @@ class literal_set_filter {
   void find(std::string_view text, std::vector<std::uint32_t>& candidates,
             std::uint32_t first_rule = 0) const;
 
+  /// Where the first literal occurs in `text`, or text.size() when none does. May answer
+  /// earlier: near the first rare byte where rare bytes are searched for, and 0 where
+  /// finding out would cost as much as a search with find. A text may be passed over up to
+  /// the answer.
+  [[nodiscard]] std::size_t first_occurrence(std::string_view text) const;
+
   [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
 
+  /// Whether texts are searched for the literals' rare bytes (see file_under_rare_bytes)
+  /// rather than looked up gram by gram.
+  [[nodiscard]] bool searches_rare_bytes() const { return rare_bytes_.has_value(); }
+
+  /// The bytes of a literal it is filed under around its rare byte: `length` bytes, of which
+  /// `before` stand before the rare one.
+  struct window {
+    std::uint8_t before;
+    std::uint8_t length;
+    bool operator==(const window&) const = default;
+  };
+
  private:
+  // Whether the literal of `where` occurs in `text` with its gram at `at`.
+  bool occurs_at(std::string_view text, std::size_t at, gram_index::anchor where) const;
   // Reports the literal of `where` if it occurs in `text` with its gram at `at` and is the
   // literal of a rule from `first_rule` on; returns whether it was new.
   bool check(std::string_view text, std::size_t at, gram_index::anchor where,
@@ -135,6 +158,12 @@ class literal_set_filter {
 
   static constexpr std::uint32_t none = UINT32_MAX;
 
+  // When every literal holds a byte that is rare in text, and those bytes are of few kinds,
+  // files each literal under the window around its rare byte: a text is then searched for
+  // those bytes alone, many at a time. Returns false, filing nothing, where that does not
+  // hold. Literals searched for alone are left out; a byte is rare when its commonness (see
+  // the .cc) is at most `most_common`.
+  bool file_under_rare_bytes(const std::vector<bool>& alone, int most_common);
   // Finds rules whose literal an earlier rule has too, and lists them after that rule.
   void join_repeated_literals();
   // Reports rule `first` and the rules listed after it, those from `first_rule` on.
@@ -155,6 +184,13 @@ class literal_set_filter {
   /// found that many.
   std::vector<std::uint32_t> last_rule_;
   std::vector<std::uint32_t> filed_from_;
+  /// The literals under the windows around their rare bytes, when they all have one; the
+  /// short and long indexes are then left empty.
+  std::optional<byte_ranges> rare_bytes_;
+  gram_index rare_index_;
+  static constexpr std::size_t max_window_shapes = 8;
+  std::vector<window> window_shapes_;
+  std::size_t furthest_rare_byte_ = 0;  ///< the furthest a rare byte stands in its literal
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed

@@ -226,6 +226,10 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   return matched;
 }
 
+std::size_t substitution_sequence::first_possible_match(std::string_view text) const {
+  return state_->all_first_bound ? state_->filter.first_occurrence(text) : 0;
+}
+
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
 
 void substitution_sequence::observe(substitution_observer* observer) {

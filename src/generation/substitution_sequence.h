@@ -79,6 +79,12 @@ class substitution_sequence {
   /// Applies every rule with its first replacement.
   bool apply(std::string& text, std::size_t max_size = unlimited);
 
+  /// Where in `text` a key may first match, or text.size() when none can: apply(text) would
+  /// leave what stands before it as it is. May answer earlier, down to 0, where finding out
+  /// costs as much as applying; always 0 before the first apply(text), which checks every
+  /// rule in order.
+  [[nodiscard]] std::size_t first_possible_match(std::string_view text) const;
+
   /// Whether the key of `rule` has matched in any text this sequence was applied to.
   [[nodiscard]] bool has_matched(std::size_t rule) const;
 

@@ -35,8 +35,23 @@ std::string compose(const composition_files& files, const line_sink& sink,
   }
   std::string text;  // one buffer for every line
   std::size_t index = 0;
+  // The lines that end before this are left as they are: no key occurs in them. Searching
+  // the frame as a whole spares the work of a line for each line.
+  const std::string_view frame = frame_lines.text();
+  std::size_t unchanged_until = 0;
   for (const std::string_view line : frame_lines) {
     try {
+      const auto start = static_cast<std::size_t>(line.data() - frame.data());
+      if (start >= unchanged_until) {
+        unchanged_until = start + first_possible_rewrite(frame.substr(start), expansions, engine);
+      }
+      if (start + line.size() <= unchanged_until) {
+        // A watcher still sees the line, with nothing written into it.
+        if (observer != nullptr) observer->line_started(line);
+        sink(line);
+        ++index;
+        continue;
+      }
       text.assign(line);
       rewrite_line_in_place(text, expansions, engine, observer);
       sink(text);

@@ -1,8 +1,9 @@
 #include "line_reader.h"
 
+#include <array>
 #include <cstdio>
-#include <cstring>
 
+#include "byte_range_search.h"
 #include "diagnostic.h"
 #include "encoding_hint.h"
 #include "message_format.h"
@@ -13,6 +14,28 @@ namespace sakubun {
 namespace {
 
 [[nodiscard]] bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Where `byte` first stands in `text` from `from` on, or npos. On Windows our own search:
+// the C runtime that Windows programs get under Wine looks at a byte at a time. Elsewhere
+// the C library's own search is the faster one.
+#ifdef _WIN32
+template <char byte>
+[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
+  static const byte_ranges set = [] {
+    std::array<bool, 256> members{};
+    members[static_cast<unsigned char>(byte)] = true;
+    return *byte_ranges::of(members);
+  }();
+  const std::size_t at =
+      set.find(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
+  return at < text.size() ? at : std::string_view::npos;
+}
+#else
+template <char byte>
+[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
+  return text.find(byte, from);
+}
+#endif
 
 // Where a line ending starts, and how many bytes it takes (0 when `at` holds none).
 [[nodiscard]] std::size_t line_ending_length(std::string_view text, std::size_t at) {
@@ -28,6 +51,10 @@ namespace {
 }
 
 }  // namespace
+
+std::size_t find_line_feed(std::string_view text, std::size_t from) {
+  return find_byte<'\n'>(text, from);
+}
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -101,7 +128,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
   // Only LF ends a line: the text is in its final form already.
-  if (std::memchr(text_.data(), '\r', text_.size()) == nullptr) return;
+  if (find_byte<'\r'>(text_, 0) == std::string::npos) return;
   // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text_.size();) {

@@ -10,6 +10,10 @@
 
 namespace sakubun {
 
+/// Where the first LF stands in `text` from `from` on, or npos: memchr but on Windows,
+/// where the C runtime that programs get under Wine searches a byte at a time.
+[[nodiscard]] std::size_t find_line_feed(std::string_view text, std::size_t from);
+
 /// The first place where bytes stop being valid UTF-8.
 struct encoding_fault {
   std::size_t offset = 0;  ///< byte offset of the first byte of the faulty sequence
@@ -57,7 +61,7 @@ class line_buffer {
         : text_(text), start_(start), end_(end_of_line(text, start)) {}
     // Where the line that starts at `start` ends, its LF included.
     static std::size_t end_of_line(std::string_view text, std::size_t start) {
-      const std::size_t lf = text.find('\n', start);
+      const std::size_t lf = find_line_feed(text, start);
       return lf == std::string_view::npos ? text.size() : lf + 1;
     }
     std::string_view text_;
@@ -68,6 +72,8 @@ class line_buffer {
   [[nodiscard]] iterator end() const { return iterator(text_, text_.size()); }
 
   [[nodiscard]] bool empty() const { return text_.empty(); }
+  /// Every line, one after another: what each line is a view into.
+  [[nodiscard]] std::string_view text() const { return text_; }
   /// The number of lines and line i: these need the index of where lines end, which is made
   /// on first use; a single walk through the lines does without.
   [[nodiscard]] std::size_t size() const { return line_ends().size(); }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -71,20 +72,29 @@ opened create_or_empty(const std::filesystem::path& path) {
 }
 
 error_number read_all(const file& from, std::string& bytes) {
+  // Straight into the string, not through a buffer of our own: a book-sized file would
+  // otherwise be copied once more.
+  constexpr std::size_t chunk = std::size_t{1} << 16;
   struct stat status {};
+  std::size_t left = 0;
   if (::fstat(descriptor(from), &status) == 0 && status.st_size > 0) {
-    bytes.reserve(bytes.size() + static_cast<std::size_t>(status.st_size));
-    advise_huge_pages(bytes);
+    left = static_cast<std::size_t>(status.st_size);
   }
-  char buffer[1 << 16];
+  std::size_t filled = bytes.size();
+  // Room for seeing the end of the file too, so that the string is not copied to grow.
+  bytes.reserve(filled + left + chunk);
+  advise_huge_pages(bytes);
   for (;;) {
-    const ssize_t count = ::read(descriptor(from), buffer, sizeof buffer);
-    if (count == 0) return 0;
-    if (count < 0) {
+    bytes.resize(filled + std::max(left, chunk));
+    const ssize_t count = ::read(descriptor(from), bytes.data() + filled, bytes.size() - filled);
+    if (count <= 0) {
+      bytes.resize(filled);
+      if (count == 0) return 0;
       if (errno == EINTR) continue;
       return errno;
     }
-    bytes.append(buffer, static_cast<std::size_t>(count));
+    filled += static_cast<std::size_t>(count);
+    left -= std::min(left, static_cast<std::size_t>(count));
   }
 }
 

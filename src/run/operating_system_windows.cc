@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "line_reader.h"
 #include "message_format.h"
 #include "operating_system.h"
 #include "translation.h"
@@ -114,14 +115,13 @@ error_number write_redirected(HANDLE handle, std::string_view text, std::size_t&
     written = upto;
     return 0;
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      batch.append(text.substr(line_start, i - line_start));
-      batch += "\r\n";
-      line_start = i + 1;
-      if (batch.size() >= chunk_size) {
-        if (const error_number error = flush(line_start); error != 0) return error;
-      }
+  for (std::size_t lf = find_line_feed(text, 0); lf != std::string_view::npos;
+       lf = find_line_feed(text, line_start)) {
+    batch.append(text.substr(line_start, lf - line_start));
+    batch += "\r\n";
+    line_start = lf + 1;
+    if (batch.size() >= chunk_size) {
+      if (const error_number error = flush(line_start); error != 0) return error;
     }
   }
   batch.append(text.substr(line_start));

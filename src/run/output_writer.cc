@@ -1,6 +1,7 @@
 #include "output_writer.h"
 
 #include "diagnostic.h"
+#include "line_reader.h"
 #include "message_format.h"
 #include "translation.h"
 
@@ -15,13 +16,13 @@ void append_with_line_endings(std::string& out, std::string_view line) {
     out += line;
     return;
   }
-  for (const char c : line) {
-    if (c == '\n') {
-      out += os::line_ending;
-    } else {
-      out += c;
-    }
+  std::size_t start = 0;
+  for (std::size_t lf = find_line_feed(line, 0); lf != std::string_view::npos;
+       lf = find_line_feed(line, start)) {
+    out.append(line.substr(start, lf - start)).append(os::line_ending);
+    start = lf + 1;
   }
+  out.append(line.substr(start));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
 #include <emmintrin.h>
 #define SAKUBUN_UTF8_SSE2 1
 #endif
@@ -14,41 +14,52 @@ namespace {
 
 #ifdef SAKUBUN_UTF8_SSE2
 
-// Sixteen bytes at a time. Each byte is sorted by its range (as a signed byte, 80 to BF is
-// -128 to -65 and so on); a block passes when every byte that is neither ASCII nor a
-// continuation byte is a lead byte of the common kinds, and the continuation bytes stand
-// exactly where the lead bytes before them call for them, those of a sequence that began in
-// the block before included.
+// Thirty-two bytes at a time, as two blocks of sixteen. A stretch passes when every byte
+// that is neither ASCII nor a continuation byte is a lead byte of the common kinds, and the
+// continuation bytes stand exactly where the lead bytes before them call for them, those of a
+// sequence that began in the stretch before included. Comparisons are of signed bytes: 80 to
+// BF is -128 to -65, C0 to FF is -64 to -1.
 std::size_t skip_blocks(const unsigned char* data, std::size_t from, std::size_t size) {
-  auto in_range = [](__m128i v, int low, int high) {
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
-                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+  auto at_least = [](__m128i v, int lowest) {
+    return _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lowest - 1)));
+  };
+  auto equal = [](__m128i v, int byte) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+  };
+  auto mask = [](__m128i low, __m128i high) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+  };
+  // The lead bytes that admit only some continuation bytes, and those UTF-8 never uses
+  // before F4: C0 and C1, E0, ED and F0.
+  auto uncommon = [&](__m128i v) {
+    return _mm_or_si128(
+        _mm_or_si128(equal(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))), 0xC0 - 256),
+                     equal(v, 0xE0 - 256)),
+        _mm_or_si128(equal(v, 0xED - 256), equal(v, 0xF0 - 256)));
   };
   std::size_t at = from;
-  std::size_t boundary = from;  // where the last block that ended a character ended
-  unsigned carried = 0;         // continuation bytes due at the start of the next block
-  while (size - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  std::size_t boundary = from;  // where the last stretch that ended a character ended
+  std::uint32_t carried = 0;    // continuation bytes due at the start of the next stretch
+  while (size - at >= 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16));
+    const std::uint32_t high = mask(a, b);
     if (high == 0 && carried == 0) {
-      at += 16;
+      at += 32;
       boundary = at;
       continue;
     }
-    // Below -64 as a signed byte: 80 to BF.
-    const auto continuation = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(-64)))));
-    const auto lead2 = static_cast<unsigned>(_mm_movemask_epi8(in_range(v, -62, -33)));
-    const __m128i lead3_bytes = _mm_andnot_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))), in_range(v, -31, -17));
-    const auto lead3 = static_cast<unsigned>(_mm_movemask_epi8(lead3_bytes));
-    const auto lead4 = static_cast<unsigned>(_mm_movemask_epi8(in_range(v, -15, -13)));
-    if ((high & ~(continuation | lead2 | lead3 | lead4)) != 0) break;
-    const unsigned due =
-        carried | lead2 << 1 | lead3 << 1 | lead3 << 2 | lead4 << 1 | lead4 << 2 | lead4 << 3;
-    if ((due & 0xFFFF) != continuation) break;
-    carried = due >> 16;
-    at += 16;
+    const std::uint32_t lead = high & mask(at_least(a, 0xC0 - 256), at_least(b, 0xC0 - 256));
+    const std::uint32_t lead34 = high & mask(at_least(a, 0xE0 - 256), at_least(b, 0xE0 - 256));
+    const std::uint32_t lead4 = high & mask(at_least(a, 0xF0 - 256), at_least(b, 0xF0 - 256));
+    const std::uint32_t beyond = high & mask(at_least(a, 0xF4 - 256), at_least(b, 0xF4 - 256));
+    if ((beyond | mask(uncommon(a), uncommon(b))) != 0) break;
+    const std::uint64_t due =
+        std::uint64_t{lead} << 1 | std::uint64_t{lead34} << 2 | std::uint64_t{lead4} << 3 | carried;
+    if (static_cast<std::uint32_t>(due) != (high & ~lead)) break;
+    carried = static_cast<std::uint32_t>(due >> 32);
+    at += 32;
     if (carried == 0) boundary = at;
   }
   return boundary;

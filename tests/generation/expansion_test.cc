@@ -154,6 +154,43 @@ TEST(rewrite_line, every_occurrence_gets_the_same_expansion_and_keys_apply_in_or
   EXPECT_EQ(rewrite_line("", expansions, engine), "");
 }
 
+TEST(first_possible_rewrite, passes_over_no_line_that_may_hold_a_key) {
+  struct case_row {
+    std::string name;
+    std::vector<table_row> phrases;
+    std::string lines;
+    std::size_t first;
+  };
+  const case_row rows[] = {
+      // Up to a key's rare byte, less the furthest such a byte stands in its key: "1" of
+      // 〈句12〉 stands at 9, and 7 bytes into that key.
+      {"the first of two keys",
+       {{"〈句1〉", {"x"}, 0}, {"〈句12〉", {"y"}, 1}},
+       "a\nb〈句12〉\nc〈句1〉\n",
+       2},
+      {"a digit that may start a key",
+       {{"〈句1〉", {"x"}, 0}, {"〈句12〉", {"y"}, 1}},
+       "a\n〈句2〉\n",
+       1},
+      {"no rare byte of a key", {{"〈句1〉", {"x"}, 0}, {"〈句12〉", {"y"}, 1}}, "a\n〈句〉\n", 12},
+      {"a key that may match anywhere",
+       {{"〈句1〉", {"x"}, 0}, {"[a-z]+", {"y"}, 1}},
+       "\nb〈句1〉\n",
+       0},
+  };
+  for (const case_row& row : rows) {
+    SCOPED_TRACE(row.name);
+    substitution_engine engine;
+    const definition_table phrases = table(row.phrases);
+    scripted_bits bits{std::vector<std::uint64_t>(row.phrases.size())};
+    const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+    // The first line rewritten checks every key in order: nothing may be passed over before.
+    EXPECT_EQ(first_possible_rewrite(row.lines, expansions, engine), 0u);
+    (void)rewrite_line("", expansions, engine);
+    EXPECT_EQ(first_possible_rewrite(row.lines, expansions, engine), row.first);
+  }
+}
+
 // The rows below need the key compiler: escapes, groups and invalid keys.
 
 TEST(rewrite_line, a_word_is_read_as_a_replacement_twice) {

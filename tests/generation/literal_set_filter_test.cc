@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -32,7 +33,7 @@ std::vector<std::uint32_t> plain_search(const std::vector<std::string>& literals
 // most texts hold some literals and many near misses.
 std::vector<std::string> texts_from(const std::vector<std::string>& literals, std::mt19937& random,
                                     int count) {
-  const std::string fillers[] = {"", "の", "a", "\n", "、", "ab", "【", "】", "語"};
+  const std::string fillers[] = {"", "の", "a", "\n", "、", "ab", "【", "】", "語", "7", "#"};
   std::vector<std::string> texts;
   for (int t = 0; t < count; ++t) {
     std::string text;
@@ -59,11 +60,36 @@ std::vector<std::string> texts_from(const std::vector<std::string>& literals, st
   return texts;
 }
 
-void check_against_plain_search(const std::vector<std::string>& literals, int text_count) {
+// The number written with kanji digits, which have no byte that is rare in text.
+std::string kanji_numbered(const char* prefix, int number) {
+  static const char* const digits[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  std::string written;
+  do {
+    written.insert(0, digits[number % 10]);
+    number /= 10;
+  } while (number > 0);
+  return prefix + written;
+}
+
+void check_against_plain_search(const std::vector<std::string>& literals, int text_count,
+                                bool searches_rare_bytes) {
   const literal_set_filter filter({literals.begin(), literals.end()});
+  // Both ways of searching must be reached by the literals meant for each.
+  ASSERT_EQ(filter.searches_rare_bytes(), searches_rare_bytes);
   std::mt19937 random(20261);
   std::vector<std::uint32_t> candidates;
-  for (const std::string& text : texts_from(literals, random, text_count)) {
+  const std::vector<std::string> texts = texts_from(literals, random, text_count);
+  // Where the first literal stands, in texts short and long: never later.
+  std::string all_texts;
+  for (const std::string& text : texts) all_texts += text;
+  for (std::size_t from = 0; from < all_texts.size(); from += 1 + all_texts.size() / 50) {
+    const std::string text = all_texts.substr(from, from % 3 == 0 ? std::string::npos : 300);
+    std::size_t first = text.size();
+    for (const std::string& literal : literals) first = std::min(first, text.find(literal));
+    SCOPED_TRACE("first occurrence in «" + text + "»");
+    ASSERT_LE(filter.first_occurrence(text), first);
+  }
+  for (const std::string& text : texts) {
     for (std::uint32_t first_rule : {0u, static_cast<std::uint32_t>(random() % literals.size())}) {
       SCOPED_TRACE("text «" + text + "» from rule " + std::to_string(first_rule));
       filter.find(text, candidates, first_rule);
@@ -107,14 +133,38 @@ TEST(literal_set_filter, reports_exactly_the_literals_that_occur) {
   for (int i = 0; i < 50; ++i)
     literals.push_back(literals[static_cast<std::size_t>(i * 61 % 3000)]);
   literals.push_back("a");
-  check_against_plain_search(literals, 400);
+  check_against_plain_search(literals, 400, false);
 }
 
 TEST(literal_set_filter, reports_exactly_the_literals_that_occur_among_many) {
-  // So many long literals that each is filed under a single gram.
+  // So many long literals that each is filed under a single gram. They end in kanji digits of
+  // many kinds: no few bytes can stand for them all.
   std::vector<std::string> literals;
-  for (int i = 0; i < 70000; ++i) literals.push_back(numbered("【語%06d】", i * 7));
-  check_against_plain_search(literals, 60);
+  for (int i = 0; i < 70000; ++i) literals.push_back(kanji_numbered("【語", i * 7));
+  check_against_plain_search(literals, 60, false);
+}
+
+TEST(literal_set_filter, finds_literals_by_their_rare_bytes) {
+  // Keys that share their start and differ in a number, where a search by first bytes wakes
+  // at every character of Japanese; and numbers or signs at either end of short literals.
+  std::vector<std::string> prefix_keys;
+  for (int i = 0; i < 400; ++i) prefix_keys.push_back(numbered("〈句%d〉", i));
+  for (int i = 0; i < 50; ++i) prefix_keys.push_back(numbered("〈句%d〉の", i * 3));
+  std::vector<std::string> short_ends;
+  for (int i = 0; i < 100; ++i) {
+    short_ends.push_back(numbered("%d", i));
+    short_ends.push_back(numbered("語%d", i));
+    short_ends.push_back(numbered("#%d#", i));
+  }
+  short_ends.push_back("#");
+  std::vector<std::string> many;
+  for (int i = 0; i < 70000; ++i) many.push_back(numbered("【語%06d】", i * 7));
+  // Few enough to be searched for one by one, but by their rare bytes all at once.
+  std::vector<std::string> few = {"〈句400〉", "第7章", "〈句400〉"};
+  for (const auto* literals : {&prefix_keys, &short_ends, &many, &few}) {
+    SCOPED_TRACE("literals from «" + literals->front() + "»");
+    check_against_plain_search(*literals, literals == &many ? 60 : 400, true);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ TEST(split_lines, turns_every_line_ending_into_one_lf) {
       {"empty lines", "\n\n", {"\n", "\n"}},
       {"no other ending", "a\vb\fc\u0085d\u2028e\n", {"a\vb\fc\u0085d\u2028e\n"}},
       {"byte-order mark stays", "\uFEFFa\n", {"\uFEFFa\n"}},
+      // Longer than the sixteen bytes that are searched for an ending at a time.
+      {"long lines",
+       "春の終わりに川沿いの道を\n夕暮れの空が\n",
+       {"春の終わりに川沿いの道を\n", "夕暮れの空が\n"}},
+      {"a cr late in a long text",
+       "春の終わりに川沿いの道を\r夕暮れ",
+       {"春の終わりに川沿いの道を\n", "夕暮れ"}},
   };
   for (const split_case& c : cases) {
     SCOPED_TRACE(c.name);
