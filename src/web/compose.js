@@ -43,6 +43,13 @@ function asBytes(value, name) {
   throw new TypeError(`compose: ${name} must be a Uint8Array`);
 }
 
+/// Loads the engine now rather than on the first compose(): a worker that calls it as it
+/// starts has the engine ready by the time the page asks for its first text.
+export function load() {
+  engine ??= createSakubunEngine();
+  return engine.then(() => undefined);
+}
+
 export async function compose({words, phrases, frame, seed, language = 'en'} = {}) {
   if (language !== 'en' && language !== 'ja') {
     throw new RangeError(`compose: language must be "en" or "ja", not ${JSON.stringify(language)}`);
@@ -56,7 +63,7 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
   } else {
     seedBytes = new TextEncoder().encode(String(seed));
   }
-  engine ??= createSakubunEngine();
+  await load();
   const module = await engine;
   const pointers = [...files, seedBytes].map((bytes) => copyIn(module, bytes));
   let json;

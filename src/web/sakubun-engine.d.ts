@@ -119,4 +119,7 @@ export interface ComposeResult {
  * Offsets `start`/`end` are in UTF-16 code units into `lines[i]` (what JavaScript strings
  * and CodeMirror use), end exclusive.
  */
+/** Loads the engine (its WebAssembly) now; compose() does it on its first call otherwise. */
+export function load(): Promise<void>;
+
 export function compose(input: ComposeInput): Promise<ComposeResult>;

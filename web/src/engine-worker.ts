@@ -1,6 +1,6 @@
 // The worker that runs the engine, so that a long composition never freezes the page. It takes
 // a batch of inputs and answers with their results in order.
-import { compose, type ComposeInput, type ComposeResult } from "sakubun-engine";
+import { compose, load, type ComposeInput, type ComposeResult } from "sakubun-engine";
 
 export interface ComposeRequest {
   id: number;
@@ -12,6 +12,9 @@ export type WorkerReply =
   | { kind: "failed"; id: number; message: string };
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
+
+// The engine loads while the page builds its editors, not after the first request arrives.
+void load();
 
 scope.onmessage = async (event: MessageEvent<ComposeRequest>) => {
   const { id, inputs } = event.data;
