@@ -1,5 +1,6 @@
 #include "composition.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -12,6 +13,60 @@
 #include "substitution.h"
 
 namespace sakubun {
+namespace {
+
+// Where the line that starts at `start` ends, its LF included.
+std::size_t end_of_line_at(std::string_view text, std::size_t start) {
+  const std::size_t lf = find_line_feed(text, start);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+// The line that holds `at`, from its start to its end (after its LF).
+struct line_span {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// The line that holds `at`, looking from `from`, a line's start, on. Where a key may occur
+// every line or two, going forward line by line finds the line's end as well; where it is
+// further off, one search goes back from `at`.
+line_span line_holding(std::string_view text, std::size_t at, std::size_t from) {
+  if (at >= text.size()) return {.start = text.size(), .end = text.size()};
+  for (int lines = 0; lines < 2; ++lines) {
+    const std::size_t lf = find_line_feed(text, from);
+    if (lf == std::string_view::npos) return {.start = from, .end = text.size()};
+    if (lf >= at) return {.start = from, .end = lf + 1};
+    from = lf + 1;
+  }
+  const std::size_t lf_before = find_last_line_feed(text, at);
+  const std::size_t start =
+      lf_before == std::string_view::npos ? from : std::max(from, lf_before + 1);
+  return {.start = start, .end = end_of_line_at(text, at)};
+}
+
+// The index of the line that starts at `start`, counted from 0. Only a fault needs it, so it
+// is counted then, not kept up to date line by line.
+std::size_t lines_before(std::string_view text, std::size_t start) {
+  return static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+}
+
+// Whole lines that no key touches. A watcher sees each of them start, with nothing written
+// into it, so it gets them one by one; otherwise the sink takes them all at once.
+void pass_unchanged(std::string_view lines, const line_sink& sink, expansion_observer* observer) {
+  if (observer == nullptr) {
+    sink.untouched(lines);
+    return;
+  }
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::string_view line = lines.substr(start, end_of_line_at(lines, start) - start);
+    observer->line_started(line);
+    sink.line(line);
+    start += line.size();
+  }
+}
+
+}  // namespace
 
 std::string compose(const composition_files& files, const line_sink& sink,
                     const random_bits& random, expansion_observer* observer) {
@@ -33,33 +88,32 @@ std::string compose(const composition_files& files, const line_sink& sink,
   } catch (const expansion_error& error) {
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
-  std::string text;  // one buffer for every line
-  std::size_t index = 0;
-  // The lines that end before this are left as they are: no key occurs in them. Searching
-  // the frame as a whole spares the work of a line for each line.
+  // Stretches of lines where no key can occur go to the sink as they are, many lines at a
+  // time; only a line where a key may occur is copied and rewritten. Searching the frame as a
+  // whole spares the work of a line for each line.
   const std::string_view frame = frame_lines.text();
-  std::size_t unchanged_until = 0;
-  for (const std::string_view line : frame_lines) {
+  std::string text;  // one buffer for every rewritten line
+  std::size_t start = 0;
+  while (start < frame.size()) {
     try {
-      const auto start = static_cast<std::size_t>(line.data() - frame.data());
-      if (start >= unchanged_until) {
-        unchanged_until = start + first_possible_rewrite(frame.substr(start), expansions, engine);
+      const line_span line = line_holding(
+          frame, start + first_possible_rewrite(frame.substr(start), expansions, engine), start);
+      if (line.start > start) {
+        pass_unchanged(frame.substr(start, line.start - start), sink, observer);
+        start = line.start;
+        if (start == frame.size()) break;
       }
-      if (start + line.size() <= unchanged_until) {
-        // A watcher still sees the line, with nothing written into it.
-        if (observer != nullptr) observer->line_started(line);
-        sink(line);
-        ++index;
-        continue;
-      }
-      text.assign(line);
+      // The line where a key may occur.
+      text.assign(frame.substr(line.start, line.end - line.start));
       rewrite_line_in_place(text, expansions, engine, observer);
-      sink(text);
+      sink.line(text);
+      start = line.end;
     } catch (const expansion_error& error) {
-      throw run_error(describe_expansion_fault(error, word_table, phrase_table,
-                                               frame_line{frame_file_name, index, line}));
+      const std::string_view line = frame.substr(start, end_of_line_at(frame, start) - start);
+      throw run_error(
+          describe_expansion_fault(error, word_table, phrase_table,
+                                   frame_line{frame_file_name, lines_before(frame, start), line}));
     }
-    ++index;
   }
   return byte_order_mark_warning(word_table, word_key_matched(expansions, 0)) +
          byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0));

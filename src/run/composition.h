@@ -19,9 +19,15 @@ inline constexpr std::string_view output_file_name = "出力.txt";
 /// the same order as the other faults of that file. May throw run_error.
 using file_bytes = std::function<std::string()>;
 
-/// Where each rewritten frame line goes as soon as it is finished (LF included, if it has
-/// one).
-using line_sink = std::function<void(std::string_view line)>;
+/// Where the rewritten frame goes, as soon as each part of it is finished.
+struct line_sink {
+  /// One rewritten line, its LF included if it has one; a replacement may have put more LFs
+  /// inside it.
+  std::function<void(std::string_view line)> line;
+  /// Lines of the frame that no key touched, many at a time, each ending with its LF (only the
+  /// frame's last line may lack one). With an observer, `line` takes them one by one instead.
+  std::function<void(std::string_view lines)> untouched;
+};
 
 /// The three inputs of a composition.
 struct composition_files {

@@ -1,7 +1,10 @@
 #include "line_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "byte_range_search.h"
 #include "diagnostic.h"
@@ -54,6 +57,26 @@ template <char byte>
 
 std::size_t find_line_feed(std::string_view text, std::size_t from) {
   return find_byte<'\n'>(text, from);
+}
+
+std::size_t find_last_line_feed(std::string_view text, std::size_t before) {
+  before = std::min(before, text.size());
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  while (before >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + before - 8, 8);
+    // Not zero exactly when a byte of `word` is an LF (a byte of `lf_zero` is zero); the
+    // byte loop below then finds the last one within these eight bytes.
+    const std::uint64_t lf_zero = word ^ (ones * '\n');
+    const std::uint64_t found = (lf_zero - ones) & ~lf_zero & highs;
+    if (found != 0) break;
+    before -= 8;
+  }
+  while (before > 0) {
+    if (text[--before] == '\n') return before;
+  }
+  return std::string_view::npos;
 }
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {

@@ -18,8 +18,13 @@ namespace sakubun::os {
 /// A system error number: errno on POSIX, GetLastError() on Windows; 0 means none.
 using error_number = int;
 
-/// The line ending of text files on this platform: LF, or CR LF on Windows.
-extern const std::string_view line_ending;
+/// The line ending of text files on this platform: LF, or CR LF on Windows. Known while
+/// compiling, so that the copies made for an LF are left out where it stays an LF.
+#ifdef _WIN32
+inline constexpr std::string_view line_ending = "\r\n";
+#else
+inline constexpr std::string_view line_ending = "\n";
+#endif
 
 /// An open file, closed when it is dropped.
 class file {

@@ -49,8 +49,6 @@ void advise_huge_pages(const std::string& buffer) {
 
 }  // namespace
 
-const std::string_view line_ending = "\n";
-
 error_number file::close() noexcept {
   if (!is_open()) return 0;
   return ::close(static_cast<int>(release())) == 0 ? 0 : errno;

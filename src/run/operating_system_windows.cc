@@ -54,8 +54,8 @@ error_number write_handle(HANDLE handle, std::string_view data, std::size_t& wri
 
 [[nodiscard]] std::wstring to_utf16(std::string_view text) {
   if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
@@ -66,8 +66,8 @@ error_number write_handle(HANDLE handle, std::string_view data, std::size_t& wri
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                        size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                        nullptr, nullptr);
   return narrow;
 }
 
@@ -130,8 +130,6 @@ error_number write_redirected(HANDLE handle, std::string_view text, std::size_t&
 
 }  // namespace
 
-const std::string_view line_ending = "\r\n";
-
 error_number file::close() noexcept {
   if (!is_open()) return 0;
   return ::CloseHandle(reinterpret_cast<HANDLE>(release())) ? 0 : last_error();
@@ -139,9 +137,9 @@ error_number file::close() noexcept {
 
 opened open_for_reading(const std::filesystem::path& path) {
   // Others may read, write or rename the file meanwhile, as they may on POSIX.
-  const HANDLE handle =
-      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {.handle = {}, .error = open_error(path)};
   return {.handle = file(reinterpret_cast<std::intptr_t>(handle))};
 }
@@ -179,8 +177,8 @@ bool is_same_file(const file& open, const std::filesystem::path& path) {
   if (other == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};
-  const bool known = ::GetFileInformationByHandle(handle_of(open), &a) &&
-                     ::GetFileInformationByHandle(other, &b);
+  const bool known =
+      ::GetFileInformationByHandle(handle_of(open), &a) && ::GetFileInformationByHandle(other, &b);
   ::CloseHandle(other);
   return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
@@ -202,9 +200,7 @@ std::filesystem::path current_directory() {
   return std::filesystem::absolute(std::filesystem::current_path());
 }
 
-std::string display_path(const std::filesystem::path& path) {
-  return to_utf8(path.native());
-}
+std::string display_path(const std::filesystem::path& path) { return to_utf8(path.native()); }
 
 std::string describe_error(error_number error) {
   wchar_t* words = nullptr;
@@ -239,9 +235,8 @@ messages::language user_language() {
 
 std::array<std::uint32_t, 8> random_seed() {
   std::array<std::uint32_t, 8> seed{};
-  const NTSTATUS status =
-      ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(seed.data()), sizeof seed,
-                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(seed.data()),
+                                            sizeof seed, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
     throw std::runtime_error(format_message(
         // TRANSLATORS: {0} is the number the system gave for its failure.

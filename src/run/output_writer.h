@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "operating_system.h"
@@ -25,6 +24,10 @@ class output_writer {
   /// every LF written as the platform's line ending. Writes out once enough has gathered.
   void write_line(std::string_view line);
 
+  /// As write_line for each of several lines, each ending with its LF (the last perhaps
+  /// without). A long stretch is written straight from `lines`, not copied for the file.
+  void write_lines(std::string_view lines);
+
   /// Writes out what is queued and closes the file. Safe to call more than once. Throws
   /// run_error when the echo or the file cannot be written or the file cannot be closed;
   /// the file is closed all the same, holding every line whose echo succeeded.
@@ -32,14 +35,22 @@ class output_writer {
 
  private:
   void write_out();
+  void write_through(std::string_view lines);
+  void throw_if_failed(os::error_number echo_error, os::error_number file_error) const;
 
   echo_function echo_;
   os::file file_;
   std::string file_name_;
   std::string echo_batch_;
   std::string file_batch_;
-  // For each queued line, where it ends in the echo batch and in the file batch.
-  std::vector<std::pair<std::size_t, std::size_t>> line_ends_;
+  // Where each queued piece ends in the echo batch and in the file batch: one line, or a
+  // stretch of untouched lines, whose lines are told apart only when an echo fails within it.
+  struct queued_piece {
+    std::size_t echo_end = 0;
+    std::size_t file_end = 0;
+    bool stretch = false;
+  };
+  std::vector<queued_piece> queued_;
 };
 
 }  // namespace sakubun

@@ -78,11 +78,13 @@ int run(const random_bits& random) {
     writer.emplace(echo, create_output(output_path), std::string(output_file_name));
 
     // Everything after the output file is open: a fault here leaves it created.
-    const std::string warnings = compose(
-        {.words = [&] { return word_file.read_bytes(); },
-         .phrases = [&] { return phrase_file.read_bytes(); },
-         .frame = [&] { return frame_file.read_bytes(); }},
-        [&](std::string_view line) { writer->write_line(line); }, random);
+    const std::string warnings =
+        compose({.words = [&] { return word_file.read_bytes(); },
+                 .phrases = [&] { return phrase_file.read_bytes(); },
+                 .frame = [&] { return frame_file.read_bytes(); }},
+                {.line = [&](std::string_view line) { writer->write_line(line); },
+                 .untouched = [&](std::string_view lines) { writer->write_lines(lines); }},
+                random);
     writer->finish();
     if (!warnings.empty()) report(warnings);
     return 0;

@@ -17,10 +17,21 @@ composition_result compose_in_memory(std::string words, std::string phrases, std
   try {
     result.diagnostics = compose(
         {.words = take(words), .phrases = take(phrases), .frame = take(frame)},
-        [&](std::string_view line) {
-          result.lines.emplace_back(line);
-          if (traced) result.trace.line_finished();
-        },
+        {.line =
+             [&](std::string_view line) {
+               result.lines.emplace_back(line);
+               if (traced) result.trace.line_finished();
+             },
+         // Only untraced: the page wants the untouched lines one by one all the same.
+         .untouched =
+             [&](std::string_view lines) {
+               for (std::size_t start = 0; start < lines.size();) {
+                 const std::size_t lf = lines.find('\n', start);
+                 const std::size_t end = lf == std::string_view::npos ? lines.size() : lf + 1;
+                 result.lines.emplace_back(lines.substr(start, end - start));
+                 start = end;
+               }
+             }},
         random, traced ? &result.trace : nullptr);
     result.ok = true;
   } catch (const run_error& fault) {

@@ -2,6 +2,7 @@
 // the exit status and the bytes of "出力.txt".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +62,8 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 // The diagnostic for a file the system could not open, as the program words it.
 std::string cannot(const std::string& what, const fs::path& path, os::error_number error) {
-  return "sakubun: error: " + what + " \"" + os::display_path(path) + "\": " +
-         os::describe_error(error) + "\n";
+  return "sakubun: error: " + what + " \"" + os::display_path(path) +
+         "\": " + os::describe_error(error) + "\n";
 }
 
 class end_to_end : public ::testing::Test {
@@ -75,9 +76,13 @@ class end_to_end : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  void write(const std::string& name, const std::string& bytes) { write_file(work_ / named(name), bytes); }
+  void write(const std::string& name, const std::string& bytes) {
+    write_file(work_ / named(name), bytes);
+  }
   std::string read(const std::string& name) { return contents(work_ / named(name)); }
-  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(work_ / named(name))); }
+  bool exists(const std::string& name) {
+    return fs::exists(fs::symlink_status(work_ / named(name)));
+  }
 
   void write_inputs(const std::string& words, const std::string& phrases,
                     const std::string& frame) {
@@ -113,6 +118,34 @@ TEST_F(end_to_end, composes_the_frame_and_echoes_each_line_with_one_more_lf) {
     }
   }
   EXPECT_TRUE(matched) << read(output_file);
+}
+
+// Lines where no key occurs are passed on many at a time, in stretches longer and shorter
+// than one write; they must come out in order with the rewritten lines between them, and a
+// fault after them must name its own line.
+TEST_F(end_to_end, long_stretches_without_keys_keep_their_place_and_line_numbers) {
+  std::string stretch;
+  for (int i = 0; i < 8000; ++i) stretch += "line " + std::to_string(i) + "\n";
+  const std::string frame = stretch + "P\n" + "line\nP P\n" + stretch + "P";
+  write_inputs("W:w\n", "P:<W>\n", frame);
+  const run_result result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string output = stretch + "<w>\n" + "line\n<w> <w>\n" + stretch + "<w>";
+  EXPECT_EQ(read(output_file), as_written(output));
+  std::string echo;
+  for (std::size_t start = 0; start < output.size();) {
+    const std::size_t end = std::min(output.find('\n', start), output.size() - 1) + 1;
+    echo += output.substr(start, end - start) + "\n";
+    start = end;
+  }
+  EXPECT_EQ(result.out, as_redirected(echo));
+
+  write_inputs("", "y(x+x+)+y:Z\n", stretch + "y" + std::string(30, 'x') + "!y\n");
+  const run_result fault = run();
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.err.substr(0, fault.err.find(": error")), "構文２.txt:8001:1");
+  EXPECT_EQ(read(output_file), as_written(stretch));
 }
 
 TEST_F(end_to_end, draws_anew_at_every_start) {
@@ -160,7 +193,8 @@ TEST_F(end_to_end, files_are_looked_up_in_the_current_directory_only) {
   fs::remove(work_ / named(word_file));
   result = run({}, echo_target::file, copy);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, as_redirected(cannot("cannot open", work_ / named(word_file), no_such_file)));
+  EXPECT_EQ(result.err,
+            as_redirected(cannot("cannot open", work_ / named(word_file), no_such_file)));
 }
 
 struct reading_case {
@@ -214,12 +248,9 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
       {"frame missing, no output created", "W:w\n", "P:W\n", std::nullopt, std::nullopt,
        missing_frame, std::nullopt},
       {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n", std::nullopt,
-       "old",
-       cannot("cannot open", work_ / named(word_file), no_such_file),
-       "old"},
+       "old", cannot("cannot open", work_ / named(word_file), no_such_file), "old"},
       {"phrase file missing", "W:w\n", std::nullopt, "P\n", std::nullopt,
-       cannot("cannot open", work_ / named(phrase_file), no_such_file),
-       std::nullopt},
+       cannot("cannot open", work_ / named(phrase_file), no_such_file), std::nullopt},
       {"invalid UTF-8 in the phrase file", "W:w\n", "P:a\n\xE3\x81:b\n", "P\n", "old",
        "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated sequence)\n"
        "\n^\n"
@@ -367,11 +398,11 @@ TEST_F(end_to_end, a_byte_order_mark_that_hides_a_key_is_warned_about_after_the_
   const mark_case cases[] = {
       {"word key behind the mark matched nothing", "\uFEFF【色】:赤,青\n", "〈文〉:【色】い花\n",
        "〈文〉\n", "【色】い花\n\n", "【色】い花\n", warning(word_file, "【色】", "【色】:赤,青")},
-      {"both definition files, word file first", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n",
-       "P W\n\n", "P W\n", warning(word_file, "W", "W:w") + warning(phrase_file, "P", "P:W")},
+      {"both definition files, word file first", "\uFEFFW:w\n", "\uFEFFP:W\n", "P W\n", "P W\n\n",
+       "P W\n", warning(word_file, "W", "W:w") + warning(phrase_file, "P", "P:W")},
       // The key matches in the first phrase only: what counts is the whole run.
-      {"word key behind the mark matched in one phrase of two", "\uFEFFW:w\n",
-       "A:\uFEFFW\nB:b\n", "A B\n", "w b\n\n", "w b\n", ""},
+      {"word key behind the mark matched in one phrase of two", "\uFEFFW:w\n", "A:\uFEFFW\nB:b\n",
+       "A B\n", "w b\n\n", "w b\n", ""},
       {"phrase key behind the mark matched in one frame line of two", "", "\uFEFFP:p\n",
        "\uFEFFP\nQ\n", "p\n\nQ\n\n", "p\nQ\n", ""},
   };

@@ -97,9 +97,8 @@ TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
     writer.finish();
     ADD_FAILURE() << "no fault";
   } catch (const run_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "sakubun: error: cannot write to standard output: " + os::describe_error(disk_full) +
-                  "\n");
+    EXPECT_EQ(std::string(error.what()), "sakubun: error: cannot write to standard output: " +
+                                             os::describe_error(disk_full) + "\n");
   }
   writer.finish();  // already closed: nothing more to do, no second fault
   EXPECT_EQ(out(), "");
@@ -115,6 +114,59 @@ TEST_F(output_writer_test, lines_echoed_whole_before_a_failed_echo_reach_the_fil
   std::string expected;
   for (int i = 0; i < 4; ++i) expected += line + "\n";
   EXPECT_EQ(out(), testing::as_written(expected));
+}
+
+// Untouched frame lines, given many at a time, come out as if they had been given one by one,
+// in order with the lines around them, whether the stretch is queued or written through.
+TEST_F(output_writer_test, a_stretch_of_lines_comes_out_as_its_lines_one_by_one) {
+  std::string stretch;
+  for (int i = 0; stretch.size() < 200000; ++i) stretch += "行" + std::to_string(i) + "\r\n\n";
+  for (const std::string& lines :
+       {std::string("a\nb\n"), std::string("a\nb"), stretch, stretch + "no line feed at the end"}) {
+    SCOPED_TRACE(lines.substr(0, 20));
+    std::string echo;
+    output_writer writer(echo_into_string{&echo}, open_file("out"), "出力.txt");
+    writer.write_line("first\n");
+    writer.write_lines(lines);
+    writer.write_line("last");
+    writer.finish();
+
+    std::string expected_echo = "first\n\n";
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t lf = lines.find('\n', start);
+      const std::size_t end = lf == std::string::npos ? lines.size() : lf + 1;
+      expected_echo += lines.substr(start, end - start) + "\n";
+      start = end;
+    }
+    expected_echo += "last\n";
+    EXPECT_EQ(echo, expected_echo);
+    EXPECT_EQ(out(), testing::as_written("first\n" + lines + "last"));
+  }
+}
+
+TEST_F(output_writer_test, lines_of_a_stretch_echoed_whole_before_a_failed_echo_reach_the_file) {
+  // A short stretch is queued with other lines, a long one written straight through.
+  for (const int count : {20, 300}) {
+    SCOPED_TRACE(count);
+    const std::string line(999, 'x');
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += line + "\n";
+    // Each line is echoed as 1001 bytes; the echo takes half the lines and a part of the next.
+    const std::size_t echo_capacity = static_cast<std::size_t>(count / 2) * 1001 + 4 + 500;
+    std::string echo;
+    output_writer writer(echo_into_string{&echo, echo_capacity}, open_file("out"), "出力.txt");
+    writer.write_line("一");
+    EXPECT_THROW(
+        {
+          writer.write_lines(lines);
+          writer.finish();
+        },
+        run_error);
+    writer.finish();
+    std::string expected = "一";
+    for (int i = 0; i < count / 2; ++i) expected += line + "\n";
+    EXPECT_EQ(out(), testing::as_written(expected));
+  }
 }
 
 }  // namespace
