@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "substitution.h"
 #include "substitution_fault.h"
 #include "substitution_observer.h"
@@ -30,7 +31,7 @@ struct definition_entry {
 
 /// What the entries of a table point into: the text of the file and every alternative in it.
 struct definition_text {
-  std::string text;
+  byte_buffer text;
   std::vector<std::string_view> alternatives;
 };
 

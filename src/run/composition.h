@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_buffer.h"
 #include "expansion.h"
 
 namespace sakubun {
@@ -17,7 +18,7 @@ inline constexpr std::string_view output_file_name = "出力.txt";
 
 /// The contents of one input file, read when it is first needed: a read fault then comes in
 /// the same order as the other faults of that file. May throw run_error.
-using file_bytes = std::function<std::string()>;
+using file_bytes = std::function<byte_buffer()>;
 
 /// Where the rewritten frame goes, as soon as each part of it is finished.
 struct line_sink {

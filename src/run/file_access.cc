@@ -29,8 +29,8 @@ os::file open_input(const std::filesystem::path& path) {
   return std::move(input.handle);
 }
 
-std::string read_whole(const os::file& file, const std::filesystem::path& path) {
-  std::string bytes;
+byte_buffer read_whole(const os::file& file, const std::filesystem::path& path) {
+  byte_buffer bytes;
   if (const os::error_number error = os::read_all(file, bytes); error != 0) {
     // TRANSLATORS: {0} is the full path of a file, {1} the system's reason, in its own words.
     // xgettext:python-brace-format

@@ -13,7 +13,7 @@ namespace sakubun {
 [[nodiscard]] os::file open_input(const std::filesystem::path& path);
 
 /// Reads an open file whole; run_error with the full path and the system's reason.
-[[nodiscard]] std::string read_whole(const os::file& file, const std::filesystem::path& path);
+[[nodiscard]] byte_buffer read_whole(const os::file& file, const std::filesystem::path& path);
 
 /// Creates the output file or empties it; run_error with the full path and the reason.
 [[nodiscard]] os::file create_output(const std::filesystem::path& path);

@@ -149,22 +149,25 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-line_buffer::line_buffer(std::string text) : text_(std::move(text)) {
+line_buffer::line_buffer(byte_buffer text) : text_(std::move(text)) {
+  const std::string_view view = text_.view();
+  std::size_t cr = find_byte<'\r'>(view, 0);
   // Only LF ends a line: the text is in its final form already.
-  if (find_byte<'\r'>(text_, 0) == std::string::npos) return;
-  // A CR LF becomes one LF, so the text only ever shrinks and can be rewritten in place.
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < text_.size();) {
-    const std::size_t ending = line_ending_length(text_, i);
-    if (ending == 0) {
-      text_[out++] = text_[i++];
-      continue;
-    }
-    text_[out++] = '\n';
-    i += ending;
+  if (cr == std::string_view::npos) return;
+  // A CR LF or a lone CR becomes one LF, so the text only ever shrinks and can be rewritten
+  // in place: the bytes between two CRs move down together, not one at a time.
+  char* const data = text_.data();
+  std::size_t out = cr;
+  while (cr != std::string_view::npos) {
+    // Measured before the LF is written, which may land on this very CR.
+    const std::size_t next = cr + line_ending_length(view, cr);
+    data[out++] = '\n';
+    cr = find_byte<'\r'>(view, next);
+    const std::size_t run_end = cr == std::string_view::npos ? view.size() : cr;
+    std::memmove(data + out, data + next, run_end - next);
+    out += run_end - next;
   }
-  text_.resize(out);
-  text_.shrink_to_fit();
+  text_.resize_within(out);
 }
 
 line_buffer::line_buffer(const std::vector<std::string>& lines) : ends_found_(true) {
@@ -173,7 +176,8 @@ line_buffer::line_buffer(const std::vector<std::string>& lines) : ends_found_(tr
   text_.reserve(size);
   ends_.reserve(lines.size());
   for (const std::string& line : lines) {
-    text_ += line;
+    if (!line.empty()) std::memcpy(text_.data() + text_.size(), line.data(), line.size());
+    text_.resize_within(text_.size() + line.size());
     ends_.push_back(text_.size());
   }
 }
@@ -193,7 +197,6 @@ const std::vector<std::size_t>& line_buffer::line_ends() const {
 line_buffer::released line_buffer::release() && {
   (void)line_ends();
   released out{std::move(text_), std::move(ends_)};
-  text_.clear();
   ends_.clear();
   return out;
 }
@@ -211,7 +214,7 @@ std::vector<std::string> read_lines(std::string_view file_name, std::string_view
   throw_encoding_fault(file_name, bytes, *fault);
 }
 
-line_buffer read_line_buffer(std::string_view file_name, std::string bytes) {
+line_buffer read_line_buffer(std::string_view file_name, byte_buffer bytes) {
   const std::optional<encoding_fault> fault = find_encoding_fault(bytes);
   if (fault) throw_encoding_fault(file_name, bytes, *fault);
   return line_buffer(std::move(bytes));

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
+
 namespace sakubun {
 
 /// Where the first LF stands in `text` from `from` on, or npos: memchr but on Windows,
@@ -35,7 +37,7 @@ class line_buffer {
  public:
   line_buffer() = default;
   /// Takes `text` (valid UTF-8) and makes every line ending one LF, in place.
-  explicit line_buffer(std::string text);
+  explicit line_buffer(byte_buffer text);
   /// Lines split already, each with at most one LF, at its end; they are taken as they are.
   explicit line_buffer(const std::vector<std::string>& lines);
 
@@ -77,20 +79,20 @@ class line_buffer {
 
   [[nodiscard]] bool empty() const { return text_.empty(); }
   /// Every line, one after another: what each line is a view into.
-  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::string_view text() const { return text_.view(); }
   /// The number of lines and line i: these need the index of where lines end, which is made
   /// on first use; a single walk through the lines does without.
   [[nodiscard]] std::size_t size() const { return line_ends().size(); }
   [[nodiscard]] std::string_view operator[](std::size_t i) const {
     const std::vector<std::size_t>& ends = line_ends();
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(text_).substr(start, ends[i] - start);
+    return text_.view().substr(start, ends[i] - start);
   }
 
   /// The text and where each line ends in it, for a caller that keeps views into the text
   /// for longer than the buffer lives. Leaves the buffer empty.
   struct released {
-    std::string text;
+    byte_buffer text;
     std::vector<std::size_t> ends;
   };
   [[nodiscard]] released release() &&;
@@ -98,7 +100,7 @@ class line_buffer {
  private:
   const std::vector<std::size_t>& line_ends() const;
 
-  std::string text_;
+  byte_buffer text_;
   mutable std::vector<std::size_t> ends_;  ///< where each line ends in text_, its LF included
   mutable bool ends_found_ = false;
 };
@@ -114,6 +116,6 @@ class line_buffer {
                                                   std::string_view bytes);
 
 /// As read_lines, into one buffer that takes over `bytes`.
-[[nodiscard]] line_buffer read_line_buffer(std::string_view file_name, std::string bytes);
+[[nodiscard]] line_buffer read_line_buffer(std::string_view file_name, byte_buffer bytes);
 
 }  // namespace sakubun

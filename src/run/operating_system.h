@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_buffer.h"
 #include "language.h"
 
 namespace sakubun::os {
@@ -74,7 +75,7 @@ struct opened {
 [[nodiscard]] opened create_or_empty(const std::filesystem::path& path);
 
 /// Reads the rest of `from` and appends it to `bytes`; 0 or the error.
-[[nodiscard]] error_number read_all(const file& from, std::string& bytes);
+[[nodiscard]] error_number read_all(const file& from, byte_buffer& bytes);
 
 /// Writes all of `data`, going on after short writes. Returns 0, or the error of the failed
 /// write with `written` telling how many bytes went out before it.

@@ -36,7 +36,7 @@ error_number write_descriptor(int fd, std::string_view data, std::size_t& writte
 
 // Lets the kernel back a large buffer with huge pages. A book-sized file read into fresh
 // memory otherwise spends about a third of the whole run on page faults.
-void advise_huge_pages(const std::string& buffer) {
+void advise_huge_pages(byte_buffer& buffer) {
   constexpr std::size_t huge_page = std::size_t{2} << 20;
   if (buffer.capacity() < 2 * huge_page) return;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -69,30 +69,26 @@ opened create_or_empty(const std::filesystem::path& path) {
   return {.handle = file(fd)};
 }
 
-error_number read_all(const file& from, std::string& bytes) {
-  // Straight into the string, not through a buffer of our own: a book-sized file would
-  // otherwise be copied once more.
+error_number read_all(const file& from, byte_buffer& bytes) {
   constexpr std::size_t chunk = std::size_t{1} << 16;
   struct stat status {};
   std::size_t left = 0;
   if (::fstat(descriptor(from), &status) == 0 && status.st_size > 0) {
     left = static_cast<std::size_t>(status.st_size);
   }
-  std::size_t filled = bytes.size();
-  // Room for seeing the end of the file too, so that the string is not copied to grow.
-  bytes.reserve(filled + left + chunk);
+  // Room for seeing the end of the file too, so that the buffer is not copied to grow.
+  bytes.reserve(bytes.size() + left + chunk);
   advise_huge_pages(bytes);
   for (;;) {
-    bytes.resize(filled + std::max(left, chunk));
-    const ssize_t count = ::read(descriptor(from), bytes.data() + filled, bytes.size() - filled);
-    if (count <= 0) {
-      bytes.resize(filled);
-      if (count == 0) return 0;
+    if (bytes.capacity() - bytes.size() < chunk) bytes.reserve(2 * bytes.capacity());
+    const ssize_t count =
+        ::read(descriptor(from), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+    if (count == 0) return 0;
+    if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    filled += static_cast<std::size_t>(count);
-    left -= std::min(left, static_cast<std::size_t>(count));
+    bytes.resize_within(bytes.size() + static_cast<std::size_t>(count));
   }
 }
 

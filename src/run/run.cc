@@ -38,8 +38,8 @@ struct input_file {
   explicit input_file(std::string_view file_name)
       : name(file_name), path(resource_path(file_name)), file(open_input(path)) {}
 
-  [[nodiscard]] std::string read_bytes() {
-    std::string bytes = read_whole(file, path);
+  [[nodiscard]] byte_buffer read_bytes() {
+    byte_buffer bytes = read_whole(file, path);
     file.close();
     return bytes;
   }

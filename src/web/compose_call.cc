@@ -13,7 +13,7 @@ namespace sakubun::web {
 composition_result compose_in_memory(std::string words, std::string phrases, std::string frame,
                                      const random_bits& random, bool traced) {
   composition_result result;
-  auto take = [](std::string& bytes) { return [&bytes] { return std::move(bytes); }; };
+  auto take = [](const std::string& bytes) { return [&bytes] { return byte_buffer(bytes); }; };
   try {
     result.diagnostics = compose(
         {.words = take(words), .phrases = take(phrases), .frame = take(frame)},

@@ -33,6 +33,8 @@ TEST(split_lines, turns_every_line_ending_into_one_lf) {
       {"long lines",
        "春の終わりに川沿いの道を\n夕暮れの空が\n",
        {"春の終わりに川沿いの道を\n", "夕暮れの空が\n"}},
+      {"endings first and last", "\rab\r\n", {"\n", "ab\n"}},
+      {"endings only", "\r\r\n\r\n\n\r", {"\n", "\n", "\n", "\n", "\n"}},
       {"a cr late in a long text",
        "春の終わりに川沿いの道を\r夕暮れ",
        {"春の終わりに川沿いの道を\n", "夕暮れ"}},
@@ -41,7 +43,7 @@ TEST(split_lines, turns_every_line_ending_into_one_lf) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(split_lines(c.text), c.lines);
     // The one-buffer form of a large frame file splits alike, walked or indexed.
-    const line_buffer buffer(std::string{c.text});
+    const line_buffer buffer{byte_buffer(c.text)};
     std::vector<std::string> walked;
     for (const std::string_view line : buffer) walked.emplace_back(line);
     EXPECT_EQ(walked, c.lines);

@@ -1,0 +1,67 @@
+// The bytes of a file, in memory that is not cleared before they are read into it: a
+// std::string would write zeros over a book-sized frame first, which is a whole pass over it
+// (and on a fresh buffer, the pass that takes every page fault) for nothing.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace sakubun {
+
+class byte_buffer {
+ public:
+  byte_buffer() = default;
+  /// A copy of `bytes`.
+  explicit byte_buffer(std::string_view bytes) {
+    reserve(bytes.size());
+    if (!bytes.empty()) std::memcpy(storage_.get(), bytes.data(), bytes.size());
+    size_ = bytes.size();
+  }
+
+  byte_buffer(byte_buffer&& other) noexcept
+      : storage_(std::move(other.storage_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  byte_buffer& operator=(byte_buffer&& other) noexcept {
+    storage_ = std::move(other.storage_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+  byte_buffer(const byte_buffer&) = delete;
+  byte_buffer& operator=(const byte_buffer&) = delete;
+  ~byte_buffer() = default;
+
+  [[nodiscard]] char* data() noexcept { return storage_.get(); }
+  [[nodiscard]] const char* data() const noexcept { return storage_.get(); }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
+  [[nodiscard]] std::string_view view() const noexcept { return {storage_.get(), size_}; }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT: a view, as a string
+
+  /// Room for at least `capacity` bytes; the contents stay, the room after them is not set.
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    // `new char[n]`, not make_unique: the bytes are left unset, which is the point.
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (size_ != 0) std::memcpy(larger.get(), storage_.get(), size_);
+    storage_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
+  /// Makes the first `size` bytes of the room the contents, after they have been written
+  /// through data(). `size` must be within capacity().
+  void resize_within(std::size_t size) noexcept { size_ = std::min(size, capacity_); }
+
+ private:
+  std::unique_ptr<char[]> storage_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace sakubun

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "operating_system.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#endif
+
+namespace sakubun {
+namespace {
+
+// Text of `size` bytes in which every place differs from its neighbours, so that a piece
+// read twice, skipped or read into the wrong place shows.
+std::string numbered_text(std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < size; ++i) text += std::to_string(i) + ",";
+  text.resize(size);
+  return text;
+}
+
+// The file is read into room made for its size and one read more; sizes about that room and
+// beyond it must read whole, after what the buffer held already.
+TEST(read_all, reads_files_of_every_size_about_its_read_size_whole) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("read_all_test." + std::to_string(std::random_device()()));
+  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 200000}) {
+    SCOPED_TRACE(size);
+    const std::string text = numbered_text(size);
+    std::ofstream(path, std::ios::binary) << text;
+    os::opened file = os::open_for_reading(path);
+    ASSERT_EQ(file.error, 0);
+    byte_buffer bytes(std::string_view("before|"));
+    ASSERT_EQ(os::read_all(file.handle, bytes), 0);
+    EXPECT_TRUE(bytes.view() == "before|" + text);
+  }
+  std::filesystem::remove(path);
+}
+
+#ifndef _WIN32
+// A pipe tells no size: the buffer must grow as the bytes come.
+TEST(read_all, reads_a_stream_of_unknown_size_whole) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = numbered_text(1 << 20);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t count =
+          ::write(ends[1], text.data() + at, std::min<std::size_t>(5000, text.size() - at));
+      if (count <= 0) break;
+      at += static_cast<std::size_t>(count);
+    }
+    ::close(ends[1]);
+  });
+  os::file reading(ends[0]);
+  byte_buffer bytes;
+  EXPECT_EQ(os::read_all(reading, bytes), 0);
+  // Should the read stop early, the writer must not wait for it for ever: it gets EPIPE.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  (void)reading.close();
+  writer.join();
+  std::signal(SIGPIPE, previous);
+  EXPECT_TRUE(bytes.view() == text);
+}
+#endif
+
+}  // namespace
+}  // namespace sakubun
