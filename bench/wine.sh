@@ -2,6 +2,8 @@
 # Times the Windows program under Wine beside the Linux program, on the frames of the prefix
 # shape and on an empty frame (what Wine's start costs), and prints one table: the median
 # wall time of each, and the Windows time less Wine's start as a multiple of the Linux time.
+# Beside them, Wine's floor: a small Windows program (bench/wine_read_floor.c) that only
+# reads the frame whole into fresh memory and writes it out, less its own start.
 #
 #   bench/wine.sh [-n RUNS] [CORPUS...]     CORPUS: a directory name under bench/corpus/
 #                                           (default: prefix prefix-absent book)
@@ -40,6 +42,8 @@ source scripts/wine-env.sh
 start_wine_session
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$empty"' EXIT
 empty=$(mktemp -d)
+floor_exe=$empty/read_floor.exe
+x86_64-w64-mingw32-gcc -O2 -o "$floor_exe" bench/wine_read_floor.c
 : >"$empty/文字列.txt"
 : >"$empty/構文.txt"
 : >"$empty/構文２.txt"
@@ -61,14 +65,18 @@ time_in() {
 }
 
 start_us=$(time_in "$empty" wine "$SAKUBUN_EXE")
+floor_start_us=$(time_in "$empty" wine "$floor_exe")
 echo
 echo "sakubun.exe under Wine: median of $runs, $SAKUBUN_EXE; $(uptime | sed 's/.*load/load/')"
-printf '%-16s %10s %10s %12s %s\n' corpus Linux Wine "Wine - start" "x Linux"
+printf '%-16s %10s %10s %12s %8s %14s\n' corpus Linux Wine "Wine - start" "x Linux" "floor - start"
 printf '%-16s %10s %10.3f\n' "(empty frame)" "" "$(awk -v us="$start_us" 'BEGIN {print us / 1e6}')"
 for name in "${corpora[@]}"; do
   dir=$root/bench/corpus/$name
   linux=$(time_in "$dir" "$SAKUBUN_BIN")
   wine_us=$(time_in "$dir" wine "$SAKUBUN_EXE")
-  awk -v n="$name" -v l="$linux" -v w="$wine_us" -v s="$start_us" 'BEGIN {
-    printf "%-16s %10.3f %10.3f %12.3f %.2f\n", n, l / 1e6, w / 1e6, (w - s) / 1e6, (w - s) / l }'
+  floor_us=$(time_in "$dir" wine "$floor_exe")
+  awk -v n="$name" -v l="$linux" -v w="$wine_us" -v s="$start_us" -v f="$floor_us" \
+    -v fs="$floor_start_us" 'BEGIN {
+    printf "%-16s %10.3f %10.3f %12.3f %8.2f %14.3f\n", n, l / 1e6, w / 1e6, (w - s) / 1e6, (w - s) / l,
+      (f - fs) / 1e6 }'
 done

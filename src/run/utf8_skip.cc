@@ -38,6 +38,13 @@ std::size_t skip_blocks(const unsigned char* data, std::size_t from, std::size_t
                      equal(v, 0xE0 - 256)),
         _mm_or_si128(equal(v, 0xED - 256), equal(v, 0xF0 - 256)));
   };
+  // E1 to EF but ED: the lead bytes of three-byte sequences that admit every continuation
+  // byte after them.
+  auto common_three_lead = [&](__m128i v) {
+    return _mm_andnot_si128(equal(v, 0xED - 256),
+                            _mm_and_si128(at_least(v, 0xE1 - 256),
+                                          _mm_cmplt_epi8(v, _mm_set1_epi8(0xF0 - 256))));
+  };
   std::size_t at = from;
   std::size_t boundary = from;  // where the last stretch that ended a character ended
   std::uint32_t carried = 0;    // continuation bytes due at the start of the next stretch
@@ -51,6 +58,16 @@ std::size_t skip_blocks(const unsigned char* data, std::size_t from, std::size_t
       continue;
     }
     const std::uint32_t lead = high & mask(at_least(a, 0xC0 - 256), at_least(b, 0xC0 - 256));
+    if (lead == mask(common_three_lead(a), common_three_lead(b))) {
+      // Every lead byte starts a sequence of three of the common kind (kana and kanji are all
+      // such): each calls for the two continuation bytes after it, and nothing else is due.
+      const std::uint64_t due = std::uint64_t{lead} << 1 | std::uint64_t{lead} << 2 | carried;
+      if (static_cast<std::uint32_t>(due) != (high & ~lead)) break;
+      carried = static_cast<std::uint32_t>(due >> 32);
+      at += 32;
+      if (carried == 0) boundary = at;
+      continue;
+    }
     const std::uint32_t lead34 = high & mask(at_least(a, 0xE0 - 256), at_least(b, 0xE0 - 256));
     const std::uint32_t lead4 = high & mask(at_least(a, 0xF0 - 256), at_least(b, 0xF0 - 256));
     const std::uint32_t beyond = high & mask(at_least(a, 0xF4 - 256), at_least(b, 0xF4 - 256));
