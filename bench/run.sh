@@ -7,7 +7,10 @@
 #
 # Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
 # an older build for comparison) and writes the corpora into bench/corpus/ when they are
-# missing or their generator has changed. Each run happens in its corpus directory with
+# missing or their generator has changed. With SAKUBUN_BASE set to another binary, each run
+# of the program is paired with a run of that one, one after the other, and the table gives
+# the base's median and the program's time as a multiple of it: a comparison that a busy
+# moment spoils for both alike. Each run happens in its corpus directory with
 # standard output going to /dev/null. Exits non-zero when the program fails on any corpus;
 # a FAIL against a target is reported in the table but does not change the exit status.
 set -euo pipefail
@@ -49,6 +52,7 @@ if [ -z "${SAKUBUN_BIN:-}" ]; then
 fi
 # Runs happen inside the corpus directories, so a relative path must be made absolute first.
 [[ $SAKUBUN_BIN != */* ]] || SAKUBUN_BIN=$(realpath "$SAKUBUN_BIN")
+[[ ${SAKUBUN_BASE:-} != */* ]] || SAKUBUN_BASE=$(realpath "$SAKUBUN_BASE")
 python3 -B bench/make_corpus.py
 corpus=$root/bench/corpus
 frame_file=構文２.txt
@@ -76,14 +80,19 @@ measure() {
 median() { sort -n | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 input_bytes() { cat "$1"/文字列.txt "$1"/構文.txt "$1/$frame_file" | wc -c; }
 
-declare -A wall_us cpu_us rss_kb failed
+declare -A wall_us cpu_us rss_kb failed base_us
 failures=0
 
 # Times the program on one corpus: the median of $runs runs and the largest peak RSS.
 time_program() {
-  local name=$1 dir=$corpus/$1 times=() cpus=() result wall rss cpu i
+  local name=$1 dir=$corpus/$1 times=() cpus=() bases=() result wall rss cpu i
   cat "$dir"/*.txt >/dev/null  # the inputs come from the page cache in every run
   for ((i = 0; i < runs; i++)); do
+    if [ -n "${SAKUBUN_BASE:-}" ]; then
+      rm -f "$dir/出力.txt"
+      result=$(measure "$dir" /dev/null "$SAKUBUN_BASE") || true
+      bases+=("${result%% *}")
+    fi
     rm -f "$dir/出力.txt"  # every run creates its output, as the first run on a corpus does
     if ! result=$(measure "$dir" /dev/null "$SAKUBUN_BIN"); then
       echo "run.sh: the program failed on $name:" >&2
@@ -98,6 +107,7 @@ time_program() {
     [ "${rss_kb[$name]:-0}" -ge "$rss" ] || rss_kb[$name]=$rss
   done
   wall_us[$name]=$(printf '%s\n' "${times[@]}" | median)
+  [ ${#bases[@]} -eq 0 ] || base_us[$name]=$(printf '%s\n' "${bases[@]}" | median)
   cpu_us[$name]=$(printf '%s\n' "${cpus[@]}" | median)
   # Our corpora bring in no line feeds, so the output has the frame's lines one for one.
   local want got
@@ -191,6 +201,16 @@ for name in "${variants[@]}"; do
       "" "" "" "" "cat >file + >/dev/null" "" "" ""
   fi
 done
+if [ -n "${SAKUBUN_BASE:-}" ]; then
+  echo
+  echo "paired with the base $SAKUBUN_BASE, run for run:"
+  printf '%-14s %10s %10s %8s\n' corpus base program "x base"
+  for name in "${variants[@]}"; do
+    [ -n "${wall_us[$name]:-}" ] && [ -n "${base_us[$name]:-}" ] || continue
+    printf '%-14s %10s %10s %8s\n' "$name" "$(seconds "${base_us[$name]}")" \
+      "$(seconds "${wall_us[$name]}")" "$(ratio "${wall_us[$name]}" "${base_us[$name]}")"
+  done
+fi
 rm -f "$corpus"/*/出力.txt
 
 if [ "$failures" -gt 0 ]; then
