@@ -9,6 +9,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "line_reader.h"
@@ -152,26 +153,20 @@ opened create_or_empty(const std::filesystem::path& path) {
 }
 
 error_number read_all(const file& from, byte_buffer& bytes) {
-  // Straight into the buffer, not through one of our own: a book-sized file would otherwise
-  // be copied once more.
-  constexpr std::size_t chunk = std::size_t{1} << 16;
-  // The most one ReadFile is asked for: its count is 32 bits.
-  constexpr std::size_t most_at_once = std::size_t{1} << 30;
   LARGE_INTEGER size{};
-  std::size_t left = 0;
   if (::GetFileSizeEx(handle_of(from), &size) && size.QuadPart > 0) {
-    left = static_cast<std::size_t>(size.QuadPart);
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(size.QuadPart));
   }
-  // Room for seeing the end of the file too, so that the buffer is not copied to grow.
-  bytes.reserve(bytes.size() + left + chunk);
+  // Through a small buffer of our own, not straight into the large one: Wine first touches
+  // every page that ReadFile is to fill, reading before writing, so that each fresh page of
+  // a book-sized file faults twice; a copy faults it once.
+  char buffer[1 << 16];
   for (;;) {
-    if (bytes.capacity() - bytes.size() < chunk) bytes.reserve(2 * bytes.capacity());
-    const auto room = static_cast<DWORD>(std::min(bytes.capacity() - bytes.size(), most_at_once));
     DWORD count = 0;
-    if (!::ReadFile(handle_of(from), bytes.data() + bytes.size(), room, &count, nullptr)) {
-      return last_error();
-    }
+    if (!::ReadFile(handle_of(from), buffer, sizeof buffer, &count, nullptr)) return last_error();
     if (count == 0) return 0;
+    if (bytes.capacity() - bytes.size() < count) bytes.reserve(2 * bytes.capacity() + count);
+    std::memcpy(bytes.data() + bytes.size(), buffer, count);
     bytes.resize_within(bytes.size() + count);
   }
 }
