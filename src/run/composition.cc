@@ -21,7 +21,7 @@ std::size_t end_of_line_at(std::string_view text, std::size_t start) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
-// The line that holds `at`, from its start to its end (after its LF).
+// One line of the frame: where it starts, and where it ends (after its LF).
 struct line_span {
   std::size_t start = 0;
   std::size_t end = 0;

@@ -59,7 +59,7 @@ std::size_t written_lines_echoed_whole(std::string_view written, std::size_t ech
 // The first whole lines of `lines` that make about `size` bytes, at least one line.
 std::string_view lines_up_to(std::string_view lines, std::size_t size) {
   if (lines.size() <= size) return lines;
-  const std::size_t lf = lines.rfind('\n', size - 1);
+  const std::size_t lf = find_last_line_feed(lines, size);
   return lines.substr(0, lf != std::string_view::npos ? lf + 1 : end_of_line(lines, 0));
 }
 
