@@ -8,7 +8,7 @@
 # Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
 # an older build for comparison) and writes the corpora into bench/corpus/ when they are
 # missing or their generator has changed. With SAKUBUN_BASE set to another binary, each run
-# of the program is paired with a run of that one, one after the other, and the table gives
+# of the program is paired with a run of that one, in turn first and second, and the table gives
 # the base's median and the program's time as a multiple of it: a comparison that a busy
 # moment spoils for both alike. Each run happens in its corpus directory with
 # standard output going to /dev/null. Exits non-zero when the program fails on any corpus;
@@ -87,12 +87,15 @@ failures=0
 time_program() {
   local name=$1 dir=$corpus/$1 times=() cpus=() bases=() result wall rss cpu i
   cat "$dir"/*.txt >/dev/null  # the inputs come from the page cache in every run
+  # The base runs before the program in even pairs and after it in odd ones, so that neither
+  # always comes second (after the other's exit has freed its memory, say).
+  time_base() {
+    rm -f "$dir/出力.txt"
+    result=$(measure "$dir" /dev/null "$SAKUBUN_BASE") || true
+    bases+=("${result%% *}")
+  }
   for ((i = 0; i < runs; i++)); do
-    if [ -n "${SAKUBUN_BASE:-}" ]; then
-      rm -f "$dir/出力.txt"
-      result=$(measure "$dir" /dev/null "$SAKUBUN_BASE") || true
-      bases+=("${result%% *}")
-    fi
+    [ -z "${SAKUBUN_BASE:-}" ] || [ $((i % 2)) -eq 1 ] || time_base
     rm -f "$dir/出力.txt"  # every run creates its output, as the first run on a corpus does
     if ! result=$(measure "$dir" /dev/null "$SAKUBUN_BIN"); then
       echo "run.sh: the program failed on $name:" >&2
@@ -105,7 +108,10 @@ time_program() {
     times+=("$wall")
     cpus+=("$cpu")
     [ "${rss_kb[$name]:-0}" -ge "$rss" ] || rss_kb[$name]=$rss
+    [ -z "${SAKUBUN_BASE:-}" ] || [ $((i % 2)) -eq 0 ] || time_base
   done
+  # The output checked below is the program's own.
+  [ -z "${SAKUBUN_BASE:-}" ] || (cd "$dir" && "$SAKUBUN_BIN" >/dev/null 2>&1) || true
   wall_us[$name]=$(printf '%s\n' "${times[@]}" | median)
   [ ${#bases[@]} -eq 0 ] || base_us[$name]=$(printf '%s\n' "${bases[@]}" | median)
   cpu_us[$name]=$(printf '%s\n' "${cpus[@]}" | median)
