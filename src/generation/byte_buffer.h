@@ -7,12 +7,24 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 
 namespace sakubun {
 
+namespace byte_buffer_detail {
+// Gives the room back with the alignment it was taken with.
+struct release {
+  std::align_val_t alignment{alignof(std::max_align_t)};
+  void operator()(char* bytes) const noexcept { ::operator delete[](bytes, alignment); }
+};
+}  // namespace byte_buffer_detail
+
 class byte_buffer {
+  using release = byte_buffer_detail::release;
+  using storage = std::unique_ptr<char[], release>;
+
  public:
   byte_buffer() = default;
   /// A copy of `bytes`.
@@ -45,10 +57,16 @@ class byte_buffer {
   operator std::string_view() const noexcept { return view(); }  // NOLINT: a view, as a string
 
   /// Room for at least `capacity` bytes; the contents stay, the room after them is not set.
-  void reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    // `new char[n]`, not make_unique: the bytes are left unset, which is the point.
-    std::unique_ptr<char[]> larger(new char[capacity]);
+  /// The room starts at a multiple of `alignment`, a power of two; a buffer that grows keeps
+  /// the largest alignment it was ever given.
+  void reserve(std::size_t capacity, std::size_t alignment = alignof(std::max_align_t)) {
+    const auto current = static_cast<std::size_t>(storage_.get_deleter().alignment);
+    if (capacity <= capacity_ && alignment <= current) return;
+    capacity = std::max(capacity, capacity_);
+    alignment = std::max(alignment, current);
+    const std::align_val_t aligned{alignment};
+    // operator new, not make_unique: the bytes are left unset, which is the point.
+    storage larger(static_cast<char*>(::operator new[](capacity, aligned)), release{aligned});
     if (size_ != 0) std::memcpy(larger.get(), storage_.get(), size_);
     storage_ = std::move(larger);
     capacity_ = capacity;
@@ -59,7 +77,7 @@ class byte_buffer {
   void resize_within(std::size_t size) noexcept { size_ = std::min(size, capacity_); }
 
  private:
-  std::unique_ptr<char[]> storage_;
+  storage storage_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

@@ -34,17 +34,19 @@ error_number write_descriptor(int fd, std::string_view data, std::size_t& writte
   return 0;
 }
 
-// Lets the kernel back a large buffer with huge pages. A book-sized file read into fresh
-// memory otherwise spends about a third of the whole run on page faults.
-void advise_huge_pages(byte_buffer& buffer) {
+// Makes room for `capacity` bytes in `buffer`. A large buffer is laid out in whole huge pages,
+// beginning at a huge-page boundary, and the kernel is asked to back it with them: a
+// book-sized file read into fresh memory otherwise spends about a third of the run on the
+// page faults of 4 KiB pages, and a huge page backs only a span it covers whole.
+void reserve_in_huge_pages(byte_buffer& buffer, std::size_t capacity) {
   constexpr std::size_t huge_page = std::size_t{2} << 20;
-  if (buffer.capacity() < 2 * huge_page) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (start + buffer.capacity()) & ~(page - 1);
+  if (capacity < 2 * huge_page) {
+    buffer.reserve(capacity);
+    return;
+  }
+  buffer.reserve((capacity + huge_page - 1) & ~(huge_page - 1), huge_page);
   // Only advice: where the kernel declines, the file is read all the same.
-  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  (void)::madvise(buffer.data(), buffer.capacity(), MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -77,10 +79,9 @@ error_number read_all(const file& from, byte_buffer& bytes) {
     left = static_cast<std::size_t>(status.st_size);
   }
   // Room for seeing the end of the file too, so that the buffer is not copied to grow.
-  bytes.reserve(bytes.size() + left + chunk);
-  advise_huge_pages(bytes);
+  reserve_in_huge_pages(bytes, bytes.size() + left + chunk);
   for (;;) {
-    if (bytes.capacity() - bytes.size() < chunk) bytes.reserve(2 * bytes.capacity());
+    if (bytes.capacity() - bytes.size() < chunk) reserve_in_huge_pages(bytes, 2 * bytes.capacity());
     const ssize_t count =
         ::read(descriptor(from), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
     if (count == 0) return 0;

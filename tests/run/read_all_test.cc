@@ -27,11 +27,12 @@ std::string numbered_text(std::size_t size) {
 }
 
 // The file is read into room made for its size and one read more; sizes about that room and
-// beyond it must read whole, after what the buffer held already.
+// beyond it must read whole, after what the buffer held already. A file of megabytes is read
+// into room laid out for huge pages where the system has them.
 TEST(read_all, reads_files_of_every_size_about_its_read_size_whole) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("read_all_test." + std::to_string(std::random_device()()));
-  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 200000}) {
+  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 200000, 5 << 20}) {
     SCOPED_TRACE(size);
     const std::string text = numbered_text(size);
     std::ofstream(path, std::ios::binary) << text;
@@ -45,11 +46,12 @@ TEST(read_all, reads_files_of_every_size_about_its_read_size_whole) {
 }
 
 #ifndef _WIN32
-// A pipe tells no size: the buffer must grow as the bytes come.
+// A pipe tells no size: the buffer must grow as the bytes come, past the size at which its
+// room is laid out for huge pages.
 TEST(read_all, reads_a_stream_of_unknown_size_whole) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  const std::string text = numbered_text(1 << 20);
+  const std::string text = numbered_text(6 << 20);
   std::thread writer([&] {
     for (std::size_t at = 0; at < text.size();) {
       const ssize_t count =
