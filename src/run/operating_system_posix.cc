@@ -34,12 +34,13 @@ error_number write_descriptor(int fd, std::string_view data, std::size_t& writte
   return 0;
 }
 
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
 // Makes room for `capacity` bytes in `buffer`. A large buffer is laid out in whole huge pages,
 // beginning at a huge-page boundary, and the kernel is asked to back it with them: a
 // book-sized file read into fresh memory otherwise spends about a third of the run on the
 // page faults of 4 KiB pages, and a huge page backs only a span it covers whole.
 void reserve_in_huge_pages(byte_buffer& buffer, std::size_t capacity) {
-  constexpr std::size_t huge_page = std::size_t{2} << 20;
   if (capacity < 2 * huge_page) {
     buffer.reserve(capacity);
     return;
@@ -47,6 +48,20 @@ void reserve_in_huge_pages(byte_buffer& buffer, std::size_t capacity) {
   buffer.reserve((capacity + huge_page - 1) & ~(huge_page - 1), huge_page);
   // Only advice: where the kernel declines, the file is read all the same.
   (void)::madvise(buffer.data(), buffer.capacity(), MADV_HUGEPAGE);
+}
+
+// Gives the pages of a huge-page buffer that lie past its contents back to the system. The
+// buffer spans whole huge pages so that the last one is huge too, but the file ends within
+// it: what is past the end would otherwise stay resident for the whole run.
+void give_back_room_past_the_end(byte_buffer& buffer) {
+  if (buffer.capacity() < 2 * huge_page) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t begin = (start + buffer.size() + page - 1) & ~(page - 1);
+  const std::uintptr_t end = start + buffer.capacity();
+  if (begin >= end) return;
+  // The room stays the buffer's: a page given back reads as zeros if it is written again.
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -84,7 +99,10 @@ error_number read_all(const file& from, byte_buffer& bytes) {
     if (bytes.capacity() - bytes.size() < chunk) reserve_in_huge_pages(bytes, 2 * bytes.capacity());
     const ssize_t count =
         ::read(descriptor(from), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
-    if (count == 0) return 0;
+    if (count == 0) {
+      give_back_room_past_the_end(bytes);
+      return 0;
+    }
     if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
