@@ -14,10 +14,19 @@
 namespace sakubun {
 
 namespace byte_buffer_detail {
-// Gives the room back with the alignment it was taken with.
+// Gives the room back: to the heap with the alignment it was taken with, or to whoever lent
+// it (a view of a file the system maps, say).
 struct release {
   std::align_val_t alignment{alignof(std::max_align_t)};
-  void operator()(char* bytes) const noexcept { ::operator delete[](bytes, alignment); }
+  void (*give_back)(char* bytes, void* lender) = nullptr;
+  void* lender = nullptr;
+  void operator()(char* bytes) const noexcept {
+    if (give_back != nullptr) {
+      give_back(bytes, lender);
+    } else {
+      ::operator delete[](bytes, alignment);
+    }
+  }
 };
 }  // namespace byte_buffer_detail
 
@@ -32,6 +41,17 @@ class byte_buffer {
     reserve(bytes.size());
     if (!bytes.empty()) std::memcpy(storage_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();
+  }
+
+  /// Holds `size` bytes at `bytes` that something else lent, writable, and gives them back
+  /// with `give_back(bytes, lender)` when done with them. Growing moves the bytes to the
+  /// heap and gives the loan back at once.
+  static byte_buffer borrow(char* bytes, std::size_t size, void (*give_back)(char*, void*),
+                            void* lender) {
+    byte_buffer borrowed;
+    borrowed.storage_ = storage(bytes, release{.give_back = give_back, .lender = lender});
+    borrowed.size_ = borrowed.capacity_ = size;
+    return borrowed;
   }
 
   byte_buffer(byte_buffer&& other) noexcept

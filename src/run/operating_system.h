@@ -74,7 +74,9 @@ struct opened {
 /// Creates a file for writing, or empties it if it exists.
 [[nodiscard]] opened create_or_empty(const std::filesystem::path& path);
 
-/// Reads the rest of `from` and appends it to `bytes`; 0 or the error.
+/// Reads the rest of `from` and appends it to `bytes`; 0 or the error. The bytes stay as
+/// read while `bytes` holds them, though `from` is closed: on Windows a large file may be
+/// mapped rather than copied, and is then kept from writers for as long.
 [[nodiscard]] error_number read_all(const file& from, byte_buffer& bytes);
 
 /// Writes all of `data`, going on after short writes. Returns 0, or the error of the failed

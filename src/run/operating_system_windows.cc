@@ -129,6 +129,63 @@ error_number write_redirected(HANDLE handle, std::string_view text, std::size_t&
   return flush(text.size());
 }
 
+// A file of megabytes is not copied into fresh memory but mapped, as a private copy that
+// the program may write to: fresh memory costs a page fault for every 4 KiB, where a view of
+// a file that the system holds in memory already costs a fault for many pages at once (under
+// Wine, where the faults are dear, most of a run's time).
+//
+// The bytes must not change while the run uses them, and a view shows what others write to
+// the file later. So the file is opened once more, now sharing it with readers only: while
+// that handle is open nobody can open the file for writing, and if somebody has it open for
+// writing already the file is read as usual. The handle is closed when the view is given
+// back. Only files on fixed drives are mapped: a network or removable drive that goes away
+// would turn a read error into a crash.
+constexpr std::size_t smallest_mapped_file = std::size_t{1} << 20;
+
+void give_back_view(char* bytes, void* reader) {
+  ::UnmapViewOfFile(bytes);
+  ::CloseHandle(static_cast<HANDLE>(reader));
+}
+
+[[nodiscard]] bool is_on_fixed_drive(HANDLE handle) {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length =
+      ::GetFinalPathNameByHandleW(handle, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length > MAX_PATH) return false;
+  // The root of the volume that holds the file: a drive, or a folder where one is mounted.
+  wchar_t root[MAX_PATH + 1];
+  return ::GetVolumePathNameW(path, root, MAX_PATH) && ::GetDriveTypeW(root) == DRIVE_FIXED;
+}
+
+[[nodiscard]] bool lend_mapped_view(const file& from, byte_buffer& bytes) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle_of(from), &size) ||
+      static_cast<unsigned long long>(size.QuadPart) < smallest_mapped_file ||
+      static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+    return false;
+  }
+  const HANDLE reader =
+      ::ReOpenFile(handle_of(from), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+  if (reader == INVALID_HANDLE_VALUE) return false;
+  // The size again: it cannot change from now on.
+  if (!is_on_fixed_drive(reader) || !::GetFileSizeEx(reader, &size) ||
+      static_cast<unsigned long long>(size.QuadPart) < smallest_mapped_file) {
+    ::CloseHandle(reader);
+    return false;
+  }
+  const HANDLE mapping = ::CreateFileMappingW(reader, nullptr, PAGE_WRITECOPY, 0, 0, nullptr);
+  void* view = mapping != nullptr ? ::MapViewOfFile(mapping, FILE_MAP_COPY, 0, 0, 0) : nullptr;
+  // The view keeps the mapping alive.
+  if (mapping != nullptr) ::CloseHandle(mapping);
+  if (view == nullptr) {
+    ::CloseHandle(reader);
+    return false;
+  }
+  bytes = byte_buffer::borrow(static_cast<char*>(view), static_cast<std::size_t>(size.QuadPart),
+                              give_back_view, reader);
+  return true;
+}
+
 }  // namespace
 
 error_number file::close() noexcept {
@@ -137,7 +194,8 @@ error_number file::close() noexcept {
 }
 
 opened open_for_reading(const std::filesystem::path& path) {
-  // Others may read, write or rename the file meanwhile, as they may on POSIX.
+  // Others may read, write or rename the file meanwhile, as they may on POSIX (but see
+  // read_all: a large file mapped is kept from writers while the run holds it).
   const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -153,6 +211,7 @@ opened create_or_empty(const std::filesystem::path& path) {
 }
 
 error_number read_all(const file& from, byte_buffer& bytes) {
+  if (bytes.empty() && lend_mapped_view(from, bytes)) return 0;
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(handle_of(from), &size) && size.QuadPart > 0) {
     bytes.reserve(bytes.size() + static_cast<std::size_t>(size.QuadPart));
