@@ -148,6 +148,24 @@ TEST_F(end_to_end, long_stretches_without_keys_keep_their_place_and_line_numbers
   EXPECT_EQ(read(output_file), as_written(stretch));
 }
 
+// Files of megabytes are read another way than small ones (into huge pages, or mapped as a
+// private copy): CR LF line endings must still become the platform's, in the frame and in
+// the definitions, with every line in its place.
+TEST_F(end_to_end, files_of_megabytes_come_out_as_small_ones_do) {
+  std::string words = "W:w\r\n";
+  for (int i = 0; i < 100000; ++i) words += "k" + std::to_string(i) + ":v\r\n";
+  std::string stretch;
+  for (int i = 0; i < 200000; ++i) stretch += "line " + std::to_string(i) + "\r\n";
+  write_inputs(words, "P:<W>\r\n", stretch + "P P\r\n" + stretch + "P");
+  const run_result result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::string lines = stretch;
+  std::erase(lines, '\r');
+  const std::string output = lines + "<w> <w>\n" + lines + "<w>";
+  EXPECT_TRUE(read(output_file) == as_written(output)) << "the output differs";
+}
+
 TEST_F(end_to_end, draws_anew_at_every_start) {
   // Forty words: forty runs that all draw the same word would mean a fixed seed.
   std::string words = "W:";
