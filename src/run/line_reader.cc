@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "byte_range_search.h"
 #include "diagnostic.h"
 #include "encoding_hint.h"
 #include "message_format.h"
 #include "translation.h"
 #include "utf8_skip.h"
+
+#if defined(_WIN32) && (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
+#include <emmintrin.h>
+#endif
 
 namespace sakubun {
 namespace {
@@ -20,18 +24,41 @@ namespace {
 
 // Where `byte` first stands in `text` from `from` on, or npos. On Windows our own search:
 // the C runtime that Windows programs get under Wine looks at a byte at a time. Elsewhere
-// the C library's own search is the faster one.
-#ifdef _WIN32
+// the C library's own search is the faster one. (The tests of find_line_feed hold both to a
+// search a byte at a time.)
+#if defined(_WIN32) && (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
 template <char byte>
 [[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
-  static const byte_ranges set = [] {
-    std::array<bool, 256> members{};
-    members[static_cast<unsigned char>(byte)] = true;
-    return *byte_ranges::of(members);
-  }();
-  const std::size_t at =
-      set.find(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
-  return at < text.size() ? at : std::string_view::npos;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (from >= size) return std::string_view::npos;
+  const __m128i wanted = _mm_set1_epi8(byte);
+  auto matches = [&](std::size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), wanted);
+  };
+  auto bits = [](__m128i found) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
+  };
+  std::size_t at = from;
+  // Sixty-four bytes at a time, with one test for all of them: the byte is rare.
+  for (; size - at >= 64; at += 64) {
+    const __m128i a = matches(at);
+    const __m128i b = matches(at + 16);
+    const __m128i c = matches(at + 32);
+    const __m128i d = matches(at + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    return at + static_cast<std::size_t>(
+                    std::countr_zero(bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48));
+  }
+  for (; size - at >= 16; at += 16) {
+    if (const std::uint64_t found = bits(matches(at)); found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+  for (; at < size; ++at) {
+    if (data[at] == byte) return at;
+  }
+  return std::string_view::npos;
 }
 #else
 template <char byte>
