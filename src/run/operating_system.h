@@ -97,6 +97,11 @@ enum class standard_stream { output, error };
 [[nodiscard]] error_number write_standard(standard_stream stream, std::string_view text,
                                           std::size_t& written);
 
+/// The same for standard output, for text whose line endings are the platform's already
+/// (`line_ending`): a file or pipe gets it as it is, a console as UTF-16. The echo, built
+/// once in its final form, goes out this way.
+[[nodiscard]] error_number write_standard_output_as_is(std::string_view text, std::size_t& written);
+
 /// The current working directory, as an absolute path.
 [[nodiscard]] std::filesystem::path current_directory();
 

@@ -128,6 +128,10 @@ error_number write_standard(standard_stream stream, std::string_view text, std::
                           written);
 }
 
+error_number write_standard_output_as_is(std::string_view text, std::size_t& written) {
+  return write_descriptor(STDOUT_FILENO, text, written);
+}
+
 std::filesystem::path current_directory() {
   return std::filesystem::absolute(std::filesystem::current_path());
 }

@@ -72,8 +72,12 @@ error_number write_handle(HANDLE handle, std::string_view data, std::size_t& wri
   return narrow;
 }
 
-// Text for a console: converted to UTF-16 a batch of whole lines at a time, each LF as CR LF.
-error_number write_console(HANDLE console, std::string_view text, std::size_t& written) {
+// Text for a console: converted to UTF-16 a batch of whole lines at a time, each LF as CR LF
+// unless the text has its CRs already.
+enum class line_feeds { as_cr_lf, as_they_are };
+
+error_number write_console(HANDLE console, std::string_view text, line_feeds endings,
+                           std::size_t& written) {
   written = 0;
   while (written < text.size()) {
     // A batch ends after an LF, or at a character boundary when a line is very long.
@@ -88,7 +92,7 @@ error_number write_console(HANDLE console, std::string_view text, std::size_t& w
     }
     std::wstring wide;
     for (const wchar_t c : to_utf16(text.substr(written, end - written))) {
-      if (c == L'\n') wide += L'\r';
+      if (c == L'\n' && endings == line_feeds::as_cr_lf) wide += L'\r';
       wide += c;
     }
     for (std::size_t done = 0; done < wide.size();) {
@@ -249,16 +253,36 @@ bool is_same_file(const file& open, const std::filesystem::path& path) {
          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-error_number write_standard(standard_stream stream, std::string_view text, std::size_t& written) {
-  written = 0;
+namespace {
+
+// The handle of a standard stream, or nothing.
+[[nodiscard]] HANDLE standard_handle(standard_stream stream) {
   const HANDLE handle =
       ::GetStdHandle(stream == standard_stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+[[nodiscard]] bool is_console(HANDLE handle) {
   DWORD mode = 0;
-  if (::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode)) {
-    return write_console(handle, text, written);
-  }
+  return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+error_number write_standard(standard_stream stream, std::string_view text, std::size_t& written) {
+  written = 0;
+  const HANDLE handle = standard_handle(stream);
+  if (handle == nullptr) return ERROR_INVALID_HANDLE;
+  if (is_console(handle)) return write_console(handle, text, line_feeds::as_cr_lf, written);
   return write_redirected(handle, text, written);
+}
+
+error_number write_standard_output_as_is(std::string_view text, std::size_t& written) {
+  written = 0;
+  const HANDLE handle = standard_handle(standard_stream::output);
+  if (handle == nullptr) return ERROR_INVALID_HANDLE;
+  if (is_console(handle)) return write_console(handle, text, line_feeds::as_they_are, written);
+  return write_handle(handle, text, written);
 }
 
 std::filesystem::path current_directory() {

@@ -31,7 +31,7 @@ void append_with_line_endings(std::string& out, std::string_view text) {
   out.append(text.substr(start));
 }
 
-// The echo of whole lines: each line and one more LF.
+// The echo of whole lines where LF is the line ending: each line and one more LF.
 void append_echo(std::string& out, std::string_view lines) {
   for (std::size_t start = 0; start < lines.size();) {
     const std::size_t end = end_of_line(lines, start);
@@ -40,16 +40,38 @@ void append_echo(std::string& out, std::string_view lines) {
   }
 }
 
-// How many bytes of `written`, untouched lines as the file gets them (each LF as the line
-// ending, no CR of their own), are the lines whose echo fits in `echo_budget` bytes.
+// The echo and the file's part of whole lines: each line as the file gets it, and for the
+// echo one line ending more. One search for each line's end serves both.
+void append_echo_and_file(std::string& echo, std::string& file, std::string_view lines) {
+  if constexpr (os::line_ending == "\n") {
+    append_echo(echo, lines);
+    file += lines;
+  } else {
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t lf = find_line_feed(lines, start);
+      const std::size_t end = lf == std::string_view::npos ? lines.size() : lf;
+      const std::string_view text = lines.substr(start, end - start);
+      file.append(text);
+      echo.append(text);
+      if (lf != std::string_view::npos) {
+        file.append(os::line_ending);
+        echo.append(os::line_ending);
+      }
+      echo.append(os::line_ending);
+      start = lf == std::string_view::npos ? lines.size() : lf + 1;
+    }
+  }
+}
+
+// How many bytes of `written`, lines as the file gets them, are the lines whose echo fits
+// in `echo_budget` bytes.
 std::size_t written_lines_echoed_whole(std::string_view written, std::size_t echo_budget) {
   std::size_t echo_end = 0;
   std::size_t done = 0;
   for (std::size_t start = 0; start < written.size();) {
     const std::size_t end = end_of_line(written, start);
-    const bool has_line_feed = written[end - 1] == '\n';
-    // The echo has the line with one LF for the line ending, and one more.
-    echo_end += end - start - (has_line_feed ? os::line_ending.size() - 1 : 0) + 1;
+    // The echo has the line as the file has it, and one line ending more.
+    echo_end += end - start + os::line_ending.size();
     if (echo_end > echo_budget) break;
     done = start = end;
   }
@@ -69,16 +91,16 @@ output_writer::output_writer(echo_function echo, os::file file, std::string file
     : echo_(std::move(echo)), file_(std::move(file)), file_name_(std::move(file_name)) {}
 
 void output_writer::write_line(std::string_view line) {
-  echo_batch_.append(line) += '\n';
+  const std::size_t file_start = file_batch_.size();
   append_with_line_endings(file_batch_, line);
+  echo_batch_.append(std::string_view(file_batch_).substr(file_start)).append(os::line_ending);
   queued_.push_back({.echo_end = echo_batch_.size(), .file_end = file_batch_.size()});
   if (echo_batch_.size() >= batch_size) write_out();
 }
 
 void output_writer::write_lines(std::string_view lines) {
   if (lines.size() < batch_size) {
-    append_echo(echo_batch_, lines);
-    append_with_line_endings(file_batch_, lines);
+    append_echo_and_file(echo_batch_, file_batch_, lines);
     queued_.push_back(
         {.echo_end = echo_batch_.size(), .file_end = file_batch_.size(), .stretch = true});
     if (echo_batch_.size() >= batch_size) write_out();
@@ -122,17 +144,18 @@ void output_writer::write_out() {
 
 void output_writer::write_through(std::string_view lines) {
   echo_batch_.clear();
-  append_echo(echo_batch_, lines);
+  file_batch_.clear();
+  // The lines as the file gets them: as they are where LF is the line ending.
+  std::string_view to_file = lines;
+  if constexpr (os::line_ending == "\n") {
+    append_echo(echo_batch_, lines);
+  } else {
+    append_echo_and_file(echo_batch_, file_batch_, lines);
+    to_file = file_batch_;
+  }
   std::size_t echoed = 0;
   const int echo_error = echo_(echo_batch_, echoed);
   echo_batch_.clear();
-  // The lines as the file gets them: as they are where LF is the line ending.
-  std::string_view to_file = lines;
-  if constexpr (os::line_ending != "\n") {
-    file_batch_.clear();
-    append_with_line_endings(file_batch_, lines);
-    to_file = file_batch_;
-  }
   // Only the lines whose echo went out whole go on to the file.
   if (echo_error != 0) to_file = to_file.substr(0, written_lines_echoed_whole(to_file, echoed));
   std::size_t written = 0;

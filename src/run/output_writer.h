@@ -12,7 +12,8 @@
 
 namespace sakubun {
 
-/// Where the echo goes: writes all of `text` or fails, like os::write_standard.
+/// Where the echo goes: writes all of `text`, whose line endings are the platform's, or fails,
+/// like os::write_standard_output_as_is.
 using echo_function = std::function<os::error_number(std::string_view text, std::size_t& written)>;
 
 class output_writer {
@@ -20,8 +21,9 @@ class output_writer {
   /// `file` is closed by finish(). `file_name` names it in diagnostics.
   output_writer(echo_function echo, os::file file, std::string file_name);
 
-  /// Queues one line: the echo gets the line and one more LF, the file gets the line with
-  /// every LF written as the platform's line ending. Writes out once enough has gathered.
+  /// Queues one line: the file gets the line with every LF written as the platform's line
+  /// ending, the echo gets the same and one line ending more. Writes out once enough has
+  /// gathered.
   void write_line(std::string_view line);
 
   /// As write_line for each of several lines, each ending with its LF (the last perhaps

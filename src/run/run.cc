@@ -26,7 +26,7 @@ void report(std::string_view text) {
 }
 
 os::error_number echo(std::string_view text, std::size_t& written) {
-  return os::write_standard(os::standard_stream::output, text, written);
+  return os::write_standard_output_as_is(text, written);
 }
 
 // One input file from opening to its bytes.

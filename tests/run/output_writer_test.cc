@@ -69,7 +69,7 @@ TEST_F(output_writer_test, echo_adds_an_lf_and_the_file_gets_the_line_with_platf
   writer.write_line("");
   writer.write_line("三");
   writer.finish();
-  EXPECT_EQ(echo, "一\r二\n\n\n三\n");
+  EXPECT_EQ(echo, testing::as_written("一\r二\n\n\n三\n"));
   EXPECT_EQ(out(), testing::as_written("一\r二\n三"));
 }
 
@@ -85,7 +85,7 @@ TEST_F(output_writer_test, batches_larger_than_one_write_keep_every_line) {
     expected_file += line + "\n";
   }
   writer.finish();
-  EXPECT_EQ(echo, expected_echo);
+  EXPECT_EQ(echo, testing::as_written(expected_echo));
   EXPECT_EQ(out(), testing::as_written(expected_file));
 }
 
@@ -106,7 +106,7 @@ TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
 
 TEST_F(output_writer_test, lines_echoed_whole_before_a_failed_echo_reach_the_file) {
   std::string echo;
-  // Each line is echoed as 1001 bytes: 4 lines fit, the 5th does not.
+  // Each line is echoed as 1001 bytes (1003 with CR LF): 4 lines fit, the 5th does not.
   output_writer writer(echo_into_string{&echo, 4096}, open_file("out"), "出力.txt");
   const std::string line(999, 'x');
   for (int i = 0; i < 6; ++i) writer.write_line(line + "\n");
@@ -139,7 +139,7 @@ TEST_F(output_writer_test, a_stretch_of_lines_comes_out_as_its_lines_one_by_one)
       start = end;
     }
     expected_echo += "last\n";
-    EXPECT_EQ(echo, expected_echo);
+    EXPECT_EQ(echo, testing::as_written(expected_echo));
     EXPECT_EQ(out(), testing::as_written("first\n" + lines + "last"));
   }
 }
@@ -151,8 +151,11 @@ TEST_F(output_writer_test, lines_of_a_stretch_echoed_whole_before_a_failed_echo_
     const std::string line(999, 'x');
     std::string lines;
     for (int i = 0; i < count; ++i) lines += line + "\n";
-    // Each line is echoed as 1001 bytes; the echo takes half the lines and a part of the next.
-    const std::size_t echo_capacity = static_cast<std::size_t>(count / 2) * 1001 + 4 + 500;
+    // Each line is echoed as 999 bytes and two line endings; the echo takes "一" and its line
+    // ending, half the lines and a part of the next.
+    const std::size_t echoed_line = 999 + 2 * os::line_ending.size();
+    const std::size_t echo_capacity =
+        3 + os::line_ending.size() + static_cast<std::size_t>(count / 2) * echoed_line + 500;
     std::string echo;
     output_writer writer(echo_into_string{&echo, echo_capacity}, open_file("out"), "出力.txt");
     writer.write_line("一");
