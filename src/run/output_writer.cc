@@ -93,7 +93,10 @@ output_writer::output_writer(echo_function echo, os::file file, std::string file
 void output_writer::write_line(std::string_view line) {
   const std::size_t file_start = file_batch_.size();
   append_with_line_endings(file_batch_, line);
-  echo_batch_.append(std::string_view(file_batch_).substr(file_start)).append(os::line_ending);
+  const std::string_view as_written = std::string_view(file_batch_).substr(file_start);
+  // Room made first: a line of many megabytes must not double the batch's room on its way.
+  echo_batch_.reserve(echo_batch_.size() + as_written.size() + os::line_ending.size());
+  echo_batch_.append(as_written).append(os::line_ending);
   queued_.push_back({.echo_end = echo_batch_.size(), .file_end = file_batch_.size()});
   if (echo_batch_.size() >= batch_size) write_out();
 }
