@@ -57,7 +57,12 @@ time_in() {
   for ((i = 0; i < runs; i++)); do
     rm -f "$dir/出力.txt"
     start=${EPOCHREALTIME/./}
-    (cd "$dir" && "$@" >/dev/null 2>&1) || { echo "wine.sh: failed in $dir: $*" >&2; exit 1; }
+    # A run's standard error is kept, so that a failure says why.
+    (cd "$dir" && "$@" >/dev/null 2>"$empty/stderr") || {
+      echo "wine.sh: failed (status $?) in $dir: $*" >&2
+      cat "$empty/stderr" >&2
+      exit 1
+    }
     times+=($((${EPOCHREALTIME/./} - start)))
   done
   rm -f "$dir/出力.txt"
