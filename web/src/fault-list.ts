@@ -15,6 +15,10 @@ export class FaultList {
   ) {
     this.element = document.createElement("div");
     this.element.className = "fault-list";
+    // It scrolls when the messages are many: reachable with Tab so that it can be scrolled.
+    this.element.tabIndex = 0;
+    this.element.setAttribute("role", "region");
+    this.element.setAttribute("aria-label", text.faults);
   }
 
   show(faults: Fault[], diagnostics: string): void {
@@ -40,8 +44,12 @@ export class FaultList {
       element.tabIndex = 0;
       const go = () => this.jump(fault.file as InputName, fault.line);
       element.addEventListener("click", go);
+      element.setAttribute("role", "button");
       element.addEventListener("keydown", (event) => {
-        if (event.key === "Enter") go();
+        // The key only moves the focus: left to go on, it would reach the editor and type there.
+        if (event.key !== "Enter" && event.key !== " ") return;
+        event.preventDefault();
+        go();
       });
     }
     return element;

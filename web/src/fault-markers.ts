@@ -63,12 +63,25 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
         ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new MarkedGlyph(cls, attributes, " "), side: 1 }) });
       }
     }
-    ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new MessageBand(marker), block: true, side: 2 }) });
+    ranges.push(bandUnder(doc, line.number, marker));
   }
   ranges.sort((a, b) => a.from - b.from || a.decoration.startSide - b.decoration.startSide);
   const builder = new RangeSetBuilder<Decoration>();
   for (const range of ranges) builder.add(range.from, range.to, range.decoration);
   return builder.finish();
+}
+
+/// The message's band under line `number`. It is placed before the next line, not after this
+/// one: a block drawn after a line's end takes over that line's line break in the editor's
+/// view, and typing at the end of the line then read the line without its break, joining the
+/// next line onto it. Only the file's last line, with no break to lose, has its band after it.
+function bandUnder(doc: Text, number: number, marker: Marker): { from: number; to: number; decoration: Decoration } {
+  const widget = new MessageBand(marker);
+  if (number < doc.lines) {
+    const next = doc.line(number + 1).from;
+    return { from: next, to: next, decoration: Decoration.widget({ widget, block: true, side: -2 }) };
+  }
+  return { from: doc.length, to: doc.length, decoration: Decoration.widget({ widget, block: true, side: 2 }) };
 }
 
 /// A marked place that has no character of its own to underline: the end of a line, or a

@@ -54,7 +54,7 @@ function compositions(page: Page): Promise<number> {
   return page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 }
 
-async function waitForComposition(page: Page, before: number): Promise<void> {
+export async function waitForComposition(page: Page, before: number): Promise<void> {
   await page.waitForFunction(
     (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
     before,
@@ -78,6 +78,11 @@ const knownText = new Map<string, string>();
 /// After an edit other than replaceText.
 export function forgetText(name: string): void {
   knownText.delete(name);
+}
+
+/// After an edit other than replaceText that is known to have left `text`.
+export function rememberText(name: string, text: string): void {
+  knownText.set(name, text);
 }
 
 /// Replaces the whole text of an editor, as pasting over a selection would.
