@@ -18,7 +18,8 @@ export type Batch = "one" | "ten";
 
 export interface ComposerEvents {
   started(batch: Batch): void;
-  finished(batch: Batch, results: ComposeResult[], seeds: (string | undefined)[]): void;
+  /// `engineMs`: how long the engine's worker took, from the request to its answer.
+  finished(batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number): void;
   failed(message: string): void;
 }
 
@@ -61,8 +62,9 @@ export class Composer {
     const requests: ComposeInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));
     this.events.started(batch);
     try {
+      const asked = performance.now();
       const results = await this.client.compose(requests);
-      if (request === this.latest) this.events.finished(batch, results, seeds);
+      if (request === this.latest) this.events.finished(batch, results, seeds, performance.now() - asked);
     } catch (error) {
       if (error instanceof Superseded || request !== this.latest) return;
       this.events.failed(String(error instanceof Error ? error.message : error));

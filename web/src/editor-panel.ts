@@ -13,7 +13,7 @@ import {
   lineNumbers,
 } from "@codemirror/view";
 import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
-import { decodeForDisplay, download, encodeUtf8 } from "./file-bytes";
+import { decodeForDisplay, encodeUtf8 } from "./file-bytes";
 import type { UiText } from "./ui-text";
 
 export type InputName = "文字列.txt" | "構文.txt" | "構文２.txt";
@@ -33,6 +33,7 @@ export class EditorPanel {
     initialText: string,
     private readonly text: UiText,
     private readonly onChange: () => void,
+    onSave: (name: InputName, text: string) => void,
   ) {
     this.element = document.createElement("section");
     this.element.className = "editor-panel";
@@ -43,27 +44,33 @@ export class EditorPanel {
     title.innerHTML = `<span class="file-name"></span> <span class="file-role"></span>`;
     title.querySelector(".file-name")!.textContent = name;
     title.querySelector(".file-role")!.textContent = label;
-    const openLabel = document.createElement("label");
-    openLabel.className = "button";
-    openLabel.textContent = text.open;
+    // A real button, reachable with Tab, that opens the hidden file input's picker.
     const input = document.createElement("input");
     input.type = "file";
     input.accept = ".txt,text/plain";
     input.className = "file-input";
+    input.hidden = true;
+    input.tabIndex = -1;
     input.addEventListener("change", () => {
       const file = input.files?.[0];
       if (file) void this.open(file);
       input.value = "";
     });
-    openLabel.append(input);
+    const openButton = document.createElement("button");
+    openButton.type = "button";
+    openButton.className = "open-file";
+    openButton.textContent = text.open;
+    openButton.setAttribute("aria-label", `${text.open} ${name}`);
+    openButton.addEventListener("click", () => input.click());
     const saveButton = document.createElement("button");
     saveButton.type = "button";
     saveButton.className = "save-file";
     saveButton.textContent = text.save;
-    saveButton.addEventListener("click", () => download(name, encodeUtf8(this.view.state.doc.toString())));
+    saveButton.setAttribute("aria-label", `${text.save} ${name}`);
+    saveButton.addEventListener("click", () => onSave(name, this.currentText()));
     const actions = document.createElement("div");
     actions.className = "actions";
-    actions.append(openLabel, saveButton);
+    actions.append(openButton, input, saveButton);
     header.append(title, actions);
 
     this.encodingNote = document.createElement("p");
@@ -105,8 +112,27 @@ export class EditorPanel {
     return this.bytesFromDisk ?? encodeUtf8(this.view.state.doc.toString());
   }
 
+  currentText(): string {
+    return this.view.state.doc.toString();
+  }
+
+  /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
+  /// own loading (work brought back from storage), which is no edit.
+  replaceText(text: string, how: "edit" | "load"): void {
+    if (text === this.currentText()) return;
+    this.view.dispatch({
+      changes: { from: 0, to: this.view.state.doc.length, insert: text },
+      ...(how === "load" ? { annotations: loaded.of(true) } : {}),
+    });
+    this.forgetDiskBytes();
+  }
+
   async open(file: Blob): Promise<void> {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    this.openBytes(new Uint8Array(await file.arrayBuffer()));
+  }
+
+  /// Shows a file's bytes as read from disk, and composes from them until they are edited.
+  openBytes(bytes: Uint8Array): void {
     const decoded = decodeForDisplay(bytes);
     this.view.dispatch({
       changes: { from: 0, to: this.view.state.doc.length, insert: decoded.text },
@@ -122,6 +148,11 @@ export class EditorPanel {
 
   showMarkers(markers: Marker[]): void {
     this.view.dispatch({ effects: setMarkers.of(markers) });
+  }
+
+  /// Whether the editor shows a file's own bytes, which are not its text in UTF-8.
+  hasDiskBytes(): boolean {
+    return this.bytesFromDisk !== null;
   }
 
   /// Puts the cursor at the start of a 1-based line and brings it into view.

@@ -1,6 +1,7 @@
-// Talks to the engine's worker. One composition at a time: asking for another while one is
-// running ends that worker and starts a fresh one, since a key can keep the engine busy for a
-// long time and cannot be interrupted from outside.
+// Talks to the engine's worker. One composition at a time: a request made while one runs waits
+// for it, and replaces any request still waiting, so that quick repeated requests compose only
+// the last. A composition that keeps the engine busy for long after a newer request came (a key
+// can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
 import type { ComposeInput, ComposeResult } from "sakubun-engine";
 import type { ComposeRequest, WorkerReply } from "./engine-worker";
 
@@ -17,9 +18,19 @@ interface Pending {
   reject: (error: Error) => void;
 }
 
+interface Waiting extends Pending {
+  inputs: ComposeInput[];
+}
+
+/// How long a composition may run before a newer request ends it: a quick one finishes and the
+/// newer request follows at once, with no fresh worker to load.
+const patience = 150;
+
 export class EngineClient {
   private worker: Worker | null = null;
-  private pending: Pending | null = null;
+  private pending: (Pending & { started: number }) | null = null;
+  private waiting: Waiting | null = null;
+  private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
 
   /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
@@ -30,13 +41,34 @@ export class EngineClient {
   }
 
   compose(inputs: ComposeInput[]): Promise<ComposeResult[]> {
-    if (this.pending) this.restart();
-    const worker = this.ensureWorker();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending = { id, resolve, reject };
-      worker.postMessage({ id, inputs } satisfies ComposeRequest);
+      if (!this.pending) return this.send({ id, inputs, resolve, reject });
+      this.waiting?.reject(new Superseded());
+      this.waiting = { id, inputs, resolve, reject };
+      this.patienceTimer ??= setTimeout(
+        () => {
+          this.patienceTimer = null;
+          if (this.pending) this.restart();
+        },
+        Math.max(0, this.pending.started + patience - performance.now()),
+      );
     });
+  }
+
+  private send({ id, inputs, resolve, reject }: Waiting): void {
+    const worker = this.ensureWorker();
+    this.pending = { id, resolve, reject, started: performance.now() };
+    worker.postMessage({ id, inputs } satisfies ComposeRequest);
+  }
+
+  /// Sends the request that waited, if any, once nothing runs.
+  private next(): void {
+    if (this.patienceTimer !== null) clearTimeout(this.patienceTimer);
+    this.patienceTimer = null;
+    const waiting = this.waiting;
+    this.waiting = null;
+    if (waiting) this.send(waiting);
   }
 
   private ensureWorker(): Worker {
@@ -65,11 +97,13 @@ export class EngineClient {
     this.pending = null;
     if (reply.kind === "results") pending.resolve(reply.results);
     else pending.reject(new Error(reply.message));
+    this.next();
   }
 
   private fail(error: Error): void {
     const pending = this.pending;
     this.pending = null;
     pending?.reject(error);
+    this.next();
   }
 }

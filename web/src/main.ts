@@ -1,4 +1,5 @@
-// Builds the page and holds its state: the three editors, the settings, what was composed last.
+// Builds the page and holds its settings and what was composed last; the editors hold the
+// files' text, and the work store keeps both for the next visit.
 import workerSource from "bundled:engine-worker";
 import type { ComposeResult } from "sakubun-engine";
 import { type Batch, Composer } from "./composer";
@@ -7,8 +8,11 @@ import { EngineClient } from "./engine-client";
 import { example } from "./example-files";
 import { FaultList, inputNames } from "./fault-list";
 import { download, encodeUtf8, outputText } from "./file-bytes";
+import { NoticeBar } from "./notice-bar";
 import { type Composition, OutputView } from "./output-view";
 import { pickLanguage, uiText } from "./ui-text";
+import { folderAccessAvailable, WorkFolder } from "./work-folder";
+import { type Work, WorkStore } from "./work-store";
 
 const language = pickLanguage(navigator.language);
 const text = uiText(language);
@@ -17,12 +21,28 @@ document.title = `${text.title} — ${text.subtitle}`;
 
 const engine = new EngineClient(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
 
-/// Everything the page shows follows from this.
+const notice = new NoticeBar(text.close);
+const store = new WorkStore(() => window.localStorage, {
+  changedElsewhere: () =>
+    notice.show("warning", text.changedInAnotherTab, [
+      { label: text.keepThisTab, className: "keep-this-tab", run: () => void store.keepOverOthers(currentWork()) },
+      { label: text.loadOtherTab, className: "load-other-tab", run: () => loadWork(store.load()) },
+    ]),
+  unavailable: () => notice.show("warning", text.storageUnavailable),
+});
+const restored = store.load();
+const startingWork: Work = restored ?? { files: { ...example }, seed: "", lineEnding: "lf" };
+
+/// The settings and what was composed last.
 const state = {
-  seed: "",
-  lineEnding: "lf" as "lf" | "crlf",
-  shown: [] as ComposeResult[],
+  seed: startingWork.seed,
+  lineEnding: startingWork.lineEnding,
+  batch: "one" as Batch,
+  shown: [] as ComposeResult[], // what the output shows: the last composition without a fault
+  latestOk: false, // whether the newest composition ran without a fault
+  chosen: 0, // which of the shown compositions 出力.txt is saved from
   compositions: 0, // finished so far; tests and the benchmark wait on it
+  folder: null as WorkFolder | null,
 };
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
@@ -39,16 +59,59 @@ function button(label: string, className: string, action: () => void): HTMLButto
   return made;
 }
 
+// Work the page itself puts into the editors (brought back from storage) is not kept again.
+let loadingWork = false;
+let keepTimer: ReturnType<typeof setTimeout> | null = null;
+
+function currentWork(): Work {
+  return {
+    files: {
+      words: panels.get("文字列.txt")!.currentText(),
+      phrases: panels.get("構文.txt")!.currentText(),
+      frame: panels.get("構文２.txt")!.currentText(),
+    },
+    seed: state.seed,
+    lineEnding: state.lineEnding,
+  };
+}
+
+function keepSoon(): void {
+  if (loadingWork) return;
+  if (keepTimer !== null) clearTimeout(keepTimer);
+  keepTimer = setTimeout(keepNow, 300);
+}
+
+function keepNow(): void {
+  if (keepTimer !== null) clearTimeout(keepTimer);
+  keepTimer = null;
+  store.keep(currentWork());
+}
+
 const jump = (file: InputName, line: number) => panels.get(file)?.jumpTo(line);
-const recompose = () => composer.scheduleAfterEdit();
+const edited = () => {
+  keepSoon();
+  composer.scheduleAfterEdit();
+};
 const panels = new Map<InputName, EditorPanel>([
-  ["文字列.txt", new EditorPanel("文字列.txt", text.wordFile, example.words, text, recompose)],
-  ["構文.txt", new EditorPanel("構文.txt", text.phraseFile, example.phrases, text, recompose)],
-  ["構文２.txt", new EditorPanel("構文２.txt", text.frameFile, example.frame, text, recompose)],
+  ["文字列.txt", new EditorPanel("文字列.txt", text.wordFile, startingWork.files.words, text, edited, saveInput)],
+  ["構文.txt", new EditorPanel("構文.txt", text.phraseFile, startingWork.files.phrases, text, edited, saveInput)],
+  ["構文２.txt", new EditorPanel("構文２.txt", text.frameFile, startingWork.files.frame, text, edited, saveInput)],
 ]);
 const output = new OutputView(text, jump);
 const faultList = new FaultList(text, jump);
 const status = element("span", "status", text.engineLoading);
+const seedInput = element("input", "seed-input");
+const endingSelect = element("select", "line-ending-select");
+const saveOutputButton = button(text.saveOutput, "save-output", () => void saveOutput("chosen"));
+const saveAllButton = button(text.saveAllOutputs, "save-all-outputs", () => void saveOutput("all"));
+saveAllButton.hidden = true;
+const folderLabel = element("span", "folder-name");
+
+function showChoice(): void {
+  const many = state.shown.length > 1;
+  saveOutputButton.textContent = many ? text.saveOutputOf(state.chosen + 1) : text.saveOutput;
+  saveAllButton.hidden = !many;
+}
 
 const composer = new Composer(
   engine,
@@ -66,15 +129,28 @@ const composer = new Composer(
         if (document.body.dataset.status === "composing") status.textContent = text.composing;
       }, 150);
     },
-    finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[]) => {
-      state.shown = results;
+    finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
       state.compositions++;
-      const compositions: Composition[] = results.map((result, index) => ({
-        result,
-        label: batch === "ten" ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}` : undefined,
-      }));
-      output.show(compositions);
+      document.body.dataset.engineMs = engineMs.toFixed(0);
       const first = results[0];
+      state.latestOk = first.ok;
+      // While the files have a fault, the last text without one stays, dimmed.
+      const keepLastGood = !first.ok && state.shown.length > 0;
+      if (!keepLastGood) {
+        state.shown = results;
+        state.batch = batch;
+        state.chosen = 0;
+        const compositions: Composition[] = results.map((result, index) => ({
+          result,
+          label: batch === "ten" ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}` : undefined,
+        }));
+        output.show(compositions, state.chosen, (index) => {
+          state.chosen = index;
+          showChoice();
+        });
+        showChoice();
+      }
+      output.setStale(keepLastGood);
       faultList.show(first.faults, first.diagnostics);
       for (const [name, panel] of panels) {
         panel.showMarkers(
@@ -83,7 +159,7 @@ const composer = new Composer(
             .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: text.severity[severity] })),
         );
       }
-      status.textContent = "";
+      status.textContent = keepLastGood ? text.showingLastGood : "";
       document.body.dataset.status = first.ok ? "done" : "fault";
       document.body.dataset.compositions = String(state.compositions);
     },
@@ -94,44 +170,137 @@ const composer = new Composer(
   },
 );
 
+/// Writes a file where the writer works: into the opened folder, or else as a download, and
+/// says where it went.
+async function saveFile(name: string, bytes: Uint8Array): Promise<void> {
+  if (state.folder) {
+    try {
+      await state.folder.write(name, bytes);
+      notice.show("info", text.savedInFolder(name, state.folder.name));
+    } catch (error) {
+      notice.show("warning", text.saveFailed(name, error instanceof Error ? error.message : String(error)));
+    }
+    return;
+  }
+  download(name, bytes);
+  notice.show("info", text.downloaded(name));
+}
+
+function saveInput(name: InputName, content: string): void {
+  void saveFile(name, encodeUtf8(content));
+}
+
+async function saveOutput(which: "chosen" | "all"): Promise<void> {
+  if (!state.latestOk || state.shown.length === 0) {
+    notice.show("warning", state.compositions === 0 ? text.nothingComposedYet : text.outputNotSavedFault);
+    return;
+  }
+  const ending = state.lineEnding === "crlf" ? "\r\n" : "\n";
+  const content =
+    which === "chosen"
+      ? outputText(state.shown[state.chosen].lines, state.lineEnding)
+      : state.shown
+          .map((result, index) => `${text.sample(index + 1)}${ending}${outputText(result.lines, state.lineEnding)}${ending}`)
+          .join("");
+  await saveFile("出力.txt", encodeUtf8(content));
+}
+
+/// Puts work into the editors and the settings as the page's own loading, not as an edit.
+function loadWork(work: Work | null): void {
+  if (!work) return;
+  loadingWork = true;
+  try {
+    panels.get("文字列.txt")!.replaceText(work.files.words, "load");
+    panels.get("構文.txt")!.replaceText(work.files.phrases, "load");
+    panels.get("構文２.txt")!.replaceText(work.files.frame, "load");
+    state.seed = seedInput.value = work.seed;
+    state.lineEnding = work.lineEnding;
+    endingSelect.value = work.lineEnding;
+  } finally {
+    loadingWork = false;
+  }
+  composer.scheduleAfterEdit();
+}
+
+/// Replaces the three files with `files`, as an edit the writer asked for, after asking.
+function replaceAll(files: Work["files"], question: string): void {
+  const current = currentWork().files;
+  const differs = current.words !== files.words || current.phrases !== files.phrases || current.frame !== files.frame;
+  if (differs && !window.confirm(question)) return;
+  panels.get("文字列.txt")!.replaceText(files.words, "edit");
+  panels.get("構文.txt")!.replaceText(files.phrases, "edit");
+  panels.get("構文２.txt")!.replaceText(files.frame, "edit");
+}
+
+async function openFolder(): Promise<void> {
+  let folder: WorkFolder | null;
+  try {
+    folder = await WorkFolder.pick();
+  } catch (error) {
+    notice.show("warning", text.folderFailed(error instanceof Error ? error.message : String(error)));
+    return;
+  }
+  if (!folder) return;
+  const missing: string[] = [];
+  const read: [InputName, Uint8Array][] = [];
+  for (const name of inputNames as InputName[]) {
+    const bytes = await folder.read(name);
+    if (bytes === null) missing.push(name);
+    else read.push([name, bytes]);
+  }
+  state.folder = folder;
+  folderLabel.textContent = text.folderOpened(folder.name);
+  for (const [name, bytes] of read) panels.get(name)!.openBytes(bytes);
+  keepSoon();
+  notice.show(missing.length ? "warning" : "info", missing.length ? text.folderMissing(folder.name, missing) : text.folderRead(folder.name));
+}
+
 function controls(): HTMLElement {
   const bar = element("div", "controls");
   const seedLabel = element("label", "seed", text.seed);
-  const seedInput = element("input", "seed-input");
   seedInput.type = "text";
   seedInput.placeholder = text.seedPlaceholder;
   seedInput.spellcheck = false;
+  seedInput.value = state.seed;
   seedInput.addEventListener("input", () => {
     state.seed = seedInput.value;
-    recompose();
+    keepSoon();
+    composer.scheduleAfterEdit();
   });
   seedLabel.append(seedInput);
 
   const endingLabel = element("label", "line-ending", text.lineEnding);
-  const endingSelect = element("select", "line-ending-select");
   for (const [value, label] of [
-    ["lf", "LF"],
-    ["crlf", "CR LF"],
+    ["lf", text.lineEndingLf],
+    ["crlf", text.lineEndingCrlf],
   ]) {
     const option = element("option", "", label);
     option.value = value;
     endingSelect.append(option);
   }
+  endingSelect.value = state.lineEnding;
   endingSelect.addEventListener("change", () => {
     state.lineEnding = endingSelect.value as "lf" | "crlf";
+    keepSoon();
   });
   endingLabel.append(endingSelect);
+
+  const files = element("div", "work-actions");
+  if (folderAccessAvailable()) files.append(button(text.openFolder, "open-folder", () => void openFolder()), folderLabel);
+  files.append(
+    button(text.loadExample, "load-example", () => replaceAll({ ...example }, text.confirmExample)),
+    button(text.newFiles, "new-files", () => replaceAll({ words: "", phrases: "", frame: "" }, text.confirmNew)),
+  );
 
   bar.append(
     seedLabel,
     button(text.composeAgain, "compose-again primary", () => void composer.compose("one")),
     button(text.composeTen, "compose-ten", () => void composer.compose("ten")),
+    files,
     element("span", "spacer"),
     endingLabel,
-    button(text.saveOutput, "save-output", () => {
-      const lines = state.shown[0]?.lines ?? [];
-      download("出力.txt", encodeUtf8(outputText(lines, state.lineEnding)));
-    }),
+    saveOutputButton,
+    saveAllButton,
   );
   return bar;
 }
@@ -148,7 +317,7 @@ function layout(): void {
   const outputPanel = element("section", "output-panel");
   const outputHeader = element("header", "");
   outputHeader.append(element("h2", "", text.composed), status);
-  outputPanel.append(outputHeader, output.element);
+  outputPanel.append(outputHeader, output.element, output.tooltip);
   const faultPanel = element("section", "fault-panel");
   const faultHeader = element("header", "");
   faultHeader.append(element("h2", "", text.faults));
@@ -158,7 +327,7 @@ function layout(): void {
 
   const workspace = element("main", "workspace");
   workspace.append(editors, results);
-  document.body.append(top, workspace);
+  document.body.append(top, notice.element, workspace);
 }
 
 // Several files dropped at once go to the editors their names say.
@@ -175,4 +344,9 @@ function acceptDroppedFiles(): void {
 document.body.dataset.status = "loading";
 layout();
 acceptDroppedFiles();
+// What was typed in the last moments before the page goes away is kept too.
+window.addEventListener("pagehide", () => {
+  if (keepTimer !== null) keepNow();
+});
+if (restored) notice.show("info", text.workRestored);
 void composer.compose("one");

@@ -1,6 +1,10 @@
 // The composed text, each piece coloured by the phrase key that wrote it and, inside a phrase,
-// the words underlined. Hovering or tapping a piece shows where it came from; clicking it jumps
-// to that line in its editor.
+// the words underlined. Hovering, tapping or focusing a piece shows where it came from;
+// clicking it (or Enter) jumps to that line in its editor.
+//
+// A long text is drawn in chunks of lines, and only the chunks near the visible part hold
+// their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
+// about as much as a screenful.
 import type { ComposeResult } from "sakubun-engine";
 import { phraseColour } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
@@ -12,11 +16,30 @@ export interface Composition {
   label?: string;
 }
 
+/// Lines drawn or forgotten together.
+const chunkLines = 50;
+/// Up to this many lines are drawn at once, whatever is visible: small texts are drawn whole.
+const eagerLines = 150;
+/// The height of a line that does not wrap (.output's line-height), before one is measured.
+const lineHeight = 32;
+
+interface Chunk {
+  element: HTMLElement;
+  result: ComposeResult;
+  first: number;
+  end: number;
+  drawn: boolean;
+}
+
 export class OutputView {
   readonly element: HTMLElement;
-  private readonly tooltip: HTMLElement;
+  readonly tooltip: HTMLElement;
   private readonly pieceOrigin = new WeakMap<HTMLElement, { result: ComposeResult; phrase: number; word: number | null }>();
+  private readonly chunkOf = new Map<Element, Chunk>();
+  private readonly observer: IntersectionObserver;
   private pinned: HTMLElement | null = null;
+  private shownLines = 0;
+  private hideTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
     private readonly text: UiText,
@@ -24,31 +47,48 @@ export class OutputView {
   ) {
     this.element = document.createElement("div");
     this.element.className = "output";
+    // One tab stop for the whole text; the arrow keys then move from piece to piece.
+    this.element.tabIndex = 0;
+    this.element.setAttribute("role", "region");
+    this.element.setAttribute("aria-label", text.composed);
     this.tooltip = document.createElement("div");
     this.tooltip.className = "tooltip";
     this.tooltip.hidden = true;
     this.tooltip.setAttribute("role", "tooltip");
-    document.body.append(this.tooltip);
+    this.tooltip.id = "origin-tooltip";
+
+    this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), {
+      root: this.element,
+      rootMargin: "800px 0px",
+    });
 
     this.element.addEventListener("mouseover", (event) => {
       const piece = this.pieceAt(event.target);
       if (piece && !this.pinned) this.showTooltip(piece);
     });
-    this.element.addEventListener("mouseleave", () => {
-      if (!this.pinned) this.hideTooltip();
-    });
+    // The pointer may cross the gap between a piece and its tooltip to use the tooltip's links.
+    this.element.addEventListener("mouseleave", () => this.hideSoon());
+    this.tooltip.addEventListener("mouseenter", () => this.cancelHide());
+    this.tooltip.addEventListener("mouseleave", () => this.hideSoon());
     this.element.addEventListener("click", (event) => {
       const piece = this.pieceAt(event.target);
       if (!piece) return this.unpin();
-      this.pinned = piece;
-      this.showTooltip(piece);
-      const origin = this.pieceOrigin.get(piece)!;
-      const phrase = origin.result.trace.phrases[origin.phrase];
-      if (origin.word === null) this.jump("構文.txt", phrase.line);
-      else this.jump("文字列.txt", phrase.words[origin.word].line);
+      this.choose(piece);
+    });
+    this.element.addEventListener("keydown", (event) => this.onKey(event));
+    this.element.addEventListener("focusin", (event) => {
+      const piece = this.pieceAt(event.target);
+      if (piece) {
+        this.pinned = piece;
+        this.showTooltip(piece);
+      }
     });
     document.addEventListener("keydown", (event) => {
-      if (event.key === "Escape") this.unpin();
+      if (event.key === "Escape" && this.pinned) {
+        const piece = this.pinned;
+        this.unpin();
+        if (this.element.contains(document.activeElement)) piece.focus();
+      }
     });
     document.addEventListener("click", (event) => {
       const target = event.target instanceof Node ? event.target : null;
@@ -56,31 +96,92 @@ export class OutputView {
     });
   }
 
-  show(compositions: Composition[]): void {
+  /// Shows the compositions; where there are several, each has a choice of being the one
+  /// that is saved, `chosen` chosen first.
+  show(compositions: Composition[], chosen = 0, onChoose: (index: number) => void = () => {}): void {
     this.unpin();
-    this.hideTooltip();
-    const blocks = compositions.map((composition) => this.renderComposition(composition));
+    this.observer.disconnect();
+    this.chunkOf.clear();
+    let eagerLeft = eagerLines;
+    this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
+    const blocks = compositions.map(({ result, label }, index) => {
+      const block = document.createElement("div");
+      block.className = "composition";
+      if (label) {
+        const heading = document.createElement("h3");
+        heading.textContent = label;
+        if (compositions.length > 1) heading.append(this.choice(index, index === chosen, onChoose));
+        block.append(heading);
+      }
+      for (let first = 0; first < result.lines.length; first += chunkLines) {
+        const chunk: Chunk = {
+          element: document.createElement("div"),
+          result,
+          first,
+          end: Math.min(first + chunkLines, result.lines.length),
+          drawn: false,
+        };
+        chunk.element.className = "chunk";
+        if (eagerLeft > 0) {
+          this.draw(chunk);
+          eagerLeft -= chunk.end - chunk.first;
+        } else {
+          chunk.element.style.height = `${this.estimatedHeight(chunk)}px`;
+        }
+        this.chunkOf.set(chunk.element, chunk);
+        block.append(chunk.element);
+      }
+      return block;
+    });
     this.element.replaceChildren(...blocks);
+    for (const chunk of this.chunkOf.values()) this.observer.observe(chunk.element);
   }
 
-  private renderComposition({ result, label }: Composition): HTMLElement {
-    const block = document.createElement("div");
-    block.className = "composition";
-    if (label) {
-      const heading = document.createElement("h3");
-      heading.textContent = label;
-      block.append(heading);
+  private choice(index: number, checked: boolean, onChoose: (index: number) => void): HTMLElement {
+    const label = document.createElement("label");
+    label.className = "save-choice";
+    const radio = document.createElement("input");
+    radio.type = "radio";
+    radio.name = "save-choice";
+    radio.value = String(index);
+    radio.checked = checked;
+    radio.addEventListener("change", () => onChoose(index));
+    label.append(radio, this.text.saveThisOne);
+    return label;
+  }
+
+  /// Marks what is shown as the text of an earlier composition, kept while the files have a
+  /// fault.
+  setStale(stale: boolean): void {
+    this.element.classList.toggle("stale", stale);
+  }
+
+  private onIntersect(entries: IntersectionObserverEntry[]): void {
+    for (const entry of entries) {
+      const chunk = this.chunkOf.get(entry.target);
+      if (!chunk) continue;
+      if (entry.isIntersecting && !chunk.drawn) this.draw(chunk);
+      // A text drawn whole at once stays whole.
+      else if (!entry.isIntersecting && chunk.drawn && this.shownLines > eagerLines && !chunk.element.contains(this.pinned)) {
+        this.forget(chunk);
+      }
     }
-    result.lines.forEach((line, lineIndex) => {
+  }
+
+  private draw(chunk: Chunk): void {
+    const { result } = chunk;
+    const rows: HTMLElement[] = [];
+    for (let lineIndex = chunk.first; lineIndex < chunk.end; lineIndex++) {
       const row = document.createElement("div");
       row.className = "line";
-      for (const piece of linePieces(line, result.trace.lines[lineIndex])) {
+      for (const piece of linePieces(result.lines[lineIndex], result.trace.lines[lineIndex])) {
         if (piece.phrase === null) {
           row.append(piece.text);
           continue;
         }
         const span = document.createElement("span");
         span.className = piece.word === null ? "piece phrase" : "piece phrase word";
+        span.tabIndex = -1;
         span.textContent = piece.text;
         span.dataset.phrase = String(piece.phrase);
         span.dataset.key = result.trace.phrases[piece.phrase].key;
@@ -91,9 +192,61 @@ export class OutputView {
         this.pieceOrigin.set(span, { result, phrase: piece.phrase, word: piece.word });
         row.append(span);
       }
-      block.append(row);
-    });
-    return block;
+      rows.push(row);
+    }
+    chunk.element.replaceChildren(...rows);
+    chunk.element.style.height = "";
+    chunk.drawn = true;
+  }
+
+  /// Gives a chunk's lines back, keeping its place at the height it had.
+  private forget(chunk: Chunk): void {
+    chunk.element.style.height = `${chunk.element.offsetHeight}px`;
+    chunk.element.replaceChildren();
+    chunk.drawn = false;
+  }
+
+  /// A guess at a chunk's height before it is drawn: a line per line, and more for long lines
+  /// that will wrap.
+  private estimatedHeight(chunk: Chunk): number {
+    const perRow = Math.max(10, Math.floor((this.element.clientWidth || 600) / 16));
+    let rows = 0;
+    for (let index = chunk.first; index < chunk.end; index++) {
+      rows += Math.max(1, Math.ceil(chunk.result.lines[index].length / perRow));
+    }
+    return rows * lineHeight;
+  }
+
+  private onKey(event: KeyboardEvent): void {
+    const pieces = () => Array.from(this.element.querySelectorAll<HTMLElement>(".piece"));
+    const current = this.pieceAt(event.target);
+    if ((event.key === "Enter" || event.key === " ") && current) {
+      event.preventDefault();
+      this.choose(current);
+      return;
+    }
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+    if (step === undefined && event.key !== "Home" && event.key !== "End") return;
+    const all = pieces();
+    if (all.length === 0) return;
+    event.preventDefault();
+    let next: HTMLElement;
+    if (event.key === "Home") next = all[0];
+    else if (event.key === "End") next = all[all.length - 1];
+    else if (!current) next = step! > 0 ? all[0] : all[all.length - 1];
+    else next = all[Math.min(all.length - 1, Math.max(0, all.indexOf(current) + step!))];
+    next.focus();
+    next.scrollIntoView({ block: "nearest" });
+  }
+
+  /// Pins a piece's tooltip and jumps to the line its text came from.
+  private choose(piece: HTMLElement): void {
+    this.pinned = piece;
+    this.showTooltip(piece);
+    const origin = this.pieceOrigin.get(piece)!;
+    const phrase = origin.result.trace.phrases[origin.phrase];
+    if (origin.word === null) this.jump("構文.txt", phrase.line);
+    else this.jump("文字列.txt", phrase.words[origin.word].line);
   }
 
   private pieceAt(target: EventTarget | null): HTMLElement | null {
@@ -102,24 +255,43 @@ export class OutputView {
   }
 
   private showTooltip(piece: HTMLElement): void {
+    this.cancelHide();
     const origin = this.pieceOrigin.get(piece);
     if (!origin) return;
     const phrase = origin.result.trace.phrases[origin.phrase];
     this.tooltip.replaceChildren(describeOrigin(phrase, origin.word, this.text, this.jump));
     this.tooltip.hidden = false;
+    piece.setAttribute("aria-describedby", this.tooltip.id);
+    // Fixed, so that no scrolling panel clips it; just under the piece, so that the pointer
+    // can reach it.
     const box = piece.getBoundingClientRect();
     const width = this.tooltip.offsetWidth;
-    const left = Math.max(8, Math.min(box.left + window.scrollX, window.scrollX + document.documentElement.clientWidth - width - 8));
+    const height = this.tooltip.offsetHeight;
+    const viewport = document.documentElement;
+    const left = Math.max(8, Math.min(box.left, viewport.clientWidth - width - 8));
+    const below = box.bottom + 2;
+    const top = below + height > viewport.clientHeight && box.top - height - 2 > 0 ? box.top - height - 2 : below;
     this.tooltip.style.left = `${left}px`;
-    this.tooltip.style.top = `${box.bottom + window.scrollY + 6}px`;
+    this.tooltip.style.top = `${top}px`;
   }
 
-  private hideTooltip(): void {
-    this.tooltip.hidden = true;
+  private hideSoon(): void {
+    if (this.pinned) return;
+    this.cancelHide();
+    this.hideTimer = setTimeout(() => {
+      this.hideTimer = null;
+      if (!this.pinned) this.tooltip.hidden = true;
+    }, 300);
+  }
+
+  private cancelHide(): void {
+    if (this.hideTimer !== null) clearTimeout(this.hideTimer);
+    this.hideTimer = null;
   }
 
   private unpin(): void {
     this.pinned = null;
-    this.hideTooltip();
+    this.cancelHide();
+    this.tooltip.hidden = true;
   }
 }

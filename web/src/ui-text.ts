@@ -30,6 +30,36 @@ const english = {
   dropHint: "Drop a file here to open it",
   sample: (n: number) => `Composition ${n}`,
   severity: { error: "error", warning: "warning", note: "note" },
+  close: "Close",
+  lineEndingLf: "LF (Mac, Linux)",
+  lineEndingCrlf: "CR LF (Windows)",
+  openFolder: "Open folder…",
+  folderOpened: (folder: string) => `Folder: ${folder}`,
+  folderRead: (folder: string) => `Read 文字列.txt, 構文.txt and 構文２.txt from the folder “${folder}”. Save writes each file back there.`,
+  folderMissing: (folder: string, names: string[]) =>
+    `The folder “${folder}” has no ${names.join(", ")}; those editors keep their text. Save writes each file into the folder.`,
+  folderFailed: (reason: string) => `The folder could not be opened: ${reason}`,
+  loadExample: "Example",
+  newFiles: "New",
+  confirmExample: "Replace the three files in the editors with the example? Undo (Ctrl+Z) in an editor brings its text back.",
+  confirmNew: "Empty the three editors to start anew? Undo (Ctrl+Z) in an editor brings its text back.",
+  workRestored: "Your work from the last visit is back. “Example” starts again from the example, “New” from empty files.",
+  changedInAnotherTab:
+    "This page is open in another tab too, and that tab has kept its own work. What you type here is not kept until you choose:",
+  keepThisTab: "Keep this tab's work",
+  loadOtherTab: "Load the other tab's work",
+  storageUnavailable:
+    "The browser does not let this page keep your work (its storage is blocked or full): save your files before you close the page.",
+  saveOutputOf: (n: number) => `Save 出力.txt (composition ${n})`,
+  saveAllOutputs: "Save all ten",
+  saveThisOne: "save this one",
+  showingLastGood: "The files have a fault: the text shown is the last one composed without it.",
+  nothingComposedYet: "Nothing is composed yet: nothing was saved.",
+  outputNotSavedFault: "Nothing was saved: the files have a fault (see Messages), and the program would write no complete 出力.txt. Fix it and save again.",
+  downloaded: (name: string) =>
+    `${name} went to the browser's downloads folder. sakubun.exe looks for it beside the other files: move it there (if a file of that name was already in the downloads, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`,
+  savedInFolder: (name: string, folder: string) => `Saved ${name} in the folder “${folder}”.`,
+  saveFailed: (name: string, reason: string) => `${name} was not saved: ${reason}`,
 };
 
 export type UiText = typeof english;
@@ -62,6 +92,37 @@ const japanese: UiText = {
   dropHint: "ここにファイルをドロップすると開きます",
   sample: (n: number) => `${n} 回目`,
   severity: { error: "エラー", warning: "警告", note: "注記" },
+  close: "閉じる",
+  lineEndingLf: "LF（Mac・Linux）",
+  lineEndingCrlf: "CR LF（Windows）",
+  openFolder: "フォルダーを開く…",
+  folderOpened: (folder: string) => `フォルダー: ${folder}`,
+  folderRead: (folder: string) =>
+    `フォルダー「${folder}」から 文字列.txt、構文.txt、構文２.txt を読み込みました。「保存」を押すと、それぞれのファイルをこのフォルダーに書き戻します。`,
+  folderMissing: (folder: string, names: string[]) =>
+    `フォルダー「${folder}」に ${names.join("、")} がありません。その入力欄は今の内容のままです。「保存」を押すと、このフォルダーに書き込みます。`,
+  folderFailed: (reason: string) => `フォルダーを開けませんでした: ${reason}`,
+  loadExample: "例に戻す",
+  newFiles: "新規",
+  confirmExample: "3 つの入力欄を例の内容に置き換えますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
+  confirmNew: "3 つの入力欄を空にして、最初から始めますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
+  workRestored: "前回の内容を復元しました。「例に戻す」で例から、「新規」で空のファイルから始められます。",
+  changedInAnotherTab: "このページは別のタブでも開かれていて、そちらの内容が保存されました。どちらを残すか選ぶまで、このタブで入力した内容は保存されません:",
+  keepThisTab: "このタブの内容を残す",
+  loadOtherTab: "別のタブの内容を読み込む",
+  storageUnavailable:
+    "ブラウザーがこのページに内容の保存を許していません（保存領域が使えないか、いっぱいです）。ページを閉じる前に、ファイルを保存してください。",
+  saveOutputOf: (n: number) => `出力.txt を保存（${n} 回目）`,
+  saveAllOutputs: "10 回分すべて保存",
+  saveThisOne: "これを保存する",
+  showingLastGood: "ファイルに誤りがあります。表示しているのは、誤りのなかった最後の文章です。",
+  nothingComposedYet: "まだ文章ができていないため、保存しませんでした。",
+  outputNotSavedFault:
+    "保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な 出力.txt を作れません。直してから、もう一度保存してください。",
+  downloaded: (name: string) =>
+    `${name} はブラウザーのダウンロード フォルダーに保存されました。sakubun.exe はほかのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
+  savedInFolder: (name: string, folder: string) => `${name} をフォルダー「${folder}」に保存しました。`,
+  saveFailed: (name: string, reason: string) => `${name} を保存できませんでした: ${reason}`,
 };
 
 /// Japanese for a browser whose first language is Japanese, English otherwise.

@@ -21,6 +21,13 @@ export function exampleFile(name: string): string {
   return readFileSync(join(import.meta.dirname, "../../examples/flowers", name), "utf8");
 }
 
+/// The example the page starts with.
+export const example = {
+  words: exampleFile("文字列.txt"),
+  phrases: exampleFile("構文.txt"),
+  frame: exampleFile("構文２.txt"),
+};
+
 export const utf8 = (text: string) => new TextEncoder().encode(text);
 
 export interface OpenedPage {

@@ -7,7 +7,7 @@ import {
   andComposed,
   composeWithEngine,
   editor,
-  exampleFile,
+  example,
   forgetText,
   type OpenedPage,
   openPage,
@@ -21,11 +21,6 @@ import {
   utf8,
 } from "./page-harness";
 
-const example = {
-  words: exampleFile("文字列.txt"),
-  phrases: exampleFile("構文.txt"),
-  frame: exampleFile("構文２.txt"),
-};
 
 function engineInput(files: { words: string; phrases: string; frame: string }, seed: string, language: "en" | "ja" = "en") {
   return { words: utf8(files.words), phrases: utf8(files.phrases), frame: utf8(files.frame), seed, language };
@@ -231,16 +226,19 @@ describe("the page in English", () => {
     frame: `〈題〉\n${"a".repeat(40)}\n`,
   };
 
-  test("a key that runs into the engine's limit shows its fault, and the page stays usable", async () => {
+  test("a key that runs into the engine's limit shows its fault, the last good text stays, and the page stays usable", async () => {
     const { page } = opened;
     await setSeed(page, "limit");
     await replaceText(page, "構文２.txt", runaway.frame);
+    const good = await composeWithEngine(engineInput({ ...example, frame: runaway.frame }, "limit"));
+    assert.deepEqual(await shownLines(page), withoutEnding(good.lines));
     await replaceText(page, "構文.txt", runaway.phrases);
     const expected = await composeWithEngine(engineInput({ ...example, ...runaway }, "limit"));
     assert.match(expected.diagnostics, /^構文２\.txt:2:1: error: /);
     assert.equal(await shownDiagnostics(page), expected.diagnostics);
-    assert.deepEqual(await shownLines(page), withoutEnding(expected.lines), "the line finished before the fault is shown");
-    assert.deepEqual(await shownOrigins(page), traceOrigins(expected));
+    assert.deepEqual(await shownLines(page), withoutEnding(good.lines), "the text from before the fault stays");
+    assert.deepEqual(await shownOrigins(page), traceOrigins(good));
+    assert.ok(await page.locator(".output.stale").isVisible(), "greyed");
     assert.equal(await page.locator(`${editor("構文２.txt")} .cm-fault`).count(), 1);
     await screenshot(page, "limit-fault");
 

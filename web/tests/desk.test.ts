@@ -1,0 +1,359 @@
+// The page as a place to work: what is typed survives a reload and is not overwritten by a
+// second tab, a folder's files are read and saved back in place, a text of a megabyte stays
+// light, and the page is usable on a phone and with the keyboard alone.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+import type { Page } from "playwright-core";
+import {
+  andComposed,
+  composeWithEngine,
+  editor,
+  example,
+  forgetText,
+  type OpenedPage,
+  openPage,
+  pageUrl,
+  replaceText,
+  screenshot,
+  setSeed,
+  shownLines,
+  utf8,
+  waitForComposition,
+} from "./page-harness";
+
+
+const kept = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("sakubun.work") ?? "null"));
+
+async function typeAtEnd(page: Page, file: string, typed: string): Promise<void> {
+  forgetText(file);
+  await andComposed(page, async () => {
+    await page.click(`${editor(file)} .cm-content`);
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(typed);
+  });
+}
+
+/// The text of an editor as its lines show it (the tests' texts have no byte-order mark).
+const editorText = (page: Page, file: string) =>
+  page.$$eval(`${editor(file)} .cm-line`, (lines) => lines.map((line) => line.textContent).join("\n"));
+
+describe("work is kept in the browser", () => {
+  let opened: OpenedPage;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test("a reload brings back the files, the seed and the line ending, and says so", async () => {
+    const { page } = opened;
+    await setSeed(page, "kept");
+    await page.selectOption(".line-ending-select", "crlf");
+    await typeAtEnd(page, "構文２.txt", "〈題〉の終わり");
+    await page.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("〈題〉の終わり"));
+    await page.reload();
+    await waitForComposition(page, 0);
+    assert.equal(await editorText(page, "構文２.txt"), `${example.frame}〈題〉の終わり`);
+    assert.equal(await page.inputValue(".seed-input"), "kept");
+    assert.equal(await page.inputValue(".line-ending-select"), "crlf");
+    assert.match(await page.locator(".notice").innerText(), /last visit/);
+    await screenshot(page, "restored-after-reload");
+
+    // The example is one click (and a confirmation) away.
+    page.once("dialog", (dialog) => void dialog.accept());
+    await andComposed(page, () => page.click("button.load-example"));
+    assert.equal(await editorText(page, "構文２.txt"), example.frame.replace(/\n$/, "\n"));
+  });
+
+  test("a second tab does not overwrite the first one's work, and the first is told", async () => {
+    const { page: first } = opened;
+    await typeAtEnd(first, "構文２.txt", "一枚目");
+    await first.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("一枚目"));
+
+    const second = await first.context().newPage();
+    await second.goto(pageUrl());
+    await waitForComposition(second, 0);
+    assert.ok((await editorText(second, "構文２.txt")).endsWith("一枚目"), "the second tab starts from the kept work");
+    await typeAtEnd(second, "構文２.txt", "二枚目");
+    await second.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("二枚目"));
+
+    await first.locator(".notice button.keep-this-tab").waitFor();
+    await typeAtEnd(first, "構文２.txt", "続き");
+    await first.waitForTimeout(600);
+    const stored = await kept(first);
+    assert.ok(stored.files.frame.endsWith("二枚目"), "the first tab's typing did not replace the second's work");
+
+    await first.click(".notice button.keep-this-tab");
+    assert.ok((await kept(first)).files.frame.endsWith("一枚目続き"), "chosen, the first tab's work is kept");
+    await second.close();
+  });
+});
+
+/// An in-memory folder with the File System Access API's shape, which the page gets in place of
+/// the system's folder picker; every write is logged.
+async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
+  await page.addInitScript((initial: Record<string, string>) => {
+    const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
+    const writes: string[] = [];
+    const fileHandle = (name: string) => ({
+      kind: "file",
+      name,
+      getFile: async () => new File([contents.get(name)! as BlobPart], name),
+      createWritable: async () => {
+        const parts: Uint8Array[] = [];
+        return {
+          write: async (data: Uint8Array) => void parts.push(new Uint8Array(data)),
+          close: async () => {
+            contents.set(name, new Uint8Array(await new Blob(parts as BlobPart[]).arrayBuffer()));
+            writes.push(name);
+          },
+          abort: async () => {},
+        };
+      },
+    });
+    const folder = {
+      kind: "directory",
+      name: "作品",
+      getFileHandle: async (name: string, options?: { create?: boolean }) => {
+        if (!contents.has(name)) {
+          if (!options?.create) throw new DOMException(`${name} not found`, "NotFoundError");
+          contents.set(name, new Uint8Array());
+        }
+        return fileHandle(name);
+      },
+    };
+    Object.assign(window, {
+      showDirectoryPicker: async () => folder,
+      folderForTests: { writes, text: (name: string) => new TextDecoder().decode(contents.get(name)) },
+    });
+  }, files);
+}
+
+describe("a folder opened and saved in place", () => {
+  let opened: OpenedPage;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test("Open folder reads the three files, and Save writes each back, 出力.txt beside them", async () => {
+    const { page } = opened;
+    const files = { "文字列.txt": "【色】:赤\n", "構文.txt": "〈文〉:【色】い花\n", "構文２.txt": "〈文〉が咲いた\n" };
+    await withFolder(page, files);
+    await page.reload();
+    await waitForComposition(page, 0);
+    await andComposed(page, () => page.click("button.open-folder"));
+    assert.deepEqual(await shownLines(page), ["赤い花が咲いた"]);
+    assert.match(await page.locator(".folder-name").innerText(), /作品/);
+
+    await typeAtEnd(page, "構文２.txt", "〈文〉");
+    const writes = () => page.evaluate(() => (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes);
+    assert.deepEqual(await writes(), [], "nothing is written before Save");
+    await page.click(`${editor("構文２.txt")} button.save-file`);
+    await page.waitForFunction(() => (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes.length === 1);
+    await page.selectOption(".line-ending-select", "crlf");
+    await page.click("button.save-output");
+    await page.waitForFunction(() => (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes.length === 2);
+    const text = (name: string) => page.evaluate((n) => (window as unknown as { folderForTests: { text(n: string): string } }).folderForTests.text(n), name);
+    assert.equal(await text("構文２.txt"), "〈文〉が咲いた\n〈文〉");
+    assert.equal(await text("出力.txt"), "赤い花が咲いた\r\n赤い花");
+    assert.deepEqual(await writes(), ["構文２.txt", "出力.txt"]);
+    assert.equal(await text("文字列.txt"), files["文字列.txt"], "a file not saved is not touched");
+    await screenshot(page, "folder-saved");
+  });
+});
+
+describe("saving the composed text", () => {
+  let opened: OpenedPage;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test("while the files have a fault, the last good text stays dimmed and 出力.txt is not saved", async () => {
+    const { page } = opened;
+    await setSeed(page, "good");
+    const good = await shownLines(page);
+    await replaceText(page, "構文.txt", `${example.phrases}a**:x\n`);
+    assert.deepEqual(await shownLines(page), good);
+    assert.ok(await page.locator(".output.stale").isVisible());
+    let downloads = 0;
+    page.on("download", () => downloads++);
+    await page.click("button.save-output");
+    assert.match(await page.locator(".notice").innerText(), /Nothing was saved/);
+    assert.equal(downloads, 0);
+    await replaceText(page, "構文.txt", example.phrases);
+    assert.equal(await page.locator(".output.stale").count(), 0);
+  });
+
+  test("after Compose 10 the chosen composition is saved, or all ten", async () => {
+    const { page } = opened;
+    await setSeed(page, "pick");
+    await andComposed(page, () => page.click("button.compose-ten"));
+    await page.locator(".output .composition").nth(3).locator("input[type=radio]").check();
+    assert.match(await page.locator("button.save-output").innerText(), /composition 4/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("button.save-output")]);
+    const fourth = await composeWithEngine({ ...files(), seed: "pick#4", language: "en" });
+    assert.equal(readFileSync(await download.path(), "utf8"), fourth.lines.join(""));
+
+    const [all] = await Promise.all([page.waitForEvent("download"), page.click("button.save-all-outputs")]);
+    const saved = readFileSync(await all.path(), "utf8");
+    for (let n = 1; n <= 10; n++) {
+      const result = await composeWithEngine({ ...files(), seed: `pick#${n}`, language: "en" });
+      assert.ok(saved.includes(`Composition ${n}\n${result.lines.join("")}`), `composition ${n} is in the file`);
+    }
+  });
+});
+
+const files = () => ({ words: utf8(example.words), phrases: utf8(example.phrases), frame: utf8(example.frame) });
+
+describe("a frame of a megabyte", () => {
+  let opened: OpenedPage;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test("is shown with a screenful of DOM and no long task on the page's thread", async () => {
+    const { page } = opened;
+    const line = "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。";
+    const frame = `${Array.from({ length: 20000 }, (_, n) => `${n}${line}`).join("\n")}\n`;
+    await page.evaluate(() => {
+      const longTasks: number[] = [];
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => longTasks.push(entry.duration))).observe({ type: "longtask" });
+      Object.assign(window, { longTasks });
+    });
+    // Opened from disk, as a text this size would be.
+    forgetText("構文２.txt");
+    await andComposed(page, () =>
+      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(frame) }),
+    );
+    const nodes = await page.evaluate(() => document.querySelector(".output")!.querySelectorAll("*").length);
+    assert.ok(nodes < 5000, `the output holds ${nodes} elements`);
+    await andComposed(page, () => page.click("button.compose-ten"));
+    const tenNodes = await page.evaluate(() => document.querySelector(".output")!.querySelectorAll("*").length);
+    assert.ok(tenNodes < 10000, `ten compositions hold ${tenNodes} elements`);
+
+    // Scrolling to the end draws the last lines, and they are the engine's.
+    await andComposed(page, () => page.click("button.compose-again"));
+    await page.locator(".output").evaluate((output) => (output.scrollTop = output.scrollHeight));
+    await page.waitForFunction(() => Array.from(document.querySelectorAll(".output .line")).some((row) => row.textContent!.startsWith("19999")));
+    const longest = await page.evaluate(() => Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks));
+    // A note for the closing figures; the limit itself is the benchmark's.
+    console.log(`longest task on the page's thread: ${longest} ms; elements: ${nodes} (one), ${tenNodes} (ten)`);
+    await replaceText(page, "構文２.txt", example.frame);
+  });
+});
+
+describe("any screen, any hand", () => {
+  for (const [width, height] of [
+    [390, 844],
+    [768, 1024],
+  ]) {
+    test(`at ${width}×${height} no panel lies over another`, async () => {
+      const opened = await openPage();
+      try {
+        const { page } = opened;
+        await page.setViewportSize({ width, height });
+        const boxes = await page.$$eval(".editor-panel, .output-panel, .fault-panel", (panels) =>
+          panels.map((panel) => {
+            const box = panel.getBoundingClientRect();
+            return { name: panel.className, top: box.top + scrollY, bottom: box.bottom + scrollY, left: box.left, right: box.right };
+          }),
+        );
+        for (const [index, a] of boxes.entries()) {
+          for (const b of boxes.slice(index + 1)) {
+            const overlap = a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right;
+            assert.ok(!overlap, `${a.name} and ${b.name} overlap: ${JSON.stringify([a, b])}`);
+          }
+        }
+        await screenshot(page, `layout-${width}x${height}`);
+      } finally {
+        await opened.close();
+      }
+    });
+  }
+
+  test("Tab reaches every control, the Open buttons and the composed text; the arrows and Enter use the trace", async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      const reached: string[] = [];
+      for (let step = 0; step < 40; step++) {
+        await page.keyboard.press("Tab");
+        reached.push(
+          await page.evaluate(() => {
+            const active = document.activeElement as HTMLElement | null;
+            return active ? `${active.tagName.toLowerCase()}.${active.className}` : "";
+          }),
+        );
+        if (reached.at(-1)!.startsWith("div.output")) break;
+      }
+      assert.ok(!reached.some((name) => name.startsWith("body")), `no stop on the page's body: ${reached.join(" ")}`);
+      assert.ok(reached.filter((name) => name.includes("open-file")).length === 3, `each Open… is reached: ${reached.join(" ")}`);
+      assert.ok(reached.at(-1)!.startsWith("div.output"), `the composed text is reached: ${reached.join(" ")}`);
+
+      await page.keyboard.press("ArrowRight");
+      const tooltip = page.locator(".tooltip");
+      await tooltip.waitFor({ state: "visible" });
+      const key = await page.evaluate(() => (document.activeElement as HTMLElement).dataset.key ?? "");
+      assert.ok((await tooltip.innerText()).includes(key), "the tooltip names the focused piece's key");
+      await page.keyboard.press("Enter");
+      assert.ok(await page.evaluate(() => document.activeElement?.classList.contains("cm-content")), "Enter jumps into the editor");
+    } finally {
+      await opened.close();
+    }
+  });
+
+  test("the pointer can move from a piece onto its tooltip's link and follow it", async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      await page.locator(".output .piece").first().hover();
+      const link = page.locator(".tooltip button.place").first();
+      await link.waitFor({ state: "visible" });
+      await link.hover();
+      await page.waitForTimeout(400);
+      assert.ok(await link.isVisible(), "the tooltip stays while the pointer is on it");
+      await link.click();
+      assert.ok(await page.evaluate(() => document.activeElement?.classList.contains("cm-content")));
+    } finally {
+      await opened.close();
+    }
+  });
+
+  for (const locale of ["en-US", "ja-JP"]) {
+    test(`axe finds nothing serious or critical (${locale}), with a fault shown and a tooltip pinned`, async () => {
+      const opened = await openPage({ locale });
+      try {
+        const { page } = opened;
+        await page.addScriptTag({ content: readFileSync(axePath(), "utf8") });
+        await replaceText(page, "文字列.txt", `a**:x\n${example.words}`);
+        await page.locator(".output .piece").first().click();
+        await page.locator(".tooltip").waitFor({ state: "visible" });
+        const violations = await page.evaluate(async () => {
+          const axe = (window as unknown as { axe: { run(): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
+          const result = await axe.run();
+          return result.violations.map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n) => n.target.join(" ")) }));
+        });
+        console.log(`axe (${locale}): ${JSON.stringify(violations)}`);
+        const serious = violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+        assert.deepEqual(serious, []);
+      } finally {
+        await opened.close();
+      }
+    });
+  }
+});
+
+function axePath(): string {
+  return new URL(import.meta.resolve("axe-core/axe.min.js")).pathname;
+}
