@@ -1,6 +1,7 @@
 # What a user gets. On Linux, `cmake --install` puts the program into bin/. On Windows the
-# archive made by `cpack` holds sakubun.exe at its top with the guides in English and Japanese
-# and the example, so that a user can unpack it and start the program in the example's folder.
+# archive made by `cpack` holds sakubun.exe at its top, in no folder, with the guides in
+# English and Japanese and the example, so that a user can unpack it and start the program
+# in the example's folder.
 if(WIN32)
   install(TARGETS sakubun RUNTIME DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
@@ -17,6 +18,9 @@ if(WIN32)
   endforeach()
 
   set(CPACK_GENERATOR ZIP)
+  # The files stand at the zip's top: Explorer's "Extract All" already unpacks into a folder
+  # named after the zip, and a folder inside would put sakubun.exe one level deeper.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGE_FILE_NAME sakubun-${PROJECT_VERSION}-windows-x86_64)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   include(CPack)

@@ -72,7 +72,9 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::text_too_large:
       return tr_noop("text grew too large");
     case fault_kind::internal_error:
-      return tr_noop("internal error");
+      return tr_noop(
+          "internal error: a fault of sakubun, not of the files; please report it to sakubun's "
+          "developers with the three files");
   }
   return tr_noop("unknown fault");
 }

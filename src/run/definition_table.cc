@@ -61,6 +61,27 @@ class key_index {
   std::vector<slot> slots_;
 };
 
+// Japanese input types "：" where ":" is meant, and the line then has no field separator at
+// all. The note names the character and says how to type the right one.
+constexpr std::string_view fullwidth_colon = "\uFF1A";
+
+[[nodiscard]] std::string fullwidth_colon_note(std::string_view file_name, std::size_t line_index,
+                                               std::string_view line) {
+  const std::size_t at = count_characters(line.substr(0, line.find(fullwidth_colon)));
+  return format_diagnostic(diagnostic{
+      .file = file_name,
+      .line = line_index + 1,
+      .column = at + 1,
+      .message = std::string(
+          tr("the line holds the full-width colon \"：\" (U+FF1A), which Japanese input "
+             "types, and no half-width \":\", which is what separates a key from its "
+             "alternatives: turn Japanese input off (the 半角/全角 key) and type \":\"")),
+      .excerpt = line,
+      .caret = at,
+      .kind = diagnostic_kind::note,
+  });
+}
+
 [[noreturn]] void reject_line(std::string_view file_name, std::size_t line_index,
                               std::string_view line) {
   const auto field_count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
@@ -70,7 +91,7 @@ class key_index {
     const std::size_t second_colon = line.find(':', line.find(':') + 1);
     caret = count_characters(line.substr(0, second_colon));
   }
-  throw run_error(diagnostic{
+  std::string formatted = format_diagnostic(diagnostic{
       .file = file_name,
       .line = line_index + 1,
       .column = caret + 1,
@@ -87,6 +108,10 @@ class key_index {
       .excerpt = line,
       .caret = caret,
   });
+  if (field_count == 1 && line.find(fullwidth_colon) != std::string_view::npos) {
+    formatted += fullwidth_colon_note(file_name, line_index, line);
+  }
+  throw run_error(formatted);
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ TEST(stopped_search_words, are_the_engines_english_or_the_users_language) {
     std::string japanese;
   };
   const words_case cases[] = {
-      {PCRE2_ERROR_MATCHLIMIT, "照合の回数が上限を超えました"},
-      {PCRE2_ERROR_DEPTHLIMIT, "照合の深さが上限を超えました"},
-      {PCRE2_ERROR_HEAPLIMIT, "ヒープの上限を超えました"},
-      {PCRE2_ERROR_JIT_STACKLIMIT, "JIT スタックの上限に達しました"},
-      {PCRE2_ERROR_NOMEMORY, "メモリが足りません"},
+      {PCRE2_ERROR_MATCHLIMIT, "超えたのは回数の上限です"},
+      {PCRE2_ERROR_DEPTHLIMIT, "超えたのは深さの上限です"},
+      {PCRE2_ERROR_HEAPLIMIT, "超えたのはメモリーの上限です"},
+      {PCRE2_ERROR_JIT_STACKLIMIT, "超えたのは JIT スタック（調べるための作業領域）の上限です"},
+      {PCRE2_ERROR_NOMEMORY, "メモリーが足りません"},
       // No words of ours: the engine's, in both languages.
       {PCRE2_ERROR_BADOPTION, engine_english(PCRE2_ERROR_BADOPTION)},
   };

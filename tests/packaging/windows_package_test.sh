@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The archive handed to Windows users, made by cpack from a built tree: what it holds, that
 # its guides open right in every Notepad (UTF-8 with a byte-order mark, CR LF, the text of the
-# Markdown), and that the exe carries the project's version and its manifest.
+# Markdown without the marks a reader could copy by mistake), and that the exe carries the
+# project's version and its manifest.
 # Usage: windows_package_test.sh CPACK BUILD_DIR WINDRES VERSION SOURCE_DIR WEB_PAGE
 set -euo pipefail
 cpack=$1 build=$2 windres=$3 version=$4 source=$5 web_page=$6
@@ -12,13 +13,13 @@ trap 'rm -rf "$work"' EXIT
 zip="$work/package/sakubun-$version-windows-x86_64.zip"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
-top="$work/unpacked/sakubun-$version-windows-x86_64"
+top="$work/unpacked"  # the files stand at the top, with no folder around them
 
 failed=0
 fail() { echo "$*"; failed=1; }
 
 listing=$(cd "$work/unpacked" && find . -type f | LC_ALL=C sort)
-expected=$(printf "./sakubun-$version-windows-x86_64/%s\n" README.ja.txt README.txt sakubun.html \
+expected=$(printf "./%s\n" README.ja.txt README.txt sakubun.html \
   examples/flowers/文字列.txt examples/flowers/構文.txt examples/flowers/構文２.txt sakubun.exe |
   LC_ALL=C sort)
 [ "$listing" = "$expected" ] || fail $'the archive holds\n'"$listing"$'\nnot\n'"$expected"
@@ -32,8 +33,12 @@ for guide in README README.ja; do
   contents=$(cat "$text"; echo .)
   pairs_removed=${contents//$'\r\n'/}
   [[ "$pairs_removed" != *[$'\r\n']* ]] || fail "$guide.txt has a CR or an LF outside a CR LF pair"
-  cmp -s <(tail -c +4 "$text" | tr -d '\r') <(tr -d '\r' <"$source/$guide.md") ||
-    fail "$guide.txt does not hold the text of $guide.md"
+  # The words are the Markdown's; backticks, a heading's #s (or its ■ or □) and spaces aside.
+  cmp -s <(tail -c +4 "$text" | tr -d '\r' | sed -E 's/^(■|□) //' | tr -d ' #`') \
+    <(tr -d '\r #`' <"$source/$guide.md") || fail "$guide.txt does not hold the text of $guide.md"
+  ! grep -q -e '`' -e '^#' "$text" || fail "$guide.txt shows a backtick or a heading's #"
+  # An example copied from the guide brings no indentation into a key.
+  grep -qx $'【花】:桜,向日葵,桔梗\r' "$text" || fail "an example in $guide.txt is indented"
 done
 
 cmp -s "$top/sakubun.exe" "$build/sakubun.exe" || fail "the archive's sakubun.exe is not the one built"

@@ -50,6 +50,16 @@ struct language_case {
   std::optional<std::string> output = "";  // "出力.txt" afterwards; none: no file
 };
 
+// The definition-line error in Japanese for a line with `fields` fields at 0-based `position`.
+std::string malformed_in_japanese(int fields, int position) {
+  return "定義行の形が正しくありません。定義行は「キー:候補,候補」の形で、半角の \":\" を 1 つ"
+         "だけ書きます。この行は \":\" で区切ると " +
+         std::to_string(fields) +
+         " 個の欄になります（正しくは 2 個）。全角の「：」、空行、候補の中の \":\" がよくある"
+         "原因です（参考: 0 から数えた行の位置 " +
+         std::to_string(position) + "）";
+}
+
 // Whether the test command plays a Japanese user in this run of the tests.
 bool japanese_user() {
   const char* language = std::getenv("SAKUBUN_TEST_USER_LANGUAGE");
@@ -131,11 +141,12 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
                   "構文.txt:2:1: note: the whole file reads as Shift_JIS (code page 932, \"ANSI\" "
                   "in Notepad on Japanese Windows), this line as below; save the file as UTF-8\n"
                   "縺:b\n^\n",
-       .japanese = "構文.txt:2:1: エラー: UTF-8 として不正です: バイト位置 4 のバイト 0xE3"
-                   "（バイト列が途中で切れています）\n\n^\n"
-                   "構文.txt:2:1: 注記: ファイル全体が Shift_JIS（コードページ 932、日本語版 "
-                   "Windows のメモ帳の \"ANSI\"）として読め、この行は下のとおりになります。"
-                   "ファイルを UTF-8 で保存し直してください\n"
+       .japanese = "構文.txt:2:1: エラー: UTF-8 として読めないバイトがあります: バイト位置 4 "
+                   "のバイト 0xE3（バイト列が途中で切れています）\n\n^\n"
+                   "構文.txt:2:1: 注記: ファイルが Shift_JIS（メモ帳の「ANSI」、コードページ "
+                   "932）で保存されているようです。Shift_JIS として読むと、この行は下のとおり"
+                   "です。メモ帳の「名前を付けて保存」で、文字コードを「UTF-8」にして保存し直して"
+                   "ください\n"
                    "縺:b\n^\n"},
       // 【色】:赤,青 as Notepad on Japanese Windows saves it ("ANSI", code page 932).
       {.name = "a word file in Shift_JIS",
@@ -145,11 +156,12 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
                   "文字列.txt:1:1: note: the whole file reads as Shift_JIS (code page 932, "
                   "\"ANSI\" in Notepad on Japanese Windows), this line as below; save the file "
                   "as UTF-8\n【色】:赤,青\n^\n",
-       .japanese = "文字列.txt:1:1: エラー: UTF-8 として不正です: バイト位置 0 のバイト 0x81"
-                   "（先頭バイトのない継続バイトです）\n\n^\n"
-                   "文字列.txt:1:1: 注記: ファイル全体が Shift_JIS（コードページ 932、日本語版 "
-                   "Windows のメモ帳の \"ANSI\"）として読め、この行は下のとおりになります。"
-                   "ファイルを UTF-8 で保存し直してください\n【色】:赤,青\n^\n"},
+       .japanese = "文字列.txt:1:1: エラー: UTF-8 として読めないバイトがあります: バイト位置 0 "
+                   "のバイト 0x81（先頭バイトのない継続バイトです）\n\n^\n"
+                   "文字列.txt:1:1: 注記: ファイルが Shift_JIS（メモ帳の「ANSI」、コードページ "
+                   "932）で保存されているようです。Shift_JIS として読むと、この行は下のとおり"
+                   "です。メモ帳の「名前を付けて保存」で、文字コードを「UTF-8」にして保存し直して"
+                   "ください\n【色】:赤,青\n^\n"},
       {.name = "a phrase file in UTF-16",
        .phrases = std::string("\xFF\xFEP\0:\0W\0", 8),
        .english = "構文.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 (byte that "
@@ -157,27 +169,48 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
                   "構文.txt: note: the file starts with FF FE, the byte-order mark of UTF-16 "
                   "little-endian: it was saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in "
                   "Notepad); save it as UTF-8\n",
-       .japanese = "構文.txt:1:1: エラー: UTF-8 として不正です: バイト位置 0 のバイト 0xFF"
-                   "（UTF-8 では使われないバイトです）\n\n^\n"
-                   "構文.txt: 注記: ファイルが UTF-16 リトルエンディアンの BOM である FF FE "
-                   "で始まっています。UTF-16（メモ帳の \"Unicode\" または \"UTF-16 LE\"）で保存"
-                   "されたファイルです。UTF-8 で保存し直してください\n"},
+       .japanese = "構文.txt:1:1: エラー: UTF-8 として読めないバイトがあります: バイト位置 0 "
+                   "のバイト 0xFF（UTF-8 では使われないバイトです）\n\n^\n"
+                   "構文.txt: 注記: ファイルが UTF-16 で保存されています（メモ帳の「UTF-16 LE」、"
+                   "古いメモ帳の「Unicode」。先頭が BOM の FF FE です）。メモ帳の「名前を付けて"
+                   "保存」で、文字コードを「UTF-8」にして保存し直してください\n"},
       {.name = "a phrase line with three fields",
        .phrases = "P:W\nx:y:z\n",
        .english = "構文.txt:2:4: error: malformed definition at line position 1 (counted from "
                   "0): 3 fields separated by \":\", where a definition has exactly 2 "
                   "(key:alternatives)\nx:y:z\n   ^\n",
-       .japanese = "構文.txt:2:4: エラー: 定義行の形式が正しくありません（行の位置 1、0 から"
-                   "数えます）: \":\" で区切られた欄が 3 個あります。定義行の欄はちょうど 2 個"
-                   "です（キー:候補）\nx:y:z\n   ^\n"},
+       .japanese = "構文.txt:2:4: エラー: " + malformed_in_japanese(3, 1) + "\nx:y:z\n   ^\n"},
       {.name = "a word file ending with an empty line",
        .words = "W:w\n\n",
        .english = "文字列.txt:2:1: error: malformed definition at line position 1 (counted from "
                   "0): 1 field separated by \":\", where a definition has exactly 2 "
                   "(key:alternatives)\n\n^\n",
-       .japanese = "文字列.txt:2:1: エラー: 定義行の形式が正しくありません（行の位置 1、0 から"
-                   "数えます）: \":\" で区切られた欄が 1 個あります。定義行の欄はちょうど 2 個"
-                   "です（キー:候補）\n\n^\n"},
+       .japanese = "文字列.txt:2:1: エラー: " + malformed_in_japanese(1, 1) + "\n\n^\n"},
+      // Japanese input types "：" for ":": a note names it and how to type the right one.
+      {.name = "a word line whose only colon is full-width",
+       .words = "【花】：桜、向日葵\n",
+       .english = "文字列.txt:1:10: error: malformed definition at line position 0 (counted from "
+                  "0): 1 field separated by \":\", where a definition has exactly 2 "
+                  "(key:alternatives)\n【花】：桜、向日葵\n"
+                  "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000^\n"
+                  "文字列.txt:1:4: note: the line holds the full-width colon \"：\" (U+FF1A), "
+                  "which Japanese input types, and no half-width \":\", which is what "
+                  "separates a key from its alternatives: turn Japanese input off (the 半角/全角 "
+                  "key) and type \":\"\n【花】：桜、向日葵\n\u3000\u3000\u3000^\n",
+       .japanese = "文字列.txt:1:10: エラー: " + malformed_in_japanese(1, 0) +
+                   "\n【花】：桜、向日葵\n\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000^\n"
+                   "文字列.txt:1:4: 注記: この行の「：」は全角のコロン（U+FF1A）で、区切りになり"
+                   "ません。日本語入力がオンのときに入力される文字です。キーと候補の間には半角の "
+                   "\":\" を書きます。「半角/全角」キーで日本語入力をオフにしてから入力し直して"
+                   "ください\n【花】：桜、向日葵\n\u3000\u3000\u3000^\n"},
+      // A ":" anywhere on the line makes the full-width one ordinary text: no note.
+      {.name = "a full-width colon beside too many half-width ones",
+       .words = "a:b：c:d\n",
+       .english = "文字列.txt:1:6: error: malformed definition at line position 0 (counted from "
+                  "0): 3 fields separated by \":\", where a definition has exactly 2 "
+                  "(key:alternatives)\na:b：c:d\n   \u3000 ^\n",
+       .japanese =
+           "文字列.txt:1:6: エラー: " + malformed_in_japanese(3, 0) + "\na:b：c:d\n   \u3000 ^\n"},
   };
   for (const language_case& c : cases) check(c);
 }
@@ -189,24 +222,24 @@ TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
        .words = "W:w\na**:x\n",
        .english = "文字列.txt:2:3: error: in word key: multiple repeat \"*\"\na**:x\n  ^\n",
        .japanese = "文字列.txt:2:3: エラー: 単語キーに誤りがあります: 繰り返しが重なっています"
-                   "（\"*\"）\na**:x\n  ^\n"},
+                   "（該当箇所: \"*\"）\na**:x\n  ^\n"},
       {.name = "a key syntax error in a phrase key, with more about it",
        .phrases = "P:W\n【(?-)】:y\n",
        .english = "構文.txt:2:5: error: in phrase key: bad inline flags \")\" (missing "
                   "flag)\n【(?-)】:y\n　   ^\n",
        .japanese = "構文.txt:2:5: エラー: 構文キーに誤りがあります: キーの中のフラグが不正です"
-                   "（\")\"）（フラグがありません）\n【(?-)】:y\n　   ^\n"},
+                   "（該当箇所: \")\"）。フラグがありません\n【(?-)】:y\n　   ^\n"},
       {.name = "a bad escape in a word",
        .words = "W:\\q\n",
        .english = "文字列.txt:1:3: error: in word 1 of key \"W\": bad escape \"\\q\"\nW:\\q\n  ^\n",
        .japanese = "文字列.txt:1:3: エラー: キー \"W\" の 1 番目の単語に誤りがあります: 不正な"
-                   "エスケープです（\"\\q\"）\nW:\\q\n  ^\n"},
+                   "エスケープです（該当箇所: \"\\q\"）\nW:\\q\n  ^\n"},
       {.name = "a group reference in a phrase that its key does not have",
        .phrases = "P:c\\2\n",
        .english = "構文.txt:1:4: error: in phrase 1 of key \"P\": invalid group reference "
                   "\"\\2\"\nP:c\\2\n   ^\n",
        .japanese = "構文.txt:1:4: エラー: キー \"P\" の 1 番目の構文に誤りがあります: 不正な"
-                   "グループ参照です（\"\\2\"）\nP:c\\2\n   ^\n"},
+                   "グループ参照です（該当箇所: \"\\2\"）\nP:c\\2\n   ^\n"},
       // "\\\\" in the word file puts one backslash into the phrase, which then reads "\q".
       {.name = "a bad escape that only the filled phrase holds",
        .words = "W:\\\\\n",
@@ -214,7 +247,8 @@ TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
        .english = "構文.txt:1: error: in the expansion of phrase key \"P\" (phrase 1 with its "
                   "words filled in), at character 1: bad escape \"\\q\"\n\\q\n^\n",
        .japanese = "構文.txt:1: エラー: 構文キー \"P\" の展開結果（1 番目の構文に単語を埋めた"
-                   "もの）の 1 文字目に誤りがあります: 不正なエスケープです（\"\\q\"）\n\\q\n^\n"},
+                   "もの）の 1 文字目に誤りがあります: 不正なエスケープです（該当箇所: "
+                   "\"\\q\"）\n\\q\n^\n"},
       {.name = "matching gives up on the second frame line",
        .words = "",
        .phrases = "(x+x+)+y:Z\n",
@@ -222,9 +256,9 @@ TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
        .english = "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against "
                   "this line: matching stopped at the engine's limit (match limit exceeded)\n" +
                   many_x + "!y\n^\n",
-       .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）をこの行と照合"
-                   "できませんでした: 照合エンジンの上限に達したため、照合を中止しました（照合の"
-                   "回数が上限を超えました）\n" +
+       .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）をこの行の中で"
+                   "調べていて止まりました: キーを調べる回数・深さの上限に達しました（キーを単純"
+                   "にすると直ります）。超えたのは回数の上限です\n" +
                    many_x + "!y\n^\n",
        .out = "ok\n\n",
        .output = "ok\n"},
@@ -238,9 +272,10 @@ TEST_F(end_to_end_in_users_language, a_warning_after_a_run_that_succeeded) {
          .english = "文字列.txt:1:1: warning: the file starts with a byte-order mark (U+FEFF), "
                     "which is part of the key \"W\"; that key matched nothing. Save the file as "
                     "UTF-8 without a BOM.\n\uFEFFW:w\n^\n",
-         .japanese = "文字列.txt:1:1: 警告: ファイルの先頭に BOM（バイト順マーク、U+FEFF）が"
-                     "あり、キー \"W\" の一部になっています。そのキーはどこにも一致しませんでし"
-                     "た。ファイルを BOM なしの UTF-8 で保存してください。\n\uFEFFW:w\n^\n",
+         .japanese = "文字列.txt:1:1: 警告: ファイルが「UTF-8 (BOM 付き)」で保存されています。"
+                     "先頭の BOM（バイト順マーク、U+FEFF）がキー \"W\" の一部になり、そのキーは"
+                     "どこにも一致しませんでした。メモ帳の「名前を付けて保存」で、文字コードを"
+                     "「UTF-8」にして保存し直してください。\n\uFEFFW:w\n^\n",
          .status = 0,
          .out = "W\n\n",
          .output = "W\n"});
