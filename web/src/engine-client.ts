@@ -4,6 +4,7 @@
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
 import type { ComposeInput, ComposeResult } from "sakubun-engine";
 import type { ComposeRequest, WorkerReply } from "./engine-worker";
+import { unpackedLines } from "./packed-trace";
 
 /// Raised for a composition that a later one replaced.
 export class Superseded extends Error {
@@ -22,16 +23,23 @@ interface Waiting extends Pending {
   inputs: ComposeInput[];
 }
 
-/// How long a composition may run before a newer request ends it: a quick one finishes and the
-/// newer request follows at once, with no fresh worker to load.
+/// How long a composition may run before a newer request ends it: at least this, and twice as
+/// long as the last one without a fault took, so that a composition that is merely big (and
+/// every request clicked while it runs) finishes, with no fresh worker to load, while one
+/// caught in a key that runs into the engine's limit is ended soon.
 const patience = 150;
 
 export class EngineClient {
   private worker: Worker | null = null;
-  private pending: (Pending & { started: number }) | null = null;
+  /// A second worker, made once a composition has run long, with its engine loaded by the time
+  /// the running one is ended: a writer who fixes a key that runs long gets the text at once.
+  private spare: Worker | null = null;
+  private pending: (Pending & { started: number; size: number }) | null = null;
   private waiting: Waiting | null = null;
   private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
+  /// How long the last composition that finished without a fault took, for one input.
+  private lastDuration = 0;
 
   /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
   /// origin, and Chromium refuses workers from file:// URLs there.
@@ -51,15 +59,18 @@ export class EngineClient {
           this.patienceTimer = null;
           if (this.pending) this.restart();
         },
-        Math.max(0, this.pending.started + patience - performance.now()),
+        Math.max(0, this.pending.started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
       );
     });
   }
 
   private send({ id, inputs, resolve, reject }: Waiting): void {
     const worker = this.ensureWorker();
-    this.pending = { id, resolve, reject, started: performance.now() };
+    this.pending = { id, resolve, reject, started: performance.now(), size: inputs.length };
     worker.postMessage({ id, inputs } satisfies ComposeRequest);
+    setTimeout(() => {
+      if (this.pending?.id === id) this.spare ??= this.makeWorker();
+    }, patience);
   }
 
   /// Sends the request that waited, if any, once nothing runs.
@@ -72,22 +83,31 @@ export class EngineClient {
   }
 
   private ensureWorker(): Worker {
-    if (this.worker) return this.worker;
+    this.worker ??= this.makeWorker();
+    return this.worker;
+  }
+
+  private makeWorker(): Worker {
     const worker = new Worker(this.workerUrl);
-    worker.onmessage = (event: MessageEvent<WorkerReply>) => this.settle(event.data);
+    worker.onmessage = (event: MessageEvent<WorkerReply>) => {
+      if (worker === this.worker) this.settle(event.data);
+    };
     worker.onerror = (event) => {
       event.preventDefault();
-      this.fail(new Error(event.message || "the engine's worker stopped"));
-      this.worker?.terminate();
+      worker.terminate();
+      if (worker === this.spare) this.spare = null;
+      if (worker !== this.worker) return;
       this.worker = null;
+      this.fail(new Error(event.message || "the engine's worker stopped"));
     };
-    this.worker = worker;
     return worker;
   }
 
+  /// Ends the running composition with its worker; the spare, if there is one, takes its place.
   private restart(): void {
     this.worker?.terminate();
-    this.worker = null;
+    this.worker = this.spare;
+    this.spare = null;
     this.fail(new Superseded());
   }
 
@@ -95,8 +115,16 @@ export class EngineClient {
     const pending = this.pending;
     if (!pending || pending.id !== reply.id) return;
     this.pending = null;
-    if (reply.kind === "results") pending.resolve(reply.results);
-    else pending.reject(new Error(reply.message));
+    if (reply.kind === "results") {
+      if (reply.results.every((result) => result.ok)) {
+        this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
+      }
+      pending.resolve(
+        reply.results.map(({ phrases, packedLines, ...rest }) => ({ ...rest, trace: { phrases, lines: unpackedLines(packedLines) } })),
+      );
+    } else {
+      pending.reject(new Error(reply.message));
+    }
     this.next();
   }
 
