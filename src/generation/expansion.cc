@@ -51,7 +51,7 @@ std::string size_in_words(std::size_t bytes) {
   // xgettext:python-brace-format
   if (bytes % mib == 0) return format_message(tr("{0} MiB"), {std::to_string(bytes / mib)});
   // xgettext:python-brace-format
-  return format_message(tr("{0} bytes"), {std::to_string(bytes)});
+  return format_message(tr("{0} bytes"), {grouped_digits(bytes)});
 }
 
 // Says which text grew too large and what the limit is; other faults stay as they are.

@@ -25,7 +25,7 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
                          count_code_points(text.substr(0, at)),
                          {},
                          // xgettext:python-brace-format
-                         format_message(tr("would reach {0} bytes"), {std::to_string(size)})});
+                         format_message(tr("would reach {0} bytes"), {grouped_digits(size)})});
 }
 
 // Makes room in `out` for the text before a match (from `copied` to `at`) and the match's

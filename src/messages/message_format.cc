@@ -37,4 +37,15 @@ std::string format_message(std::string_view pattern,
   return out;
 }
 
+std::string grouped_digits(unsigned long long number) {
+  const std::string digits = std::to_string(number);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace sakubun

@@ -14,4 +14,8 @@ namespace sakubun {
 [[nodiscard]] std::string format_message(std::string_view pattern,
                                          std::initializer_list<std::string_view> arguments);
 
+/// `number` in digits grouped by threes with commas, as Explorer shows a file's size in bytes
+/// in both languages: "134,217,730".
+[[nodiscard]] std::string grouped_digits(unsigned long long number);
+
 }  // namespace sakubun

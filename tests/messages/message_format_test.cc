@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -50,3 +51,18 @@ TEST(format_message, reads_placeholders_of_more_than_one_digit) {
 }
 
 }  // namespace
+
+TEST(grouped_digits, groups_by_threes_from_the_right) {
+  const std::pair<unsigned long long, std::string_view> cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {65536, "65,536"},
+      {134217730, "134,217,730"},
+      {18446744073709551615ULL, "18,446,744,073,709,551,615"},
+  };
+  for (const auto& [number, expected] : cases) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(sakubun::grouped_digits(number), expected);
+  }
+}
