@@ -35,9 +35,14 @@ struct substitution_sequence::state {
   std::vector<key_entry*> compiled;                    ///< the keys that are not plain text
   std::vector<const replacement_template*> templates;  ///< parsed on first use
   std::vector<std::uint32_t> next_to_check;            ///< see find_rules_to_check
+  /// Where each rule's literals start in the filter's list, and each literal's rule: empty
+  /// while every rule has one literal, the rule's own number.
+  std::vector<std::uint32_t> first_literal;
+  std::vector<std::uint32_t> rule_of_literal;
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> found_literals;
   std::string scratch;
   substitution_observer* observer = nullptr;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
@@ -50,26 +55,48 @@ struct substitution_sequence::state {
 
   [[nodiscard]] std::size_t size() const { return replacements.size(); }
 
-  // Compiles the keys that need it and finds each rule's literal for the filter.
+  // Compiles the keys that need it and finds each rule's literals for the filter: one, or
+  // for a key that requires one of a few texts, each of them.
   std::vector<std::string_view> prepare(std::size_t count,
                                         const std::function<rule(std::size_t)>& rule_at) {
     if (count >= rule_state::none) throw std::length_error(std::string(tr("too many keys")));
     replacements.reserve(count);
     rule_states.resize(count);
-    std::vector<std::string_view> literals(count);
+    std::vector<std::string_view> literals;
+    literals.reserve(count);
+    bool mapped = false;  // first_literal and rule_of_literal are in use
     std::size_t template_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const rule r = rule_at(i);
       rule_state& s = rule_states[i];
       replacements.push_back(r.replacements);
+      std::string_view literal;
+      const std::vector<std::string>* any = nullptr;
       if (is_plain_text_key(r.key)) {
-        literals[i] = r.key;
+        literal = r.key;
       } else {
         s.compiled = static_cast<std::uint32_t>(compiled.size());
         const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
         // A faulty key must still be reached in order, so it is always a candidate.
-        if (entry.compiled) literals[i] = entry.compiled->required_text();
+        if (entry.compiled) {
+          literal = entry.compiled->required_text();
+          if (!entry.compiled->required_any().empty()) any = &entry.compiled->required_any();
+        }
       }
+      if (any != nullptr && any->size() > 1 && !mapped) {
+        // Until now each rule had one literal, its own number.
+        mapped = true;
+        first_literal.resize(i);
+        for (std::uint32_t k = 0; k < i; ++k) first_literal[k] = k;
+        rule_of_literal = first_literal;
+      }
+      if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
+      if (any != nullptr) {
+        literals.insert(literals.end(), any->begin(), any->end());
+      } else {
+        literals.push_back(literal);
+      }
+      if (mapped) rule_of_literal.resize(literals.size(), static_cast<std::uint32_t>(i));
       if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
         if (template_count + r.replacements.size() >= rule_state::none) {
           throw std::length_error(std::string(tr("too many replacements")));
@@ -79,6 +106,10 @@ struct substitution_sequence::state {
       }
     }
     templates.assign(template_count, nullptr);
+    if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
+    if (literals.size() >= rule_state::none) {
+      throw std::length_error(std::string(tr("too many keys")));
+    }
     return literals;
   }
 
@@ -95,6 +126,21 @@ struct substitution_sequence::state {
     next_to_check.assign(size() + 1, static_cast<std::uint32_t>(size()));
     for (std::size_t i = size(); i > 0; --i) {
       next_to_check[i - 1] = never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
+    }
+  }
+
+  // Fills `candidates` with the rules from `first_rule` on whose literals occur in `text`
+  // (or that have none), in ascending order.
+  void find_candidates(std::string_view text, std::size_t first_rule = 0) {
+    if (first_literal.empty()) {
+      filter.find(text, candidates, static_cast<std::uint32_t>(first_rule));
+      return;
+    }
+    filter.find(text, found_literals, first_literal[first_rule]);
+    candidates.clear();
+    for (const std::uint32_t literal : found_literals) {
+      const std::uint32_t rule = rule_of_literal[literal];
+      if (candidates.empty() || candidates.back() != rule) candidates.push_back(rule);
     }
   }
 
@@ -133,7 +179,8 @@ struct substitution_sequence::state {
           key != nullptr
               ? replace_matches(*key->compiled, replacement, text, scratch, cache.resources,
                                 max_size, observer)
-              : replace_text(filter.literal(i), replacement, text, scratch, max_size, observer);
+              : replace_text(filter.literal(first_literal.empty() ? i : first_literal[i]),
+                             replacement, text, scratch, max_size, observer);
       if (!found) return false;
     } catch (const substitution_error& e) {
       throw substitution_sequence_error(e.fault(), i);
@@ -173,7 +220,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
                                   std::string& text, std::size_t max_size) {
   state& s = *state_;
   bool matched = false;
-  s.filter.find(text, s.candidates);
+  s.find_candidates(text);
   std::size_t next = 0;  // index into s.candidates, which are all from rule i on
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t candidate = next < s.candidates.size() ? s.candidates[next] : s.size();
@@ -191,7 +238,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
       if (s.run(i, choice, replacement, text, max_size)) {
         // What went in may hold the text of a later key.
         matched = true;
-        s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+        s.find_candidates(text, i + 1);
         next = 0;
       }
     }
@@ -210,7 +257,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   }
   bool matched = false;
   // Afterwards only the rules whose required text occurs need any work.
-  s.filter.find(text, s.candidates);
+  s.find_candidates(text);
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
@@ -220,7 +267,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+    s.find_candidates(text, i + 1);
     next = 0;
   }
   return matched;
