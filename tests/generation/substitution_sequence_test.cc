@@ -78,6 +78,9 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       "xx〈名詞1〉x\n",
       "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
       "AB aB x2 \u212As kſ 3\n",
+      // Keys far apart: after a match only the text around it is looked at again.
+      "〈名詞1〉の、ありふれた文の中ほど、ありふれた文の中ほど、ありふれた文の中ほど、"
+      "ありふれた文の中ほど、ab〈名詞2〉と〈名詞句12〉が月\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;
