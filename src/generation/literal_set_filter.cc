@@ -197,6 +197,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   }
   std::vector<bool> alone(literals_.size());
   for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
+  if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
@@ -279,6 +280,34 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       }
     }
   });
+}
+
+void literal_set_filter::file_tiny_literals(std::vector<bool>& alone) {
+  std::array<bool, 256> first_bytes{};
+  std::vector<std::uint32_t> count(257, 0);
+  auto is_tiny = [&](std::uint32_t rule) {
+    return !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes &&
+           !repeated_[rule] && !alone[rule];
+  };
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (!is_tiny(rule)) continue;
+    const auto first = static_cast<unsigned char>(literals_[rule][0]);
+    first_bytes[first] = true;
+    ++count[first + 1];
+  }
+  // Digits, a dot, a few signs: a search for them passes over most of a text.
+  std::optional<byte_ranges> ranges = byte_ranges::of(first_bytes);
+  if (!ranges) return;
+  for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+  tiny_start_ = count;
+  tiny_anchors_.resize(count.back());
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (!is_tiny(rule)) continue;
+    tiny_anchors_[count[static_cast<unsigned char>(literals_[rule][0])]++] =
+        anchor_of(literals_[rule], rule, 0);
+    alone[rule] = true;
+  }
+  tiny_bytes_ = std::move(ranges);
 }
 
 bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, int most_common) {
@@ -422,6 +451,11 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     }
     if (end == text.size()) break;
   }
+  if (tiny_bytes_) {
+    // The first of the bytes that tiny literals start with: no tiny literal starts before.
+    first = std::min(first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()),
+                                              0, first));
+  }
   if (!rare_bytes_) return first;
   // Where the first rare byte stands, less the furthest a rare byte stands in its literal:
   // no literal can start before. The hit itself is not checked, so that a text full of keys
@@ -451,6 +485,15 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
       report(rule, first_rule, candidates);
     }
+  }
+  if (tiny_bytes_ && found < wanted) {
+    tiny_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
+      const auto byte = static_cast<unsigned char>(data[at]);
+      for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
+        if (check(text, at, tiny_anchors_[k], first_rule, candidates)) ++found;
+      }
+      return found < wanted;
+    });
   }
   if (rare_bytes_ && found < wanted) {
     // Most texts hold few of the rare bytes: each is looked up in every window shape.
