@@ -43,6 +43,11 @@ std::uint32_t load_short(const char* at, std::size_t count) {
   return word;
 }
 
+// Two bytes as a number, the first byte lowest.
+unsigned load_pair(const char* at) {
+  return static_cast<unsigned char>(at[0]) | unsigned{static_cast<unsigned char>(at[1])} << 8;
+}
+
 std::uint32_t load4(const char* at) {
   std::uint32_t word;
   std::memcpy(&word, at, sizeof word);
@@ -271,6 +276,21 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
                             anchor_of(literal, rule, filed_at[rule])});
     }
   });
+  if (short_lengths_ == 1u << short_gram_bytes) {
+    // The last two bytes of each gram of three: a text position whose next two bytes are of
+    // no gram needs no look-up. In Japanese they tell characters apart, where a gram's first
+    // byte (E3 for all kana) does not.
+    gram_pairs_.assign(std::size_t{1} << 16 >> 6, 0);
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.size() < short_gram_bytes || literal.size() >= long_literal_bytes ||
+          repeated_[rule] || alone[rule]) {
+        continue;
+      }
+      const unsigned pair = load_pair(literal.data() + filed_at[rule] + 1);
+      gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    }
+  }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
@@ -507,17 +527,24 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     });
   }
   if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
-    // Grams of three bytes only, the common case: one look-up at each position.
+    // Grams of three bytes only, the common case: a look-up at each position whose next
+    // two bytes end some gram.
     if (size >= short_gram_bytes && found < wanted) {
-      short_index_.scan(
-          0, size - short_gram_bytes + 1, 1,
-          [data, size](std::size_t i) {
-            return short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
-                              short_gram_bytes);
-          },
-          [&](std::size_t i, gram_index::anchor where) {
-            return check(text, i, where, first_rule, candidates) && ++found == wanted;
-          });
+      const std::uint64_t* const pairs = gram_pairs_.data();
+      const std::size_t end = size - short_gram_bytes + 1;
+      for (std::size_t i = 0; i < end; ++i) {
+        const unsigned pair = load_pair(data + i + 1);
+        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) continue;
+        const std::uint64_t gram = short_gram(
+            size - i >= 4 ? load4(data + i) : load_short(data + i, size - i), short_gram_bytes);
+        bool done = false;
+        short_index_.visit(gram, [&](gram_index::anchor where) {
+          if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {
+            done = true;
+          }
+        });
+        if (done) break;
+      }
     }
   } else if (!short_index_.empty()) {
     std::size_t lengths[short_gram_bytes];

@@ -206,6 +206,8 @@ class literal_set_filter {
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
+  /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one.
+  std::vector<std::uint64_t> gram_pairs_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
   /// looked up only at every step_-th position: any occurrence covers one of them.
   gram_index long_index_;
