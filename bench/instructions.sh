@@ -30,8 +30,12 @@ trap 'rm -rf "$scratch"' EXIT
 for name in "$@"; do
   dir=bench/corpus/$name
   cp "$dir/文字列.txt" "$dir/構文.txt" "$scratch/"
-  # Whole lines up to the size asked for.
-  head -c "$((megabytes * 1000000))" "$dir/構文２.txt" | sed '$d' >"$scratch/構文２.txt"
+  # Whole lines up to the size asked for: a frame cut short loses its last, partial line.
+  if [ "$(wc -c <"$dir/構文２.txt")" -le "$((megabytes * 1000000))" ]; then
+    cp "$dir/構文２.txt" "$scratch/"
+  else
+    head -c "$((megabytes * 1000000))" "$dir/構文２.txt" | sed '$d' >"$scratch/構文２.txt"
+  fi
   (cd "$scratch" && valgrind --tool=callgrind --callgrind-out-file="$scratch/out" \
     "$binary" "${seed[@]}" >/dev/null 2>"$scratch/log") || { tail -5 "$scratch/log" >&2; exit 1; }
   printf '%-16s %10d %16s\n' "$name" "$(wc -c <"$scratch/構文２.txt")" \

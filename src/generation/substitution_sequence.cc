@@ -120,8 +120,10 @@ struct substitution_sequence::state {
       if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
       if (any != nullptr) {
         literals.insert(literals.end(), any->begin(), any->end());
+        for (const std::string& text : *any) longest_literal = std::max(longest_literal, text.size());
       } else {
         literals.push_back(literal);
+        longest_literal = std::max(longest_literal, literal.size());
       }
       if (mapped) rule_of_literal.resize(literals.size(), static_cast<std::uint32_t>(i));
       if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
@@ -134,9 +136,6 @@ struct substitution_sequence::state {
     }
     templates.assign(template_count, nullptr);
     if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
-    for (const std::string_view literal : literals) {
-      longest_literal = std::max(longest_literal, literal.size());
-    }
     if (literals.size() >= rule_state::none) {
       throw std::length_error(std::string(tr("too many keys")));
     }
