@@ -35,7 +35,8 @@ def write_variant(directory, variant):
 def sources_hash():
     digest = hashlib.sha256()
     for source in sorted(HERE.glob("*.py")):
-        if not source.name.startswith("test_"):
+        # The real-text corpora have their own builder and stamp (real_corpus.py).
+        if not source.name.startswith(("test_", "real_")):
             digest.update(source.name.encode() + b"\0" + source.read_bytes())
     return digest.hexdigest()
 
@@ -51,7 +52,10 @@ def main():
     if not args.force and stamp.exists() and stamp.read_text().strip() == current:
         return
     if args.out.exists():
-        shutil.rmtree(args.out)
+        for old in args.out.iterdir():
+            if old.is_dir() and not old.name.startswith("real-"):
+                shutil.rmtree(old)
+    args.out.mkdir(parents=True, exist_ok=True)
     for shape, (build, seed) in SHAPES.items():
         for name, variant in build(random.Random(seed)).items():
             write_variant(args.out / name, variant)

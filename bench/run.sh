@@ -3,15 +3,17 @@
 # corpus the median wall time, the peak resident memory and the input size, with the growth
 # ratios and limits that the program is held to, each marked pass or FAIL.
 #
-#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex, prefix, keys (default: all)
+#   bench/run.sh [-n RUNS] [SHAPE...]     SHAPE: grammar, book, regex, prefix, keys, real
+#                                         (default: all)
 #
 # Builds a Release binary into build-release/ (set SAKUBUN_BIN to time another binary, e.g.
 # an older build for comparison) and writes the corpora into bench/corpus/ when they are
-# missing or their generator has changed. With SAKUBUN_BASE set to another binary, each run
-# of the program is paired with a run of that one, in turn first and second, and the table gives
-# the base's median and the program's time as a multiple of it: a comparison that a busy
-# moment spoils for both alike. Each run happens in its corpus directory with
-# standard output going to /dev/null. Exits non-zero when the program fails on any corpus;
+# missing or their generator has changed; the real-text corpora (real) come from Debian's
+# Japanese manuals and dictionary, which it installs first. With SAKUBUN_BASE set to another
+# binary, each run of the program is paired with a run of that one, in turn first and second,
+# and the table gives the base's median and the program's time as a multiple of it: a
+# comparison that a busy moment spoils for both alike. Each run happens in its corpus
+# directory with standard output going to /dev/null. Exits non-zero when the program fails on any corpus;
 # a FAIL against a target is reported in the table but does not change the exit status.
 set -euo pipefail
 export LC_ALL=C  # "." as the decimal point of $EPOCHREALTIME and of awk
@@ -19,7 +21,7 @@ script=$(realpath "$0")
 cd "$(dirname "$script")/.."
 root=$PWD
 
-usage() { sed -n '2,12s/^# \{0,1\}//p' "$script"; }
+usage() { sed -n '2,17s/^# \{0,1\}//p' "$script"; }
 runs=5
 while getopts "n:h" option; do
   case $option in
@@ -30,7 +32,7 @@ while getopts "n:h" option; do
 done
 shift $((OPTIND - 1))
 shapes=("$@")
-[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex prefix keys)
+[ ${#shapes[@]} -gt 0 ] || shapes=(grammar book regex prefix keys real)
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: -n wants a positive number" >&2; exit 2; }
 variants=()
 for shape in "${shapes[@]}"; do
@@ -40,7 +42,8 @@ for shape in "${shapes[@]}"; do
     regex) variants+=(regex regex-keys2 regex-frame2) ;;
     prefix) variants+=(prefix prefix-keys2 prefix-absent) ;;
     keys) variants+=(words-100k words-1m phrases-100k phrases-1m) ;;
-    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, prefix, keys)" >&2; exit 2 ;;
+    real) variants+=(real-nouns real-particles real-regex real-absent) ;;
+    *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, prefix, keys, real)" >&2; exit 2 ;;
   esac
 done
 
@@ -54,6 +57,11 @@ fi
 [[ $SAKUBUN_BIN != */* ]] || SAKUBUN_BIN=$(realpath "$SAKUBUN_BIN")
 [[ ${SAKUBUN_BASE:-} != */* ]] || SAKUBUN_BASE=$(realpath "$SAKUBUN_BASE")
 python3 -B bench/make_corpus.py
+if [[ " ${shapes[*]} " == *" real "* ]]; then
+  # shellcheck disable=SC2046  # one word per package
+  scripts/install-deps.sh $(python3 -B bench/real_corpus.py --packages)
+  python3 -B bench/real_corpus.py
+fi
 corpus=$root/bench/corpus
 frame_file=構文２.txt
 
@@ -143,7 +151,7 @@ time_cat() {
 for name in "${variants[@]}"; do
   echo "timing $name ..." >&2
   time_program "$name"
-  [ "$name" != book ] && [ "$name" != prefix ] || time_cat "$name"
+  [ "$name" != book ] && [ "$name" != prefix ] && [ "$name" != real-nouns ] || time_cat "$name"
 done
 
 # --- the table -------------------------------------------------------------------------
@@ -168,6 +176,11 @@ target_of() {
     book) floor_ratio book 4 ;;
     prefix) floor_ratio prefix 2 ;;
     prefix-absent) floor_ratio prefix 1.3 ;;
+    # The real-text corpora share their frame.
+    real-nouns) floor_ratio real-nouns 2.5 ;;
+    real-particles) floor_ratio real-nouns 4 ;;
+    real-regex) floor_ratio real-nouns 8 ;;
+    real-absent) floor_ratio real-nouns 1.3 ;;
     prefix-keys2) [ -z "${wall_us[prefix]:-}" ] ||
       printf '%s\t%s\t%s\n' "x prefix time" "$(ratio "${wall_us[$name]}" "${wall_us[prefix]}")" 1.2 ;;
     *-keys2) [ -z "${wall_us[$base]:-}" ] ||

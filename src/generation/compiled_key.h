@@ -54,6 +54,9 @@ class compiled_key {
   [[nodiscard]] std::span<PCRE2_SIZE> exact_ovector() { return exact_ovector_; }
   /// A text that every text with a match contains; empty when there is none.
   [[nodiscard]] const std::string& required_text() const { return required_text_; }
+  /// Without a required text: texts of which every text with a match holds one (see
+  /// literal_facts::required_any); empty when there are none.
+  [[nodiscard]] const std::vector<std::string>& required_any() const { return required_any_; }
 
   /// Searches `text` from byte `offset` with PCRE2 `options`; not for keys with an exact text. Returns false for no match;
   /// on a match, `ovector()` holds the offsets. Throws substitution_error (subject text)
@@ -72,6 +75,7 @@ class compiled_key {
   std::vector<std::size_t> exact_groups_;
   std::vector<PCRE2_SIZE> exact_ovector_;
   std::string required_text_;
+  std::vector<std::string> required_any_;
   pcre2_code* code_ = nullptr;
   pcre2_match_data* match_data_ = nullptr;  ///< made, with the JIT code, on the first search
   PCRE2_SIZE* ovector_ = nullptr;

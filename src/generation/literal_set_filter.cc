@@ -43,6 +43,11 @@ std::uint32_t load_short(const char* at, std::size_t count) {
   return word;
 }
 
+// Two bytes as a number, the first byte lowest.
+unsigned load_pair(const char* at) {
+  return static_cast<unsigned char>(at[0]) | unsigned{static_cast<unsigned char>(at[1])} << 8;
+}
+
 std::uint32_t load4(const char* at) {
   std::uint32_t word;
   std::memcpy(&word, at, sizeof word);
@@ -197,6 +202,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   }
   std::vector<bool> alone(literals_.size());
   for (const std::uint32_t rule : searched_alone_) alone[rule] = true;
+  if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
   auto short_grams_of = [](std::string_view literal, auto&& use) {
@@ -270,6 +276,21 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
                             anchor_of(literal, rule, filed_at[rule])});
     }
   });
+  if (short_lengths_ == 1u << short_gram_bytes) {
+    // The last two bytes of each gram of three: a text position whose next two bytes are of
+    // no gram needs no look-up. In Japanese they tell characters apart, where a gram's first
+    // byte (E3 for all kana) does not.
+    gram_pairs_.assign(std::size_t{1} << 16 >> 6, 0);
+    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      const std::string_view literal = literals_[rule];
+      if (literal.size() < short_gram_bytes || literal.size() >= long_literal_bytes ||
+          repeated_[rule] || alone[rule]) {
+        continue;
+      }
+      const unsigned pair = load_pair(literal.data() + filed_at[rule] + 1);
+      gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    }
+  }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
@@ -279,6 +300,34 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       }
     }
   });
+}
+
+void literal_set_filter::file_tiny_literals(std::vector<bool>& alone) {
+  std::array<bool, 256> first_bytes{};
+  std::vector<std::uint32_t> count(257, 0);
+  auto is_tiny = [&](std::uint32_t rule) {
+    return !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes &&
+           !repeated_[rule] && !alone[rule];
+  };
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (!is_tiny(rule)) continue;
+    const auto first = static_cast<unsigned char>(literals_[rule][0]);
+    first_bytes[first] = true;
+    ++count[first + 1];
+  }
+  // Digits, a dot, a few signs: a search for them passes over most of a text.
+  std::optional<byte_ranges> ranges = byte_ranges::of(first_bytes);
+  if (!ranges) return;
+  for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+  tiny_start_ = count;
+  tiny_anchors_.resize(count.back());
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (!is_tiny(rule)) continue;
+    tiny_anchors_[count[static_cast<unsigned char>(literals_[rule][0])]++] =
+        anchor_of(literals_[rule], rule, 0);
+    alone[rule] = true;
+  }
+  tiny_bytes_ = std::move(ranges);
 }
 
 bool literal_set_filter::file_under_rare_bytes(const std::vector<bool>& alone, int most_common) {
@@ -422,6 +471,11 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     }
     if (end == text.size()) break;
   }
+  if (tiny_bytes_) {
+    // The first of the bytes that tiny literals start with: no tiny literal starts before.
+    first = std::min(first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()),
+                                              0, first));
+  }
   if (!rare_bytes_) return first;
   // Where the first rare byte stands, less the furthest a rare byte stands in its literal:
   // no literal can start before. The hit itself is not checked, so that a text full of keys
@@ -452,6 +506,15 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       report(rule, first_rule, candidates);
     }
   }
+  if (tiny_bytes_ && found < wanted) {
+    tiny_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
+      const auto byte = static_cast<unsigned char>(data[at]);
+      for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
+        if (check(text, at, tiny_anchors_[k], first_rule, candidates)) ++found;
+      }
+      return found < wanted;
+    });
+  }
   if (rare_bytes_ && found < wanted) {
     // Most texts hold few of the rare bytes: each is looked up in every window shape.
     rare_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
@@ -464,17 +527,24 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     });
   }
   if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
-    // Grams of three bytes only, the common case: one look-up at each position.
+    // Grams of three bytes only, the common case: a look-up at each position whose next
+    // two bytes end some gram.
     if (size >= short_gram_bytes && found < wanted) {
-      short_index_.scan(
-          0, size - short_gram_bytes + 1, 1,
-          [data, size](std::size_t i) {
-            return short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
-                              short_gram_bytes);
-          },
-          [&](std::size_t i, gram_index::anchor where) {
-            return check(text, i, where, first_rule, candidates) && ++found == wanted;
-          });
+      const std::uint64_t* const pairs = gram_pairs_.data();
+      const std::size_t end = size - short_gram_bytes + 1;
+      for (std::size_t i = 0; i < end; ++i) {
+        const unsigned pair = load_pair(data + i + 1);
+        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) continue;
+        const std::uint64_t gram = short_gram(
+            size - i >= 4 ? load4(data + i) : load_short(data + i, size - i), short_gram_bytes);
+        bool done = false;
+        short_index_.visit(gram, [&](gram_index::anchor where) {
+          if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {
+            done = true;
+          }
+        });
+        if (done) break;
+      }
     }
   } else if (!short_index_.empty()) {
     std::size_t lengths[short_gram_bytes];

@@ -140,6 +140,10 @@ class literal_set_filter {
   /// rather than looked up gram by gram.
   [[nodiscard]] bool searches_rare_bytes() const { return rare_bytes_.has_value(); }
 
+  /// Whether literals of one or two bytes, more of them than are searched for one by one,
+  /// are found by a search for their first bytes rather than looked up at every position.
+  [[nodiscard]] bool searches_tiny_literals_by_bytes() const { return tiny_bytes_.has_value(); }
+
   /// The bytes of a literal it is filed under around its rare byte: `length` bytes, of which
   /// `before` stand before the rare one.
   struct window {
@@ -164,6 +168,9 @@ class literal_set_filter {
   // hold. Literals searched for alone are left out; a byte is rare when its commonness (see
   // the .cc) is at most `most_common`.
   bool file_under_rare_bytes(const std::vector<bool>& alone, int most_common);
+  // When the literals shorter than a gram start with bytes of few kinds, files them by their
+  // first byte, to be found by a search for those bytes, and marks them in `alone`.
+  void file_tiny_literals(std::vector<bool>& alone);
   // Finds rules whose literal an earlier rule has too, and lists them after that rule.
   void join_repeated_literals();
   // Reports rule `first` and the rules listed after it, those from `first_rule` on.
@@ -187,6 +194,11 @@ class literal_set_filter {
   /// The literals under the windows around their rare bytes, when they all have one; the
   /// short and long indexes are then left empty.
   std::optional<byte_ranges> rare_bytes_;
+  /// The first bytes of the literals shorter than a gram, when they are few kinds of byte,
+  /// and those literals by their first byte: tiny_anchors_[tiny_start_[b]] on.
+  std::optional<byte_ranges> tiny_bytes_;
+  std::vector<std::uint32_t> tiny_start_;
+  std::vector<gram_index::anchor> tiny_anchors_;
   gram_index rare_index_;
   static constexpr std::size_t max_window_shapes = 8;
   std::vector<window> window_shapes_;
@@ -194,6 +206,8 @@ class literal_set_filter {
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
+  /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one.
+  std::vector<std::uint64_t> gram_pairs_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
   /// looked up only at every step_-th position: any occurrence covers one of them.
   gram_index long_index_;

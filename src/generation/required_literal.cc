@@ -1,5 +1,7 @@
 #include "required_literal.h"
 
+#include <algorithm>
+
 #include "case_folding.h"
 #include "code_points.h"
 
@@ -114,6 +116,189 @@ void place_groups(const node& n, std::size_t& at, std::vector<std::size_t>& offs
       n.value);
 }
 
+
+// --- sets of texts ----------------------------------------------------------------------
+// A key without a required text often has a few texts of which every match holds one: the
+// branches of an alternation, the spellings of a word with case ignored, the members of a
+// small set. Such sets stay small: each member costs the literal filter a literal.
+
+constexpr std::size_t max_set_size = 16;
+constexpr std::size_t max_set_text = 64;  // code points of one member
+
+using text_set = std::vector<std::u32string>;  // sorted, without repeats
+
+/// What a node says in sets of texts: every text it can match, when they are few; and a
+/// set of texts one of which every match holds (or, for a look-ahead, the text after it).
+struct set_facts {
+  std::optional<text_set> exact;
+  std::optional<text_set> required;
+};
+
+void normalize(text_set& set) {
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+
+// A member that holds another member adds nothing: a text with it holds the other too.
+// Returns nothing when the empty text is a member: then nothing is required.
+std::optional<text_set> minimal(text_set set) {
+  normalize(set);
+  text_set kept;
+  for (const auto& member : set) {
+    if (member.empty()) return std::nullopt;
+    const bool holds_another = std::any_of(set.begin(), set.end(), [&](const auto& other) {
+      return other.size() < member.size() && member.find(other) != std::u32string::npos;
+    });
+    if (!holds_another) kept.push_back(member);
+  }
+  return kept;
+}
+
+// Every text of `a` followed by one of `b`, or nothing when there would be too many or
+// too long ones.
+std::optional<text_set> product(const text_set& a, const text_set& b) {
+  if (a.size() * b.size() > max_set_size) return std::nullopt;
+  text_set out;
+  for (const auto& x : a) {
+    for (const auto& y : b) {
+      if (x.size() + y.size() > max_set_text) return std::nullopt;
+      out.push_back(x + y);
+    }
+  }
+  normalize(out);
+  return out;
+}
+
+std::size_t shortest_utf8(const text_set& set) {
+  std::size_t shortest = SIZE_MAX;
+  for (const auto& member : set) shortest = std::min(shortest, encode_utf8(member).size());
+  return shortest;
+}
+
+// Keeps the better of two required sets: the one whose shortest member is longer (it
+// occurs in fewer texts), or with as long a shortest member, the one with fewer members.
+void keep_better(std::optional<text_set>& best, const std::optional<text_set>& candidate) {
+  if (!candidate || candidate->empty()) return;
+  if (!best) {
+    best = candidate;
+    return;
+  }
+  const std::size_t a = shortest_utf8(*best), b = shortest_utf8(*candidate);
+  if (b > a || (b == a && candidate->size() < best->size())) best = candidate;
+}
+
+// What every match of a node holds one of: its required set, or its exact texts.
+std::optional<text_set> required_of(const set_facts& f) {
+  if (f.required) return f.required;
+  if (f.exact) return minimal(*f.exact);
+  return std::nullopt;
+}
+
+set_facts set_facts_of(const node& n);
+
+set_facts sequence_set_facts(const std::vector<node_ptr>& items) {
+  set_facts out;
+  std::optional<text_set> run = text_set{std::u32string()};  // adjacent exact items, joined
+  bool all_exact = true;
+  for (const auto& item : items) {
+    const set_facts f = set_facts_of(*item);
+    keep_better(out.required, required_of(f));
+    std::optional<text_set> joined;
+    if (f.exact && run) joined = product(*run, *f.exact);
+    if (joined) {
+      run = std::move(joined);
+      continue;
+    }
+    all_exact = false;
+    if (run) keep_better(out.required, minimal(*run));
+    run = f.exact && f.exact->size() <= max_set_size ? f.exact : std::nullopt;
+  }
+  if (run) keep_better(out.required, minimal(*run));
+  if (all_exact) out.exact = run;
+  return out;
+}
+
+set_facts set_facts_of(const node& n) {
+  return std::visit(
+      [&](const auto& v) -> set_facts {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, empty>) {
+          return {text_set{std::u32string()}, std::nullopt};
+        } else if constexpr (std::is_same_v<T, literal>) {
+          if (v.code_point >= 0xD800 && v.code_point <= 0xDFFF) return {};
+          text_set set;
+          if (n.flags.ignore_case) {
+            for (const char32_t c : case_variants(v.code_point, n.flags.ascii)) set.emplace_back(1, c);
+          } else {
+            set.emplace_back(1, v.code_point);
+          }
+          normalize(set);
+          return {set, std::nullopt};
+        } else if constexpr (std::is_same_v<T, character_set>) {
+          if (v.negated || !v.classes.empty()) return {};
+          character_ranges members;
+          for (const auto& [low, high] : v.ranges) members.add(low, high);
+          if (n.flags.ignore_case) members = close_over_case(members, n.flags.ascii);
+          text_set set;
+          for (const auto& [low, high] : members.ranges()) {
+            if (high - low >= max_set_size || set.size() + (high - low + 1) > max_set_size) return {};
+            for (char32_t c = low; c <= high; ++c) {
+              if (c >= 0xD800 && c <= 0xDFFF) return {};
+              set.emplace_back(1, c);
+            }
+          }
+          return {set, std::nullopt};
+        } else if constexpr (std::is_same_v<T, group>) {
+          return set_facts_of(*v.body);
+        } else if constexpr (std::is_same_v<T, sequence>) {
+          return sequence_set_facts(v.items);
+        } else if constexpr (std::is_same_v<T, alternation>) {
+          set_facts out;
+          text_set exact, required;
+          bool all_exact = true, all_required = true;
+          for (const auto& branch : v.branches) {
+            const set_facts f = set_facts_of(*branch);
+            if (f.exact) exact.insert(exact.end(), f.exact->begin(), f.exact->end());
+            else all_exact = false;
+            const std::optional<text_set> r = required_of(f);
+            if (r) required.insert(required.end(), r->begin(), r->end());
+            else all_required = false;
+          }
+          normalize(exact);
+          if (all_exact && exact.size() <= max_set_size) out.exact = exact;
+          if (all_required) {
+            std::optional<text_set> r = minimal(required);
+            if (r && r->size() <= max_set_size) out.required = std::move(r);
+          }
+          return out;
+        } else if constexpr (std::is_same_v<T, repeat>) {
+          const set_facts body = set_facts_of(*v.body);
+          if (v.min == 0) {
+            // Optional: the empty text, or the body's texts once.
+            if (v.max != 1 || !body.exact) return {};
+            text_set exact = *body.exact;
+            exact.emplace_back();
+            normalize(exact);
+            if (exact.size() > max_set_size) return {};
+            return {exact, std::nullopt};
+          }
+          set_facts out{std::nullopt, required_of(body)};
+          if (body.exact && v.min == v.max) {
+            std::optional<text_set> joined = text_set{std::u32string()};
+            for (std::uint32_t i = 0; i < v.min && joined; ++i) joined = product(*joined, *body.exact);
+            out.exact = std::move(joined);
+          }
+          return out;
+        } else if constexpr (std::is_same_v<T, look_around>) {
+          if (v.negated) return {};
+          return {std::nullopt, required_of(set_facts_of(*v.body))};
+        } else {
+          return {};
+        }
+      },
+      n.value);
+}
+
 }  // namespace
 
 literal_facts literal_facts_of(const parsed_key& key) {
@@ -127,6 +312,12 @@ literal_facts literal_facts_of(const parsed_key& key) {
     out.exact_groups[1] = at;
   }
   out.required = encode_utf8(f.required);
+  if (out.required.empty()) {
+    const std::optional<text_set> any = required_of(set_facts_of(*key.root));
+    if (any) {
+      for (const auto& member : *any) out.required_any.push_back(encode_utf8(member));
+    }
+  }
   return out;
 }
 

@@ -22,6 +22,10 @@ struct literal_facts {
   /// and end of group 0, then of group 1 and so on. A key with an exact text can match only
   /// one way, so its groups always stand in the same places.
   std::vector<std::size_t> exact_groups;
+  /// When `required` is empty: a few texts of which every text the key can match in holds
+  /// one (「(猫|犬)」: 猫 or 犬; 「(?i)yes」: its spellings of three letters). Empty when the
+  /// key has no such texts either, or has `required`.
+  std::vector<std::string> required_any;
 };
 
 /// The literal facts of a parsed key (UTF-8).

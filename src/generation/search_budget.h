@@ -30,27 +30,39 @@ struct search_limits {
 
 class search_budget {
  public:
-  search_budget(std::size_t text_size, const search_limits& limits);
+  /// Reads no clock: most keys search a text once or a few times, and for them the clock
+  /// would cost more than the searches.
+  search_budget(std::size_t text_size, const search_limits& limits)
+      : text_size_(text_size), limits_(&limits) {}
 
   /// Counts one search; returns false once the searches have used up the time allowed.
-  /// The clock is read rarely while searches are quick, often once they are slow.
+  /// The first few searches are not timed: each is bounded by PCRE2's step limit, and a key
+  /// that needs more of them starts the clock. From then on the clock is read rarely while
+  /// searches are quick, often once they are slow.
   [[nodiscard]] bool after_search() {
     if (++searches_ < next_check_) return true;
     return check();
   }
 
-  [[nodiscard]] std::chrono::duration<double> allowed() const { return allowed_; }
+  [[nodiscard]] std::chrono::duration<double> allowed() const {
+    return limits_->base_time + limits_->time_per_byte * static_cast<double>(text_size_);
+  }
+
+  /// Searches of one key over one text that run before the clock is first read.
+  static constexpr std::uint64_t untimed_searches = 16;
 
  private:
   bool check();
 
   using clock = std::chrono::steady_clock;
-  std::chrono::duration<double> allowed_;
+  std::size_t text_size_;
+  const search_limits* limits_;
   clock::time_point start_;
   clock::time_point last_check_;
   std::uint64_t searches_ = 0;
-  std::uint64_t next_check_ = 1;
+  std::uint64_t next_check_ = untimed_searches;
   std::uint64_t interval_ = 1;
+  bool started_ = false;
 };
 
 }  // namespace sakubun

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "literal_set_filter.h"
 #include "substitution_internals.h"
@@ -24,6 +26,27 @@ struct rule_state {
 
 bool has_backslash(std::string_view text) { return text.find('\\') != std::string_view::npos; }
 
+/// Notes where a rule's matches put their replacements in the new text, so that the filter
+/// need look again only there; passes each match on to the caller's observer.
+class change_recorder final : public substitution_observer {
+ public:
+  substitution_observer* inner = nullptr;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  ///< [out_start, out_end), in order
+
+  void rule_started(std::size_t rule, std::size_t choice, const replacement_template* parsed,
+                    std::string_view text) override {
+    if (inner != nullptr) inner->rule_started(rule, choice, parsed, text);
+  }
+  void matched(std::size_t start, std::size_t end, std::size_t out_start, std::size_t out_end,
+               const PCRE2_SIZE* ovector) override {
+    spans.emplace_back(out_start, out_end);
+    if (inner != nullptr) inner->matched(start, end, out_start, out_end, ovector);
+  }
+  void rule_applied(std::size_t rule) override {
+    if (inner != nullptr) inner->rule_applied(rule);
+  }
+};
+
 }  // namespace
 
 struct substitution_sequence::state {
@@ -35,11 +58,20 @@ struct substitution_sequence::state {
   std::vector<key_entry*> compiled;                    ///< the keys that are not plain text
   std::vector<const replacement_template*> templates;  ///< parsed on first use
   std::vector<std::uint32_t> next_to_check;            ///< see find_rules_to_check
+  /// Where each rule's literals start in the filter's list, and each literal's rule: empty
+  /// while every rule has one literal, the rule's own number.
+  std::vector<std::uint32_t> first_literal;
+  std::vector<std::uint32_t> rule_of_literal;
+  std::size_t longest_literal = 0;  ///< in bytes; set, like the two above, while preparing
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> found_literals;
+  std::vector<std::uint32_t> found_rules;
+  std::vector<std::uint32_t> merged;
   std::string scratch;
   substitution_observer* observer = nullptr;
+  change_recorder changes;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
 
   state(substitution_engine::cache& c, std::size_t count,
@@ -50,26 +82,50 @@ struct substitution_sequence::state {
 
   [[nodiscard]] std::size_t size() const { return replacements.size(); }
 
-  // Compiles the keys that need it and finds each rule's literal for the filter.
+  // Compiles the keys that need it and finds each rule's literals for the filter: one, or
+  // for a key that requires one of a few texts, each of them.
   std::vector<std::string_view> prepare(std::size_t count,
                                         const std::function<rule(std::size_t)>& rule_at) {
     if (count >= rule_state::none) throw std::length_error(std::string(tr("too many keys")));
     replacements.reserve(count);
     rule_states.resize(count);
-    std::vector<std::string_view> literals(count);
+    std::vector<std::string_view> literals;
+    literals.reserve(count);
+    bool mapped = false;  // first_literal and rule_of_literal are in use
     std::size_t template_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const rule r = rule_at(i);
       rule_state& s = rule_states[i];
       replacements.push_back(r.replacements);
+      std::string_view literal;
+      const std::vector<std::string>* any = nullptr;
       if (is_plain_text_key(r.key)) {
-        literals[i] = r.key;
+        literal = r.key;
       } else {
         s.compiled = static_cast<std::uint32_t>(compiled.size());
         const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
         // A faulty key must still be reached in order, so it is always a candidate.
-        if (entry.compiled) literals[i] = entry.compiled->required_text();
+        if (entry.compiled) {
+          literal = entry.compiled->required_text();
+          if (!entry.compiled->required_any().empty()) any = &entry.compiled->required_any();
+        }
       }
+      if (any != nullptr && any->size() > 1 && !mapped) {
+        // Until now each rule had one literal, its own number.
+        mapped = true;
+        first_literal.resize(i);
+        for (std::uint32_t k = 0; k < i; ++k) first_literal[k] = k;
+        rule_of_literal = first_literal;
+      }
+      if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
+      if (any != nullptr) {
+        literals.insert(literals.end(), any->begin(), any->end());
+        for (const std::string& text : *any) longest_literal = std::max(longest_literal, text.size());
+      } else {
+        literals.push_back(literal);
+        longest_literal = std::max(longest_literal, literal.size());
+      }
+      if (mapped) rule_of_literal.resize(literals.size(), static_cast<std::uint32_t>(i));
       if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
         if (template_count + r.replacements.size() >= rule_state::none) {
           throw std::length_error(std::string(tr("too many replacements")));
@@ -79,6 +135,10 @@ struct substitution_sequence::state {
       }
     }
     templates.assign(template_count, nullptr);
+    if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
+    if (literals.size() >= rule_state::none) {
+      throw std::length_error(std::string(tr("too many keys")));
+    }
     return literals;
   }
 
@@ -96,6 +156,76 @@ struct substitution_sequence::state {
     for (std::size_t i = size(); i > 0; --i) {
       next_to_check[i - 1] = never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
     }
+  }
+
+  // Fills `out` with the rules from `first_rule` on whose literals occur in `text` (or
+  // that have none), in ascending order.
+  void find_candidates(std::string_view text, std::size_t first_rule,
+                       std::vector<std::uint32_t>& out) {
+    if (first_literal.empty()) {
+      filter.find(text, out, static_cast<std::uint32_t>(first_rule));
+      return;
+    }
+    filter.find(text, found_literals, first_literal[first_rule]);
+    out.clear();
+    for (const std::uint32_t literal : found_literals) {
+      const std::uint32_t rule = rule_of_literal[literal];
+      if (out.empty() || out.back() != rule) out.push_back(rule);
+    }
+  }
+
+  // After rule `rule` has changed the text: the candidates after it for the new text, from
+  // candidates[kept_from] on (those after it for the old text). Those still may match; any
+  // other rule only through a literal that overlaps what went in, so only the stretches
+  // around the replacements, widened by the longest literal, are looked at again.
+  void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from) {
+    const std::size_t margin = longest_literal > 0 ? longest_literal - 1 : 0;
+    const std::size_t first = rule + 1;
+
+    const auto& spans = changes.spans;
+    if (spans.size() == 1 && kept_from == candidates.size()) {
+      // The common case: one match, and no candidate left after it.
+      const std::size_t from = spans[0].first - std::min(spans[0].first, margin);
+      const std::size_t to = std::min(text.size(), spans[0].second + margin);
+      find_candidates(2 * (to - from) > text.size() ? text : text.substr(from, to - from), first,
+                      candidates);
+      return;
+    }
+    std::size_t looked_at = 0;
+    std::size_t stretches = 0;
+    found_rules.clear();
+    auto widened_start = [&](std::size_t k) {
+      return spans[k].first - std::min(spans[k].first, margin);
+    };
+    for (std::size_t k = 0; k < spans.size(); ++stretches) {
+      const std::size_t from = widened_start(k);
+      std::size_t to = std::min(text.size(), spans[k].second + margin);
+      // Stretches that meet are looked at as one.
+      for (++k; k < spans.size() && widened_start(k) <= to; ++k) {
+        to = std::min(text.size(), spans[k].second + margin);
+      }
+      looked_at += to - from;
+      if (2 * looked_at > text.size()) {
+        // Most of the text: one search of the whole is cheaper than many of its pieces.
+        find_candidates(text, first, candidates);
+        return;
+      }
+      find_candidates(text.substr(from, to - from), first, stretches == 0 ? found_rules : merged);
+      if (stretches > 0) found_rules.insert(found_rules.end(), merged.begin(), merged.end());
+    }
+    if (stretches > 1) {
+      // Each stretch reports the rules without a literal again.
+      std::sort(found_rules.begin(), found_rules.end());
+      found_rules.erase(std::unique(found_rules.begin(), found_rules.end()), found_rules.end());
+    }
+    if (kept_from == candidates.size()) {
+      candidates.swap(found_rules);
+      return;
+    }
+    merged.clear();
+    std::set_union(candidates.begin() + static_cast<std::ptrdiff_t>(kept_from), candidates.end(),
+                   found_rules.begin(), found_rules.end(), std::back_inserter(merged));
+    candidates.swap(merged);
   }
 
   [[nodiscard]] key_entry* compiled_key_of(std::size_t i) const {
@@ -128,12 +258,15 @@ struct substitution_sequence::state {
     key_entry* key = compiled_key_of(i);
     if (observer != nullptr)
       observer->rule_started(i, choice, replacement.parsed, replacement.text);
+    changes.inner = observer;
+    changes.spans.clear();
     try {
       const bool found =
           key != nullptr
               ? replace_matches(*key->compiled, replacement, text, scratch, cache.resources,
-                                max_size, observer)
-              : replace_text(filter.literal(i), replacement, text, scratch, max_size, observer);
+                                max_size, &changes)
+              : replace_text(filter.literal(first_literal.empty() ? i : first_literal[i]),
+                             replacement, text, scratch, max_size, &changes);
       if (!found) return false;
     } catch (const substitution_error& e) {
       throw substitution_sequence_error(e.fault(), i);
@@ -173,7 +306,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
                                   std::string& text, std::size_t max_size) {
   state& s = *state_;
   bool matched = false;
-  s.filter.find(text, s.candidates);
+  s.find_candidates(text, 0, s.candidates);
   std::size_t next = 0;  // index into s.candidates, which are all from rule i on
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t candidate = next < s.candidates.size() ? s.candidates[next] : s.size();
@@ -191,7 +324,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
       if (s.run(i, choice, replacement, text, max_size)) {
         // What went in may hold the text of a later key.
         matched = true;
-        s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+        s.refresh_candidates(text, i, next);
         next = 0;
       }
     }
@@ -210,7 +343,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   }
   bool matched = false;
   // Afterwards only the rules whose required text occurs need any work.
-  s.filter.find(text, s.candidates);
+  s.find_candidates(text, 0, s.candidates);
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
@@ -220,7 +353,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.filter.find(text, s.candidates, static_cast<std::uint32_t>(i + 1));
+    s.refresh_candidates(text, i, next + 1);
     next = 0;
   }
   return matched;

@@ -167,5 +167,25 @@ TEST(literal_set_filter, finds_literals_by_their_rare_bytes) {
   }
 }
 
+TEST(literal_set_filter, finds_many_literals_of_one_or_two_bytes_by_their_first_bytes) {
+  // Digits, a dot and short ASCII among Japanese words (a key's class of digits gives ten
+  // literals of one byte): too many to search for one by one, and no reason to look up every
+  // position of a text for them.
+  std::vector<std::string> literals = {"ファイル", "指定", "文字列", "。", "です"};
+  for (int d = 0; d < 10; ++d) literals.push_back(std::to_string(d));
+  for (const char* tiny : {".", "ab", "a", "ab", "#", "-1"}) literals.push_back(tiny);
+  for (int i = 0; i < 40; ++i) literals.push_back(kanji_numbered("第", i));
+  {
+    const literal_set_filter filter({literals.begin(), literals.end()});
+    EXPECT_TRUE(filter.searches_tiny_literals_by_bytes());
+  }
+  check_against_plain_search(literals, 400, false);
+  // Their first bytes too many kinds: looked up at every position, as before.
+  for (const char* tiny : {"z", "M", "*", "~", "%"}) literals.push_back(tiny);
+  const literal_set_filter filter({literals.begin(), literals.end()});
+  EXPECT_FALSE(filter.searches_tiny_literals_by_bytes());
+  check_against_plain_search(literals, 400, false);
+}
+
 }  // namespace
 }  // namespace sakubun

@@ -60,6 +60,14 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       {"〈名詞句13〉", "長い句"},
       {"(〈名詞句12〉)", "[\\1]"},
       {"〈名詞句1\\d〉", "〈名詞1〉"},
+      // Keys that require one of a few texts: the filter looks for each.
+      {"(花|鳥)が", "犬が"},
+      {"(〈名詞1〉|〈名詞3〉)", "〈名詞句13〉"},
+      {"(?i)ab", "Ab"},
+      {"(?i)ks", "s"},
+      {"[1-3]", "#"},
+      {"月(と|の)?", "星"},
+      {"(ab|x)(c|\\d)", "_"},
   };
   std::mt19937 random(12345);
   const std::vector<std::string> texts = {
@@ -69,6 +77,10 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       "〈名詞〉〈名詞3〉",
       "xx〈名詞1〉x\n",
       "〈名詞句12〉と〈名詞句13〉の〈名詞句12〉\n",
+      "AB aB x2 \u212As kſ 3\n",
+      // Keys far apart: after a match only the text around it is looked at again.
+      "〈名詞1〉の、ありふれた文の中ほど、ありふれた文の中ほど、ありふれた文の中ほど、"
+      "ありふれた文の中ほど、ab〈名詞2〉と〈名詞句12〉が月\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;

@@ -504,6 +504,19 @@ TEST(SubstitutionFaultTest, ManyLongSearchesOverOneTextAreAFault) {
   }
 }
 
+TEST(SubstitutionFaultTest, AFewSearchesAreNeverTimed) {
+  // With no time at all allowed, a key that needs only a few searches of a text still
+  // replaces (the clock is not read for them); one that needs many is stopped.
+  search_limits limits;
+  limits.base_time = std::chrono::duration<double>(0);
+  limits.time_per_byte = std::chrono::duration<double>(0);
+  substitution_engine engine(limits);
+  const std::string few(search_budget::untimed_searches - 2, 'a');
+  EXPECT_EQ(engine.substitute_all("a|b", "x", few), std::string(few.size(), 'x'));
+  EXPECT_THROW((void)engine.substitute_all("a|b", "x", repeated("a", 100000)),
+               substitution_error);
+}
+
 TEST(SubstitutionEngineTest, RemembersFaultsAndReusesCompiledKeys) {
   substitution_engine engine;
   for (int i = 0; i < 2; ++i) {
