@@ -87,6 +87,7 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
     lines: parsed.lines,
     diagnostics: parsed.diagnostics,
     faults: faultsOf(parsed.diagnostics, parsed.severities),
+    severityWords: parsed.severities,
     trace: parsed.trace,
   };
 }

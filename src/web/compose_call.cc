@@ -159,7 +159,8 @@ std::string result_json(const composition_result& result) {
   close(out, ']');
   out += ',';
   append_text(out, "diagnostics", result.diagnostics);
-  // The words of the diagnostics' headings in the current language, for reading them back.
+  // The words of the diagnostics' headings in the current language: for reading them back, and
+  // for the page's markers, which name a fault's severity as the console does.
   append_field(out, "severities");
   out += '{';
   for (const std::string_view severity : {"error", "warning", "note"}) {

@@ -111,6 +111,8 @@ export interface ComposeResult {
   diagnostics: string;
   /** The same, structured, in order. */
   faults: Fault[];
+  /** The words the diagnostics use for each severity, in their language (the catalog's). */
+  severityWords: Record<Fault['severity'], string>;
   /** For what was composed (phrases even when a frame line then failed). */
   trace: Trace;
 }

@@ -142,5 +142,7 @@ test("diagnostics come in the language asked for, from the program's catalog", a
   assert.deepEqual(
     japanese.faults.map(({ severity, file, line, column }) => [severity, file, line, column]),
     [["error", "構文.txt", 2, 3]]);
+  assert.deepEqual(japanese.severityWords, { error: "エラー", warning: "警告", note: "注記" });
+  assert.deepEqual(english.severityWords, { error: "error", warning: "warning", note: "note" });
   await assert.rejects(compose({ ...inputs, language: "fr" }), RangeError);
 });

@@ -156,7 +156,7 @@ const composer = new Composer(
         panel.showMarkers(
           first.faults
             .filter((fault) => fault.file === name && fault.line > 0)
-            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: text.severity[severity] })),
+            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: first.severityWords[severity] })),
         );
       }
       status.textContent = keepLastGood ? text.showingLastGood : "";

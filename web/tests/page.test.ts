@@ -221,9 +221,10 @@ describe("the page in English", () => {
   });
 
   // Without JIT, a key that backtracks without end keeps the engine busy until its step limit.
+  // The line holds the c the key needs, or the engine would rightly not search it at all.
   const runaway = {
-    phrases: `${example.phrases}(a|aa)*[bc]:z\n`,
-    frame: `〈題〉\n${"a".repeat(40)}\n`,
+    phrases: `${example.phrases}(a|aa)*c:z\n`,
+    frame: `〈題〉\n${"a".repeat(40)}!c\n`,
   };
 
   test("a key that runs into the engine's limit shows its fault, the last good text stays, and the page stays usable", async () => {
@@ -321,6 +322,8 @@ describe("the page in Japanese", () => {
     await replaceText(page, "文字列.txt", words);
     const japanese = await composeWithEngine(engineInput({ ...example, words }, "庭", "ja"));
     assert.equal(await shownDiagnostics(page), japanese.diagnostics);
+    // The band under the line names the severity as the program's catalog does.
+    assert.match(await page.locator(`${editor("文字列.txt")} .cm-fault-band`).innerText(), /^エラー: /);
     await screenshot(page, "japanese");
     await replaceText(page, "文字列.txt", example.words);
   });
