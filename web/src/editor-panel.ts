@@ -2,7 +2,7 @@
 // (picker or drop) and saving it. What is composed is the file's bytes: those read from disk
 // until the text is edited, then the text as UTF-8.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { Annotation, EditorState } from "@codemirror/state";
+import { Annotation, EditorState, type Text } from "@codemirror/state";
 import {
   drawSelection,
   EditorView,
@@ -26,6 +26,7 @@ export class EditorPanel {
   private readonly view: EditorView;
   private readonly encodingNote: HTMLElement;
   private bytesFromDisk: Uint8Array | null = null;
+  private encoded: { doc: Text; bytes: Uint8Array } | null = null;
 
   constructor(
     readonly name: InputName,
@@ -107,9 +108,13 @@ export class EditorPanel {
     this.acceptDrops();
   }
 
-  /// The bytes to compose from.
+  /// The bytes to compose from; the text's are made again only once it has changed, since a
+  /// text of megabytes takes a while to encode.
   bytes(): Uint8Array {
-    return this.bytesFromDisk ?? encodeUtf8(this.view.state.doc.toString());
+    if (this.bytesFromDisk) return this.bytesFromDisk;
+    const doc = this.view.state.doc;
+    if (this.encoded?.doc !== doc) this.encoded = { doc, bytes: encodeUtf8(doc.toString()) };
+    return this.encoded.bytes;
   }
 
   currentText(): string {
