@@ -12,5 +12,4 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 scripts/build-web.sh >/dev/null
 scripts/build-windows.sh --all >/dev/null
 echo "Windows code page under Wine: $(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP | tr -d '\r' | awk '/ACP/ {print $3}')"
-ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
-echo "Windows leg: built and tested in $SECONDS s"
+ctest --preset windows -j "$(nproc)"
