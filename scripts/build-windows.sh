@@ -7,6 +7,8 @@
 #   scripts/build-windows.sh --all    the program and its tests (run under Wine when built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
+install_packages ccache
 SAKUBUN_WINDOWS_DEPS=$(scripts/build-deps.sh windows | tail -n 1)
 export SAKUBUN_WINDOWS_DEPS
 cmake --preset windows >&2

@@ -5,6 +5,7 @@
 # are otherwise never compiled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 cmake --preset portable >/dev/null
 cmake --build --preset portable
 ctest --preset portable -j "$(nproc)"

@@ -4,7 +4,9 @@
 # SSE2 paths; the engine module under Node and the page in headless Chromium; the Windows
 # build's tests under Wine; then the same tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzz run of every fuzz target (20 seconds each).
-# Each leg is a preset of CMakePresets.json. Any failure stops it with a non-zero status.
+# Each leg is a preset of CMakePresets.json. The sanitizer and fuzz legs build in folders of
+# their own and need nothing of the others, so they run beside them; their output is kept in
+# build-logs/ and shown when they are done. Any failure gives a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,10 +23,22 @@ native() {
   cmake --build --preset native
   ctest --preset native -j "$(nproc)"
 }
+
+mkdir -p build-logs
+side_log=build-logs/sanitize-and-fuzz.log
+(leg Sanitizer scripts/sanitize.sh && leg Fuzz scripts/fuzz.sh 20) >"$side_log" 2>&1 &
+side=$!
+# Whatever fails, nothing is left running.
+trap 'wait' EXIT
 leg Native native
 leg Portable scripts/test-portable.sh
 leg Web scripts/test-web.sh
-leg Windows scripts/test-windows.sh
-leg Sanitizer scripts/sanitize.sh
-leg Fuzz scripts/fuzz.sh 20
+leg Windows scripts/test-windows.sh --page-built
+side_status=0
+wait "$side" || side_status=$?
+cat "$side_log"
+if [ "$side_status" -ne 0 ]; then
+  echo "the sanitizer or the fuzz leg failed (above; also in $side_log)" >&2
+  exit "$side_status"
+fi
 echo "All tests passed in $SECONDS s"
