@@ -1,8 +1,7 @@
-# Cross-compiles for 64-bit Windows with Debian's MinGW-w64 compilers.
+# Cross-compiles for 64-bit Windows with Debian's MinGW-w64 compilers; the preset windows uses
+# it, with SAKUBUN_WINDOWS_DEPS from the environment:
 #
-#   cmake -S . -B build-windows -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-#     -DSAKUBUN_WINDOWS_DEPS=<prefix printed by scripts/build-windows-deps.sh>
+#   SAKUBUN_WINDOWS_DEPS=<prefix printed by scripts/build-deps.sh windows> cmake --preset windows
 #
 # (or -C <prefix>/sakubun-windows-deps.cmake, which sets SAKUBUN_WINDOWS_DEPS).
 #

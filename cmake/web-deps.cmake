@@ -1,7 +1,7 @@
-# PCRE2 and ICU for the WebAssembly build, from the prefix that scripts/build-web-deps.sh
+# PCRE2 and ICU for the WebAssembly build, from the prefix that scripts/build-deps.sh web
 # prints (-DSAKUBUN_WEB_DEPS=<prefix>), under the names the native build finds them by.
 if(NOT SAKUBUN_WEB_DEPS OR NOT EXISTS "${SAKUBUN_WEB_DEPS}/BUILD-INFO")
-  message(FATAL_ERROR "SAKUBUN_WEB_DEPS must name the prefix printed by scripts/build-web-deps.sh")
+  message(FATAL_ERROR "SAKUBUN_WEB_DEPS must name the prefix printed by scripts/build-deps.sh web")
 endif()
 
 function(sakubun_web_library target file)

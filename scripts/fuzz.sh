@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and fuzzes each in turn.
+# Builds the libFuzzer targets with clang into build-fuzz/ (the preset fuzz) and fuzzes each in
+# turn.
 #   scripts/fuzz.sh            20 seconds per target (the test command runs this)
 #   scripts/fuzz.sh SECONDS    a longer campaign, e.g. 600
 #   scripts/fuzz.sh SECONDS TARGET...   only these targets
@@ -14,10 +15,8 @@ targets=(fuzz_key fuzz_replacement fuzz_definitions fuzz_run)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 scripts/install-deps.sh
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSAKUBUN_BUILD_FUZZ=ON -DSAKUBUN_SANITIZE=ON -DSAKUBUN_BUILD_TESTS=OFF \
-  -DSAKUBUN_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 rm -rf build-fuzz/seeds
 python3 -B fuzz/make_seeds.py . build-fuzz/seeds >/dev/null
 

@@ -8,10 +8,7 @@ cd "$(dirname "$0")/.."
 if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
   exit 0
 fi
-scripts/install-deps.sh locales
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
+source scripts/lib/packages.sh
+install_packages locales
 echo "making the locale ja_JP.UTF-8" >&2
-"${sudo_cmd[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 # Standard output carries the composed text alone, so that it can be redirected to a file:
 # whatever installing and building have to say goes to standard error.
 scripts/install-deps.sh >&2
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target sakubun >&2
+cmake --preset native >/dev/null
+cmake --build --preset program >&2
 example="${1:-examples/flowers}"
 workdir="build/example-run"
 rm -rf "$workdir"

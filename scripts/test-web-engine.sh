@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 engine_dir=$(scripts/build-web-engine.sh | tail -n 1)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target sakubun
+cmake --preset native >/dev/null
+cmake --build --preset program
 SAKUBUN_WEB_ENGINE_DIR=$engine_dir SAKUBUN_PROGRAM=$PWD/build/sakubun \
   node --test tests/web/*.test.mjs

@@ -1,11 +1,11 @@
 # shellcheck shell=bash
-# Shared by the scripts that build PCRE2 and ICU from Debian's source
-# packages for another platform (scripts/build-web-deps.sh): the package
-# versions and checksums, fetching and unpacking the sources, the logged build
-# steps and the stand-in for a native ICU build directory.
+# What scripts/build-deps.sh builds PCRE2 and ICU from, for Windows and the
+# web alike: the Debian source packages' versions and checksums, fetching and
+# unpacking them, the logged build steps, the stand-in for a native ICU build
+# directory, the cut-down ICU data and the cache's lock.
 #
-# The sourcing script sets deps_name (the prefix of its log lines) and, before
-# calling the steps, work, logs, src and sources_dir.
+# The sourcing script sets deps_name (the prefix of its log lines), cache_root
+# and sources_dir, and defines finish_if_built.
 
 # The source packages and what their files must hash to. PCRE2's own Debian
 # changes touch only the packaging, so its original tarball is the whole source.
@@ -31,24 +31,6 @@ log() { printf '%s: %s\n' "$deps_name" "$*" >&2; }
 fail() {
   log "error: $*"
   exit 1
-}
-
-# Installs the packages of the array named by $1 that are missing.
-install_missing_packages() {
-  local -n wanted=$1
-  local missing=() package
-  for package in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  log "installing: ${missing[*]}"
-  local sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install \
-    -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # Debian installs some ICU tools in /usr/sbin, which is not on every user's PATH.
@@ -146,19 +128,14 @@ APT::Sandbox::User "$(id -un)";
 CONF
 }
 
-# Fetches the source packages into $sources_dir, or copies them from $1, a
-# folder of another build that fetched them already.
+# Fetches the source packages into $sources_dir.
 download_sources() {
   local apt_dir=$work/apt download_dir=$work/download
   mkdir -p "$download_dir"
-  if [ -n "${1:-}" ] && sources_present "$1"; then
-    cp "$1/$pcre2_orig" "$1/$icu_orig" "$1/$icu_debian" "$download_dir/"
-  else
-    write_private_apt_config "$apt_dir"
-    apt-get -c "$apt_dir/apt.conf" -q update
-    (cd "$download_dir" && apt-get -c "$apt_dir/apt.conf" -q source --download-only \
-      "$pcre2_package" "$icu_package")
-  fi
+  write_private_apt_config "$apt_dir"
+  apt-get -c "$apt_dir/apt.conf" -q update
+  (cd "$download_dir" && apt-get -c "$apt_dir/apt.conf" -q source --download-only \
+    "$pcre2_package" "$icu_package")
   (cd "$download_dir" && checksums | sha256sum --strict --check)
   mkdir -p "$sources_dir"
   mv "$download_dir/$pcre2_orig" "$download_dir/$icu_orig" "$download_dir/$icu_debian" "$sources_dir/"

@@ -140,6 +140,7 @@ TEST(message_catalog, a_damaged_catalog_reads_as_empty) {
          const std::size_t at = original_entry(c, big, 1);
          put_word(c, at, get_word(c, at, big) + 1, big);
        }},
+      {"cut before the last NUL", [](bytes& c, bool) { c.pop_back(); }},
       {"originals out of order",
        [&](bytes& c, bool big) {
          // Swapping two entries of the table leaves every string intact but the order wrong.

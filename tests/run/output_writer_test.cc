@@ -144,6 +144,34 @@ TEST_F(output_writer_test, a_stretch_of_lines_comes_out_as_its_lines_one_by_one)
   }
 }
 
+// Standard output fails where the echo of a line, or of a line of a stretch queued after it,
+// ends, or one byte before or after: the file gets exactly the lines whose echo went out whole.
+TEST_F(output_writer_test, the_file_gets_the_lines_echoed_whole_to_the_byte) {
+  const std::size_t first = 3 + 2 * os::line_ending.size();         // "一", its ending, the echo's
+  const std::size_t stretch_line = 2 + 2 * os::line_ending.size();  // "ab" likewise
+  struct room_case {
+    std::size_t room;
+    std::string file;
+  };
+  const room_case cases[] = {
+      {first - 1, ""},
+      {first, "一\n"},
+      {first + 1, "一\n"},
+      {first + stretch_line - 1, "一\n"},
+      {first + stretch_line, "一\nab\n"},
+      {first + stretch_line + 1, "一\nab\n"},
+  };
+  for (const room_case& c : cases) {
+    SCOPED_TRACE(c.room);
+    std::string echo;
+    output_writer writer(echo_into_string{&echo, c.room}, open_file("out"), "出力.txt");
+    writer.write_line("一\n");
+    writer.write_lines("ab\ncd\n");
+    EXPECT_THROW(writer.finish(), run_error);
+    EXPECT_EQ(out(), testing::as_written(c.file));
+  }
+}
+
 TEST_F(output_writer_test, lines_of_a_stretch_echoed_whole_before_a_failed_echo_reach_the_file) {
   // A short stretch is queued with other lines, a long one written straight through.
   for (const int count : {20, 300}) {

@@ -1,6 +1,7 @@
-// Checks, on Windows, what the program asks of PCRE2 and ICU: a JIT-compiled
-// UTF pattern, character names, case folding, properties, and the Japanese
-// legacy-encoding converters. Prints one line per check; exits 1 if any fails.
+// Checks, on Windows or in WebAssembly, what the program asks of PCRE2 and ICU:
+// a UTF pattern (JIT-compiled where SMOKE_JIT is 1), character names, case
+// folding, properties, and the Japanese legacy-encoding converters. Prints one
+// line per check; exits 1 if any fails.
 #include <pcre2.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -21,9 +22,9 @@ void check(bool ok, const char* what) {
 }
 
 void check_pcre2() {
-  uint32_t jit = 0;
+  uint32_t jit = 2;
   pcre2_config(PCRE2_CONFIG_JIT, &jit);
-  check(jit == 1, "PCRE2 built with JIT");
+  check(jit == SMOKE_JIT, SMOKE_JIT ? "PCRE2 built with JIT" : "PCRE2 built without JIT");
 
   // "あいう" then a full-width digit, found after ASCII text; \d needs UCP for it.
   const std::string subject = "abc \xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xEF\xBC\x97 end";
@@ -34,10 +35,12 @@ void check_pcre2() {
                                    PCRE2_UTF | PCRE2_UCP, &error, &error_offset, nullptr);
   check(code != nullptr, "pcre2_compile with PCRE2_UTF | PCRE2_UCP");
   if (code == nullptr) return;
+#if SMOKE_JIT
   check(pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0, "pcre2_jit_compile");
   size_t jit_size = 0;
   pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jit_size);
   check(jit_size > 0, "pattern has JIT code");
+#endif
 
   pcre2_match_data* match = pcre2_match_data_create_from_pattern(code, nullptr);
   int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
@@ -52,7 +55,9 @@ void check_pcre2() {
   pcre2_code* sigma = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sigma_pattern.data()),
                                     sigma_pattern.size(), PCRE2_UTF | PCRE2_CASELESS, &error,
                                     &error_offset, nullptr);
+#if SMOKE_JIT
   pcre2_jit_compile(sigma, PCRE2_JIT_COMPLETE);
+#endif
   pcre2_match_data* sigma_match = pcre2_match_data_create_from_pattern(sigma, nullptr);
   check(pcre2_match(sigma, reinterpret_cast<PCRE2_SPTR>(sigma_subject.data()),
                     sigma_subject.size(), 0, 0, sigma_match, nullptr) == 1,

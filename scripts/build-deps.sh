@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Builds the libraries that a foreign target of the project links statically, from Debian's
+# source packages: PCRE2 (8-bit, Unicode) and ICU's common library with a data library
+# holding only the items the program uses.
+#   scripts/build-deps.sh windows   for x86_64 Windows, with Debian's MinGW-w64; PCRE2 with JIT
+#   scripts/build-deps.sh web       for WebAssembly, with Debian's Emscripten; PCRE2 without
+#                                   JIT (WebAssembly cannot make machine code)
+#
+# The result is a prefix cached outside the work tree under a key made of the target, the
+# package versions, the compilers and the contents of this script and its helpers; with the
+# cache warm a run only prints it. Both targets share the cache, its lock and the downloaded
+# sources. A prefix is cached only once the smoke program (scripts/deps-smoke/) links against
+# it as the project does and passes its checks, under Wine or Node.
+#
+# Standard output: the prefix, as the last line. Progress goes to standard error; build logs
+# stay in the cache's logs folder, their tail shown on failure.
+#
+#   SAKUBUN_CACHE_DIR   cache root (default: $XDG_CACHE_HOME/sakubun or ~/.cache/sakubun)
+set -euo pipefail
+
+# Only the prefix goes to standard output; everything else goes to standard error.
+exec 3>&1 1>&2
+
+script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo_dir=$(dirname "$script_dir")
+readonly script_dir repo_dir
+readonly toolchain=$repo_dir/cmake/toolchain-mingw-w64-x86_64.cmake
+readonly mingw=x86_64-w64-mingw32
+readonly target=${1:-}
+readonly deps_name="build-deps $target"
+# shellcheck source=scripts/lib/deps-sources.sh
+source "$script_dir/lib/deps-sources.sh"
+# shellcheck source=scripts/lib/packages.sh
+source "$script_dir/lib/packages.sh"
+
+common_packages=(dpkg-dev patch xz-utils icu-devtools cmake ninja-build make pkg-config python3)
+case $target in
+  windows)
+    install_packages "${common_packages[@]}" g++-mingw-w64-x86-64-posix wine
+    # What the libraries are called, and how CMake and ICU's configure reach the compilers.
+    pcre2_lib=libpcre2-8.a icu_uc_lib=libsicuuc.a icu_data_lib=libsicudt.a
+    target_cmake() { cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@"; }
+    icu_host=$mingw
+    icu_tools=(CC=$mingw-gcc-posix CXX=$mingw-g++-posix AR=$mingw-ar RANLIB=$mingw-ranlib)
+    icu_options=()
+    compiler_versions() {
+      dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+        binutils-mingw-w64-x86-64
+      "$mingw-g++-posix" --version | head -n 1
+    }
+    ;;
+  web)
+    install_packages "${common_packages[@]}" emscripten node-acorn
+    # shellcheck source=scripts/lib/emscripten-env.sh
+    source "$script_dir/lib/emscripten-env.sh"
+    pcre2_lib=libpcre2-8.a icu_uc_lib=libicuuc.a icu_data_lib=libicudata.a
+    target_cmake() { emcmake cmake "$@"; }
+    # ICU's config.sub does not know emscripten; a generic wasm32 Linux host gives the plain
+    # POSIX settings, which is what Emscripten emulates.
+    icu_host=wasm32-unknown-linux-gnu
+    icu_tools=(CC=emcc CXX=em++ AR=emar RANLIB=emranlib)
+    icu_options=(--disable-dyload)
+    compiler_versions() { dpkg-query -W -f='${Package} ${Version}\n' emscripten; }
+    ;;
+  *) fail "usage: scripts/build-deps.sh windows|web" ;;
+esac
+require_matching_icu_tools
+
+# Everything that changes what ends up in the prefix.
+key_material() {
+  echo "$target"
+  printf '%s\n' "$pcre2_package $pcre2_orig_sha256" "$icu_package $icu_orig_sha256 $icu_debian_sha256"
+  printf '%s\n' "${icu_data_items[@]}"
+  dpkg-query -W -f='${Package} ${Version}\n' icu-devtools cmake
+  compiler_versions
+  (cd "$repo_dir" && find scripts/build-deps.sh scripts/deps-smoke scripts/lib cmake/web-deps.cmake \
+    cmake/toolchain-mingw-w64-x86_64.cmake -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+
+# shellcheck disable=SC2016,SC1003 # ${...} here belongs to pkg-config, '$a\' to sed
+build_pcre2() {
+  local build=$work/build/pcre2 install=$work/install/pcre2
+  target_cmake -S "$src/pcre2-$pcre2_version" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
+    -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF \
+    -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_SUPPORT_JIT="$([ "$target" = windows ] && echo ON || echo OFF)" \
+    -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
+    -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF \
+    -DPCRE2_SUPPORT_LIBEDIT=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF
+  cmake --build "$build"
+  cmake --install "$build"
+  install -D -m 644 "$install/include/pcre2.h" "$stage/include/pcre2.h"
+  install -D -m 644 "$install/lib/libpcre2-8.a" "$stage/lib/$pcre2_lib"
+  install -D -m 644 "$src/pcre2-$pcre2_version/LICENCE" "$stage/share/licenses/pcre2/LICENCE"
+  [ "$target" = windows ] || return 0
+  # The module names its directory relative to itself, so the cached prefix can move; and
+  # PCRE2's CMake build leaves PCRE2_STATIC out of Cflags, without which the header declares
+  # every function dllimport.
+  mkdir -p "$stage/lib/pkgconfig"
+  sed -e 's|^prefix=.*|prefix=${pcfiledir}/../..|' \
+    -e 's|^Cflags:.*|Cflags: -I${includedir} -DPCRE2_STATIC|' -e '$a\' \
+    "$install/lib/pkgconfig/libpcre2-8.pc" >"$stage/lib/pkgconfig/libpcre2-8.pc"
+  grep -qx 'Cflags: -I${includedir} -DPCRE2_STATIC' "$stage/lib/pkgconfig/libpcre2-8.pc"
+}
+
+build_icu_common() {
+  local build=$work/build/icu host_dir=$work/icu-host
+  write_icu_host_dir "$host_dir"
+  mkdir -p "$build/lib"
+  (
+    cd "$build"
+    env "${icu_tools[@]}" CFLAGS=-O2 CXXFLAGS=-O2 \
+      "$src/icu/source/configure" --build="$(sh "$src/icu/source/config.guess")" \
+      --host="$icu_host" --with-cross-build="$host_dir" --prefix="$work/install/icu" \
+      --enable-static --disable-shared "${icu_options[@]}" \
+      --disable-extras --disable-icuio --disable-layoutex --disable-tools \
+      --disable-tests --disable-samples
+    make -j "$(nproc)" -C common
+  )
+  install -D -m 644 "$build/lib/$icu_uc_lib" "$stage/lib/$icu_uc_lib"
+  mkdir -p "$stage/include/unicode"
+  install -m 644 "$src/icu/source/common/unicode/"*.h "$stage/include/unicode/"
+  install -D -m 644 "$src/icu/LICENSE" "$stage/share/licenses/icu/LICENSE"
+  [ "$target" = windows ] || return 0
+  # There is no DLL to import from: every consumer compiles against the static library.
+  # ICU's configure writes such settings at the top of uconfig.h (uconfig.h.prepend); doing
+  # the same here means no consumer can forget it.
+  {
+    printf '%s\n' '/* This ICU is linked statically. */' '#ifndef U_STATIC_IMPLEMENTATION' \
+      '#define U_STATIC_IMPLEMENTATION' '#endif' ''
+    cat "$src/icu/source/common/unicode/uconfig.h"
+  } >"$stage/include/unicode/uconfig.h"
+}
+
+# The common library finds its data through the symbol icudt<major>_dat.
+build_icu_data() {
+  local data=$work/build/icu-data
+  local dat=$data/out/icudt${icu_major}l.dat
+  package_icu_data "$data" "$dat"
+  if [ "$target" = windows ]; then
+    "$(icu_tool genccode)" -e "icudt$icu_major" -a gcc-mingw64 -d "$data/out" "$dat"
+    "$mingw-gcc-posix" -c "$data/out/icudt${icu_major}l_dat.S" -o "$data/object.o"
+    "$mingw-nm" "$data/object.o" | grep -q " D icudt${icu_major}_dat$"
+    "$mingw-ar" rcs "$stage/lib/$icu_data_lib" "$data/object.o"
+  else
+    # genccode has no WebAssembly assembler mode; its C mode names the array after the file.
+    mkdir -p "$data/c"
+    cp "$dat" "$data/c/icudt${icu_major}.dat"
+    "$(icu_tool genccode)" -d "$data/c" "$data/c/icudt${icu_major}.dat"
+    emcc -O2 -I"$stage/include" -c "$data/c/icudt${icu_major}_dat.c" -o "$data/object.o"
+    emnm "$data/object.o" | grep -q " [DR] icudt${icu_major}_dat$"
+    emar rcs "$stage/lib/$icu_data_lib" "$data/object.o"
+  fi
+}
+
+# For Windows, a file to pass to CMake with -C that points FindICU and pkg-config here.
+write_cmake_file() {
+  [ "$target" = windows ] || return 0
+  cat >"$stage/sakubun-windows-deps.cmake" <<EOF
+# PCRE2 $pcre2_version and ICU $icu_version, static, for x86_64 Windows; written by
+# scripts/build-deps.sh. Pass it with the MinGW-w64 toolchain file:
+#
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \\
+#         -C <this file> ...
+#
+# then find_package(ICU REQUIRED COMPONENTS uc data) and
+# pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8) find the
+# libraries here. Consumers need two compile definitions, and get both without
+# asking: U_STATIC_IMPLEMENTATION is defined at the top of the installed
+# unicode/uconfig.h, and PCRE2_STATIC is in libpcre2-8.pc's Cflags.
+#
+# Paths are taken relative to this file, so the prefix may move.
+
+get_filename_component(_sakubun_deps "\${CMAKE_CURRENT_LIST_DIR}" ABSOLUTE)
+
+# Read by the toolchain file: the only place libraries, headers and
+# pkg-config modules are looked for besides the MinGW-w64 sysroot.
+# FORCE: a build directory configured against an older prefix moves to this one.
+set(SAKUBUN_WINDOWS_DEPS "\${_sakubun_deps}" CACHE PATH "Prefix of the Windows libraries" FORCE)
+
+# FindICU looks for libicuuc.a and libicudt.a; ICU names its static
+# libraries with an s in front, so name them outright.
+set(ICU_INCLUDE_DIR "\${_sakubun_deps}/include" CACHE PATH "ICU include directory" FORCE)
+set(ICU_UC_LIBRARY_RELEASE "\${_sakubun_deps}/lib/$icu_uc_lib"
+    CACHE FILEPATH "ICU uc library (release)" FORCE)
+set(ICU_DATA_LIBRARY_RELEASE "\${_sakubun_deps}/lib/$icu_data_lib"
+    CACHE FILEPATH "ICU data library (release)" FORCE)
+
+unset(_sakubun_deps)
+EOF
+}
+
+write_build_info() {
+  {
+    echo "key: $key"
+    echo
+    echo "inputs:"
+    key_material
+    echo
+    echo "ICU data items (bytes):"
+    cat "$work/data-items.txt"
+    echo
+    echo "libraries (bytes):"
+    (cd "$stage/lib" && stat -c '%s %n' "$pcre2_lib" "$icu_uc_lib" "$icu_data_lib")
+  } >"$stage/BUILD-INFO"
+}
+
+# Links the smoke program against the staged prefix the way the project does and runs it.
+smoke_test() {
+  local build=$work/build/smoke
+  if [ "$target" = web ]; then
+    emcmake cmake -S "$script_dir/deps-smoke" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DSAKUBUN_WEB_DEPS="$stage"
+    cmake --build "$build" --verbose
+    node "$build/smoke.js" | tee "$build/smoke.out"
+    grep -qx 'all checks passed' "$build/smoke.out"
+    return
+  fi
+  cmake -S "$script_dir/deps-smoke" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -C "$stage/sakubun-windows-deps.cmake"
+  cmake --build "$build" --verbose
+  local exe=$build/smoke.exe
+  echo "imports of smoke.exe:"
+  "$mingw-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tee "$work/imports.txt"
+  [ -s "$work/imports.txt" ]
+  # Windows' own DLLs only: no libstdc++, libgcc or winpthread beside the exe.
+  if grep -viE '^(kernel32|msvcrt|ucrtbase|advapi32|user32|shell32|ole32|oleaut32|bcrypt|ws2_32|ntdll|api-ms-win-[a-z0-9-]+)\.dll$' \
+    "$work/imports.txt"; then
+    echo "smoke.exe imports a DLL Windows does not ship"
+    return 1
+  fi
+  # The tests' Wine settings and prefix. Wine may start a wineserver that outlives the run;
+  # it must not hold the cache lock.
+  # shellcheck source=scripts/wine-env.sh
+  source "$script_dir/wine-env.sh"
+  WINEDLLOVERRIDES='mscoree,mshtml=' wine "$exe" 9>&-
+}
+
+cache_root=${SAKUBUN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/sakubun}/deps
+mkdir -p "$cache_root"
+cache_root=$(cd "$cache_root" && pwd)
+key=$target-pcre2-$pcre2_version-icu-$icu_version-$(key_material | sha256sum | cut -c 1-16)
+entry=$cache_root/$key
+sources_dir=$cache_root/sources
+
+finish_if_built() {
+  if [ -f "$entry/BUILD-INFO" ]; then
+    log "up to date: $entry"
+    printf '%s\n' "$entry" >&3
+    exit 0
+  fi
+}
+# One build at a time per cache; the one that waited may find its work done.
+lock_cache_and_make_work_dir
+started=$SECONDS
+
+log "building $key"
+if ! sources_present "$sources_dir"; then
+  run_step download-sources download_sources
+fi
+run_step unpack-sources unpack_sources
+run_step pcre2 build_pcre2
+run_step icu-common build_icu_common
+run_step icu-data build_icu_data
+write_cmake_file
+write_build_info
+run_step smoke-test smoke_test
+cat "$work/data-items.txt" >&2
+
+# The entry appears whole or not at all.
+mv -T "$stage" "$entry"
+log "built in $((SECONDS - started)) s: $entry"
+printf '%s\n' "$entry" >&3
