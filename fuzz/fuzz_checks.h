@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "line_reader.h"
+#include "input_lines.h"
 
 namespace sakubun::fuzz {
 

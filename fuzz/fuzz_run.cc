@@ -23,7 +23,7 @@
 #include "definition_table.h"
 #include "diagnostic.h"
 #include "fuzz_checks.h"
-#include "line_reader.h"
+#include "input_lines.h"
 #include "run.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the page and runs its tests: the engine module under node (tests/web/), which compares
-# it with the console program of the preset native (build/sakubun, built here when missing),
+# Builds the page and runs its tests: the engine module under node (tests/engine_module/),
+# which compares it with the console program of the preset native (build/sakubun, built here
+# when missing),
 # then the page in headless chromium (web/tests/), which keeps its screenshots in
 # build-web/screenshots/. Any failure stops it with a non-zero status.
 set -euo pipefail
@@ -9,6 +10,6 @@ scripts/install-web-deps.sh --browser
 html=$(scripts/build-web.sh | tail -n 1)
 cmake --preset native >/dev/null
 cmake --build --preset program
-node --test tests/web/*.test.mjs
+node --test tests/engine_module/*.test.mjs
 mkdir -p "$(dirname "$html")/screenshots"
 (cd web && node tests/run.mjs "$(dirname "$html")")

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "code_points.h"
-#include "key_width.h"
+#include "match_length.h"
 #include "substitution_fault.h"
 #include "translation.h"
 #include "unicode_lookup.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "byte_range_search.h"
+#include "byte_ranges.h"
 #include "substitution_internals.h"
 
 namespace sakubun {

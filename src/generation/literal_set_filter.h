@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_range_search.h"
+#include "byte_ranges.h"
 
 namespace sakubun {
 

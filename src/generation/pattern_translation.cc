@@ -4,7 +4,7 @@
 
 #include "case_folding.h"
 #include "character_ranges.h"
-#include "key_width.h"
+#include "match_length.h"
 #include "substitution_fault.h"
 #include "translation.h"
 

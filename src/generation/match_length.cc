@@ -1,4 +1,4 @@
-#include "key_width.h"
+#include "match_length.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "line_reader.h"
+#include "byte_search.h"
 #include "message_format.h"
 #include "operating_system.h"
 #include "translation.h"

@@ -9,7 +9,7 @@
 #include "definition_table.h"
 #include "diagnostic.h"
 #include "expansion_diagnostic.h"
-#include "line_reader.h"
+#include "input_lines.h"
 #include "substitution.h"
 
 namespace sakubun {

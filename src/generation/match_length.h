@@ -1,6 +1,6 @@
-// How many characters a part of a key can match: the least and the most. A look-behind body
-// must have one fixed width, and a repetition of something that matches no characters needs
-// a form PCRE2 can measure.
+// How many characters a part of a key can match, the least and the most: what a look-behind
+// needs (one fixed length), and what tells a repetition of something that matches no
+// characters, which needs a form PCRE2 can measure.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "input_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -13,59 +13,11 @@
 #include "translation.h"
 #include "utf8_skip.h"
 
-#if defined(_WIN32) && (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
-#include <emmintrin.h>
-#endif
 
 namespace sakubun {
 namespace {
 
 [[nodiscard]] bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Where `byte` first stands in `text` from `from` on, or npos. On Windows our own search:
-// the C runtime that Windows programs get under Wine looks at a byte at a time. Elsewhere
-// the C library's own search is the faster one. (The tests of find_line_feed hold both to a
-// search a byte at a time.)
-#if defined(_WIN32) && (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
-template <char byte>
-[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  if (from >= size) return std::string_view::npos;
-  const __m128i wanted = _mm_set1_epi8(byte);
-  auto matches = [&](std::size_t at) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), wanted);
-  };
-  auto bits = [](__m128i found) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
-  };
-  std::size_t at = from;
-  // Sixty-four bytes at a time, with one test for all of them: the byte is rare.
-  for (; size - at >= 64; at += 64) {
-    const __m128i a = matches(at);
-    const __m128i b = matches(at + 16);
-    const __m128i c = matches(at + 32);
-    const __m128i d = matches(at + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    return at + static_cast<std::size_t>(
-                    std::countr_zero(bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48));
-  }
-  for (; size - at >= 16; at += 16) {
-    if (const std::uint64_t found = bits(matches(at)); found != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
-  }
-  for (; at < size; ++at) {
-    if (data[at] == byte) return at;
-  }
-  return std::string_view::npos;
-}
-#else
-template <char byte>
-[[nodiscard]] std::size_t find_byte(std::string_view text, std::size_t from) {
-  return text.find(byte, from);
-}
-#endif
 
 // Where a line ending starts, and how many bytes it takes (0 when `at` holds none).
 [[nodiscard]] std::size_t line_ending_length(std::string_view text, std::size_t at) {
@@ -82,29 +34,6 @@ template <char byte>
 
 }  // namespace
 
-std::size_t find_line_feed(std::string_view text, std::size_t from) {
-  return find_byte<'\n'>(text, from);
-}
-
-std::size_t find_last_line_feed(std::string_view text, std::size_t before) {
-  before = std::min(before, text.size());
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highs = 0x8080808080808080;
-  while (before >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + before - 8, 8);
-    // Not zero exactly when a byte of `word` is an LF (a byte of `lf_zero` is zero); the
-    // byte loop below then finds the last one within these eight bytes.
-    const std::uint64_t lf_zero = word ^ (ones * '\n');
-    const std::uint64_t found = (lf_zero - ones) & ~lf_zero & highs;
-    if (found != 0) break;
-    before -= 8;
-  }
-  while (before > 0) {
-    if (text[--before] == '\n') return before;
-  }
-  return std::string_view::npos;
-}
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -178,7 +107,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 line_buffer::line_buffer(byte_buffer text) : text_(std::move(text)) {
   const std::string_view view = text_.view();
-  std::size_t cr = find_byte<'\r'>(view, 0);
+  std::size_t cr = find_byte(view, 0, '\r');
   // Only LF ends a line: the text is in its final form already.
   if (cr == std::string_view::npos) return;
   // A CR LF or a lone CR becomes one LF, so the text only ever shrinks and can be rewritten
@@ -189,7 +118,7 @@ line_buffer::line_buffer(byte_buffer text) : text_(std::move(text)) {
     // Measured before the LF is written, which may land on this very CR.
     const std::size_t next = cr + line_ending_length(view, cr);
     data[out++] = '\n';
-    cr = find_byte<'\r'>(view, next);
+    cr = find_byte(view, next, '\r');
     const std::size_t run_end = cr == std::string_view::npos ? view.size() : cr;
     std::memmove(data + out, data + next, run_end - next);
     out += run_end - next;

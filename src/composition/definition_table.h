@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "expansion.h"
-#include "line_reader.h"
+#include "input_lines.h"
 
 namespace sakubun {
 

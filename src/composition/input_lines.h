@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "byte_search.h"
 
 namespace sakubun {
-
-/// Where the first LF stands in `text` from `from` on, or npos: memchr but on Windows,
-/// where the C runtime that programs get under Wine searches a byte at a time.
-[[nodiscard]] std::size_t find_line_feed(std::string_view text, std::size_t from);
-
-/// Where the last LF before `before` stands in `text`, or npos: eight bytes at a time, where
-/// std::string_view::rfind looks at one.
-[[nodiscard]] std::size_t find_last_line_feed(std::string_view text, std::size_t before);
 
 /// The first place where bytes stop being valid UTF-8.
 struct encoding_fault {

@@ -1,4 +1,4 @@
-#include "byte_range_search.h"
+#include "byte_ranges.h"
 
 #include <bit>
 

@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
-#include <emmintrin.h>
-#define SAKUBUN_RANGES_SSE2 1
-#endif
+#include "simd.h"
 
 namespace sakubun {
 
@@ -53,7 +50,7 @@ class byte_ranges {
   std::size_t count_ = 0;
 };
 
-#ifdef SAKUBUN_RANGES_SSE2
+#if SAKUBUN_SSE2
 
 template <typename Visit>
 void byte_ranges::for_each(const unsigned char* data, std::size_t size, Visit&& visit) const {

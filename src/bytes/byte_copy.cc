@@ -2,10 +2,7 @@
 
 #include <cstdint>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
-#include <emmintrin.h>
-#define SAKUBUN_COPY_SSE2 1
-#endif
+#include "simd.h"
 
 // Nothing here may become a call to memcpy or memmove: on Windows they are copy_bytes
 // itself. The build keeps the compiler from turning the loops into such calls, and the
@@ -16,7 +13,7 @@ namespace {
 
 using byte = unsigned char;
 
-#ifdef SAKUBUN_COPY_SSE2
+#if SAKUBUN_SSE2
 
 __m128i load(const byte* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 void store(byte* at, __m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }

@@ -1,6 +1,6 @@
 // The search for a set of bytes, many at a time, must stop exactly where the byte-by-byte
 // search does, and visit the same members, for every set it accepts.
-#include "byte_range_search.h"
+#include "byte_ranges.h"
 
 #include <gtest/gtest.h>
 

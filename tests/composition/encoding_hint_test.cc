@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "line_reader.h"
+#include "input_lines.h"
 
 namespace sakubun {
 namespace {

@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
-#include <emmintrin.h>
-#define SAKUBUN_UTF8_SSE2 1
-#endif
+#include "simd.h"
 
 namespace sakubun {
 namespace {
 
-#ifdef SAKUBUN_UTF8_SSE2
+#if SAKUBUN_SSE2
 
 // Thirty-two bytes at a time, as two blocks of sixteen. A stretch passes when every byte
 // that is neither ASCII nor a continuation byte is a lead byte of the common kinds, and the

@@ -1,0 +1,13 @@
+// The one switch between the byte helpers' SSE2 paths and their portable twins.
+//
+// SAKUBUN_SSE2 is 1 where the processor has SSE2 (every x86-64 one) and the build did not ask
+// for the portable code alone (SAKUBUN_PORTABLE_ONLY, which the portable test leg sets so that
+// the twins are compiled and tested on this machine too); 0 otherwise, WebAssembly included.
+#pragma once
+
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
+#include <emmintrin.h>
+#define SAKUBUN_SSE2 1
+#else
+#define SAKUBUN_SSE2 0
+#endif
