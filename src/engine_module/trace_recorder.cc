@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "replacement_template.h"
-
 namespace sakubun::web {
 namespace {
 
@@ -70,16 +68,14 @@ void trace_recorder::line_started(std::string_view line) {
   append(current_, {0, line.size(), {}});
 }
 
-void trace_recorder::rule_started(std::size_t rule, std::size_t choice,
-                                  const replacement_template* parsed, std::string_view) {
+void trace_recorder::rule_started(std::size_t rule, std::size_t choice) {
   rule_ = rule;
   choice_ = choice;
-  parsed_ = parsed;
   matches_.clear();
 }
 
 void trace_recorder::matched(std::size_t start, std::size_t end, std::size_t out_start,
-                             std::size_t out_end, const PCRE2_SIZE* ovector) {
+                             std::size_t out_end, std::span<const written_piece> pieces) {
   pending_match match{start, end, out_end, {}};
   if (!in_line_) {
     // A word's whole replacement is the word's, group references and escapes included.
@@ -88,29 +84,25 @@ void trace_recorder::matched(std::size_t start, std::size_t end, std::size_t out
     matches_.push_back(std::move(match));
     return;
   }
-  // A phrase key's replacement is its expansion, read once more as a template: its words
-  // keep their places through the text written as it is, and an escape belongs to whoever
-  // wrote its backslash. What a group reference copies is the phrase's own.
+  // A phrase key's replacement is its expansion: its words keep their places through the
+  // text written as it is, and an escape belongs to whoever wrote its backslash. What a group
+  // reference copies is the phrase's own.
   const phrase_record& phrase = phrases_drawn_[rule_];
   const span_owner own{static_cast<std::int32_t>(rule_), -1, next_instance_++};
   auto in_phrase = [&own](span_owner word) {
     return span_owner{own.phrase, word.word, own.instance};
   };
   const span_map& source = phrase.words_in_expansion;
-  if (parsed_ == nullptr) {
-    copy_part(source, 0, out_end - out_start, out_start, match.pieces, in_phrase);
-  } else {
-    std::size_t at = out_start;
-    parsed_->for_each_part(ovector, [&](const replacement_template::output_part& part) {
-      if (part.group >= 0) {
-        append(match.pieces, {at, at + part.size, own});
-      } else if (part.size == part.source_end - part.source_begin) {
-        copy_part(source, part.source_begin, part.source_end, at, match.pieces, in_phrase);
-      } else {
-        append(match.pieces, {at, at + part.size, in_phrase(owner_at(source, part.source_begin))});
-      }
-      at += part.size;
-    });
+  std::size_t at = out_start;
+  for (const written_piece& piece : pieces) {
+    if (piece.group >= 0) {
+      append(match.pieces, {at, at + piece.size, own});
+    } else if (piece.size == piece.source_end - piece.source_begin) {
+      copy_part(source, piece.source_begin, piece.source_end, at, match.pieces, in_phrase);
+    } else {
+      append(match.pieces, {at, at + piece.size, in_phrase(owner_at(source, piece.source_begin))});
+    }
+    at += piece.size;
   }
   matches_.push_back(std::move(match));
 }

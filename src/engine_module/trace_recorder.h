@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +59,9 @@ class trace_recorder final : public expansion_observer {
   void phrase_drawn(std::size_t phrase, std::size_t choice) override;
   void phrase_filled(std::size_t phrase, std::string_view expansion) override;
   void line_started(std::string_view line) override;
-  void rule_started(std::size_t rule, std::size_t choice, const replacement_template* parsed,
-                    std::string_view text) override;
+  void rule_started(std::size_t rule, std::size_t choice) override;
   void matched(std::size_t start, std::size_t end, std::size_t out_start, std::size_t out_end,
-               const PCRE2_SIZE* ovector) override;
+               std::span<const written_piece> pieces) override;
   void rule_applied(std::size_t rule) override;
 
   /// The line just rewritten is complete: its spans are kept as line_spans().back().
@@ -91,7 +91,6 @@ class trace_recorder final : public expansion_observer {
   // The rule being applied and its matches.
   std::size_t rule_ = 0;
   std::size_t choice_ = 0;
-  const replacement_template* parsed_ = nullptr;
   std::vector<pending_match> matches_;
 };
 

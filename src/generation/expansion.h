@@ -54,8 +54,9 @@ using random_bits = std::function<std::uint64_t()>;
 /// Draws are rejected and redrawn where a plain remainder would favour the low indices.
 [[nodiscard]] std::size_t choose_uniform(std::size_t count, const random_bits& random);
 
-/// What a caller may watch of a composition, for a trace of where each piece of the text
-/// came from. The rules of the substitution_observer calls are the word keys while a phrase
+/// What a caller may watch of a composition: the tables, each phrase drawn and filled, each
+/// line rewritten, and through substitution_observer every key applied and what each of its
+/// matches wrote. The rules of the substitution_observer calls are the word keys while a phrase
 /// is filled (between phrase_drawn and phrase_filled) and the phrase keys while a line is
 /// rewritten (after line_started).
 class expansion_observer : public substitution_observer {

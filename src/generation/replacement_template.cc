@@ -148,20 +148,20 @@ void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovect
   }
 }
 
-void replacement_template::for_each_part(
-    const PCRE2_SIZE* ovector, const std::function<void(const output_part&)>& visit) const {
+void replacement_template::written_pieces(const PCRE2_SIZE* ovector,
+                                          std::vector<written_piece>& out) const {
   auto run = sources_.begin();
   for (std::size_t k = 0; k < pieces_.size(); ++k) {
     const piece& p = pieces_[k];
     if (p.group < 0) {
       for (; run != sources_.end() && run->piece == k; ++run) {
-        visit(output_part{run->size, -1, run->source_begin, run->source_end});
+        out.push_back({run->size, -1, run->source_begin, run->source_end});
       }
       continue;
     }
     PCRE2_SIZE start = ovector[2 * p.group], end = ovector[2 * p.group + 1];
     const std::size_t size = start != PCRE2_UNSET && end >= start ? end - start : 0;
-    visit(output_part{size, p.group, 0, 0});
+    out.push_back({size, p.group, 0, 0});
   }
 }
 

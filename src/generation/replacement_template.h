@@ -3,11 +3,12 @@
 
 #include <pcre2.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "substitution_observer.h"
 
 namespace sakubun {
 
@@ -29,18 +30,9 @@ class replacement_template {
     return literal_size_ + static_cast<std::size_t>(references_) * match_size;
   }
 
-  /// One stretch of what expand appends for a match: `size` bytes that are the text of group
-  /// `group`, or, when group < 0, that stand for bytes [source_begin, source_end) of the
-  /// replacement as written (an escape takes more bytes than it gives).
-  struct output_part {
-    std::size_t size = 0;
-    int group = -1;
-    std::size_t source_begin = 0;
-    std::size_t source_end = 0;
-  };
-  /// Hands the stretches of the expansion for the match `ovector` to `visit`, in order.
-  void for_each_part(const PCRE2_SIZE* ovector,
-                     const std::function<void(const output_part&)>& visit) const;
+  /// Appends to `out` the pieces expand writes for the match `ovector`, in order, each with
+  /// where it came from.
+  void written_pieces(const PCRE2_SIZE* ovector, std::vector<written_piece>& out) const;
 
   /// Whether the replacement is plain text, with no group reference.
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }

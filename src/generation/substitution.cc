@@ -117,6 +117,8 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     expansion_size = parsed->expanded_size(ovector.data());
   }
   std::size_t expansion_at = std::string::npos;  // where in `out` it was expanded
+  std::vector<written_piece> pieces;             // the same for every match
+  if (observer != nullptr && observer->needs_pieces()) (void)replacement.pieces(ovector.data(), pieces);
   std::size_t copied = 0;
   for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
     const std::size_t needed = out.size() + (at - copied) + expansion_size;
@@ -133,8 +135,7 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     } else {
       out.append(out, expansion_at, expansion_size);
     }
-    if (observer != nullptr)
-      observer->matched(at, at + needle.size(), out_start, out.size(), ovector.data());
+    if (observer != nullptr) observer->matched(at, at + needle.size(), out_start, out.size(), pieces);
     copied = at + needle.size();
   }
   finish(out, text, copied, max_size);
@@ -211,6 +212,8 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
   std::size_t p = 0;
   bool empty_match_at_p = false;  // the previous match was empty and ended at p
   search_budget budget(text.size(), resources.limits());
+  std::vector<written_piece> pieces;  // for the observer
+  const bool needs_pieces = observer != nullptr && observer->needs_pieces();
   for (;;) {
     if (!budget.after_search()) throw_out_of_time(text, p, budget);
     if (empty_match_at_p) {
@@ -232,7 +235,11 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     out.append(text.data() + copied, start - copied);
     const std::size_t out_start = out.size();
     replacement.expand(text, ovector, out);
-    if (observer != nullptr) observer->matched(start, end, out_start, out.size(), ovector);
+    if (observer != nullptr) {
+      observer->matched(start, end, out_start, out.size(),
+                        needs_pieces ? replacement.pieces(ovector, pieces)
+                                     : std::span<const written_piece>());
+    }
     copied = end;
     found = true;
     empty_match_at_p = start == end;

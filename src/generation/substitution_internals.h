@@ -75,6 +75,17 @@ struct replacement_ref {
   [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const {
     return parsed != nullptr ? parsed->expanded_size(ovector) : text.size();
   }
+  /// The pieces a match wrote, for an observer, in `scratch`.
+  [[nodiscard]] std::span<const written_piece> pieces(const PCRE2_SIZE* ovector,
+                                                      std::vector<written_piece>& scratch) const {
+    scratch.clear();
+    if (parsed != nullptr) {
+      parsed->written_pieces(ovector, scratch);
+    } else {
+      scratch.push_back({text.size(), -1, 0, text.size()});
+    }
+    return scratch;
+  }
   [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
     return parsed != nullptr ? parsed->expanded_size_bound(match_size) : text.size();
   }

@@ -1,32 +1,40 @@
-// What a caller may watch of a list of keys being applied: each key that is applied and
-// each of its matches. The web page's trace of where every piece of the text came from is
-// built from it; a run without an observer does no work for it.
+// What a caller may watch of a list of keys being applied: each key that is applied, with
+// the alternative it was given, and each of its matches with the pieces its replacement
+// wrote and where each piece came from. A run without an observer does no work for it.
 #pragma once
 
-#include <pcre2.h>
-
 #include <cstddef>
-#include <string_view>
+#include <span>
 
 namespace sakubun {
 
-class replacement_template;
+/// A stretch of what one match wrote: `size` bytes copied from the match's group `group`, or
+/// (group -1) written by the replacement's own text at bytes [source_begin, source_end) of
+/// it: as many bytes as it wrote, or fewer or more for an escape such as \t or \x{3042}.
+struct written_piece {
+  std::size_t size = 0;
+  int group = -1;
+  std::size_t source_begin = 0;
+  std::size_t source_end = 0;
+};
 
 class substitution_observer {
  public:
   virtual ~substitution_observer() = default;
 
-  /// Rule `rule` is about to be applied, with its replacement number `choice`: `parsed`, or
-  /// when that is null the plain text `text`. Its matches follow, then rule_applied if there
-  /// was any; a rule that matched nothing leaves the text as it was.
-  virtual void rule_started(std::size_t rule, std::size_t choice,
-                            const replacement_template* parsed, std::string_view text) = 0;
+  /// Rule `rule` is about to be applied with its alternative number `choice` as its
+  /// replacement. Its matches follow, then rule_applied if there was any; a rule that
+  /// matched nothing leaves the text as it was.
+  virtual void rule_started(std::size_t rule, std::size_t choice) = 0;
 
   /// One match, in order: bytes [start, end) of the text became bytes [out_start, out_end)
-  /// of the new text. `ovector` holds the match's group offsets; only their differences
-  /// mean anything (a key that is plain text is matched against its own text).
+  /// of the new text, made of `pieces` one after another.
   virtual void matched(std::size_t start, std::size_t end, std::size_t out_start,
-                       std::size_t out_end, const PCRE2_SIZE* ovector) = 0;
+                       std::size_t out_end, std::span<const written_piece> pieces) = 0;
+
+  /// Whether matched needs its `pieces`: an observer that only notes where matches went says
+  /// no, and gets an empty list, which saves working them out for every match.
+  [[nodiscard]] virtual bool needs_pieces() const { return true; }
 
   /// The new text has replaced the old one.
   virtual void rule_applied(std::size_t rule) = 0;

@@ -33,14 +33,14 @@ class change_recorder final : public substitution_observer {
   substitution_observer* inner = nullptr;
   std::vector<std::pair<std::size_t, std::size_t>> spans;  ///< [out_start, out_end), in order
 
-  void rule_started(std::size_t rule, std::size_t choice, const replacement_template* parsed,
-                    std::string_view text) override {
-    if (inner != nullptr) inner->rule_started(rule, choice, parsed, text);
+  void rule_started(std::size_t rule, std::size_t choice) override {
+    if (inner != nullptr) inner->rule_started(rule, choice);
   }
+  bool needs_pieces() const override { return inner != nullptr && inner->needs_pieces(); }
   void matched(std::size_t start, std::size_t end, std::size_t out_start, std::size_t out_end,
-               const PCRE2_SIZE* ovector) override {
+               std::span<const written_piece> pieces) override {
     spans.emplace_back(out_start, out_end);
-    if (inner != nullptr) inner->matched(start, end, out_start, out_end, ovector);
+    if (inner != nullptr) inner->matched(start, end, out_start, out_end, pieces);
   }
   void rule_applied(std::size_t rule) override {
     if (inner != nullptr) inner->rule_applied(rule);
@@ -256,8 +256,7 @@ struct substitution_sequence::state {
   bool run(std::size_t i, std::size_t choice, replacement_ref replacement, std::string& text,
            std::size_t max_size) {
     key_entry* key = compiled_key_of(i);
-    if (observer != nullptr)
-      observer->rule_started(i, choice, replacement.parsed, replacement.text);
+    if (observer != nullptr) observer->rule_started(i, choice);
     changes.inner = observer;
     changes.spans.clear();
     try {
