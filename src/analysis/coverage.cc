@@ -107,34 +107,34 @@ class applied_rules final : public substitution_observer {
   void rule_applied(std::size_t rule) override { rules.push_back(rule); }
 };
 
-// One entry per line of the table's file: the entries where they stand, and the lines whose
-// key was defined again later with the line that replaced them.
-std::vector<definition_use> definitions_of(const definition_table& table, std::string_view file,
-                                           std::vector<definition_use*>& of_entry) {
+// Appends one entry per line of the table's file to `lines`: the entries where they stand, and
+// the lines whose key was defined again later with the line that replaced them. `of_entry`
+// gets where each entry of the table went in `lines`.
+void add_definitions(const definition_table& table, std::string_view file,
+                     std::vector<definition_use>& lines, std::vector<std::size_t>& of_entry) {
+  const std::size_t first = lines.size();
   const std::string_view text = table.source ? table.source->text.view() : std::string_view();
-  std::vector<definition_use> lines;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t lf = text.find('\n', start);
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     const std::string_view line = text.substr(start, end - start);
-    lines.push_back({file, lines.size() + 1, std::string(line.substr(0, line.find(':'))), 0, 0,
-                     {}, std::nullopt});
+    lines.push_back({file, lines.size() - first + 1, std::string(line.substr(0, line.find(':'))),
+                     0, 0, {}, std::nullopt});
     start = end + 1;
   }
-  of_entry.assign(table.entries.size(), nullptr);
+  of_entry.assign(table.entries.size(), 0);
   for (std::size_t e = 0; e < table.entries.size(); ++e) {
     const definition_entry& entry = table.entries[e];
-    definition_use& use = lines[entry.line_index];
-    use.alternatives.resize(entry.alternatives.size());
-    of_entry[e] = &use;
+    of_entry[e] = first + entry.line_index;
+    lines[of_entry[e]].alternatives.resize(entry.alternatives.size());
   }
-  for (definition_use& use : lines) {
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    definition_use& use = lines[i];
     if (!use.alternatives.empty()) continue;
     const auto entry = std::find_if(table.entries.begin(), table.entries.end(),
                                     [&](const definition_entry& e) { return e.key == use.key; });
     if (entry != table.entries.end()) use.replaced_by_line = entry->line_index + 1;
   }
-  return lines;
 }
 
 // The ways each phrase key can be filled: for each alternative, the product of the
@@ -188,18 +188,16 @@ coverage measure_coverage(const composition_files& files, std::size_t count,
   const definition_table phrases = load_definition_table(phrase_file_name, std::move(phrase_lines));
 
   coverage result;
-  std::vector<definition_use*> word_uses, phrase_uses;
-  result.definitions = definitions_of(words, word_file_name, word_uses);
-  std::vector<definition_use> phrase_lines_used = definitions_of(phrases, phrase_file_name, phrase_uses);
-  const std::size_t word_lines_count = result.definitions.size();
-  result.definitions.insert(result.definitions.end(),
-                            std::make_move_iterator(phrase_lines_used.begin()),
-                            std::make_move_iterator(phrase_lines_used.end()));
-  // The pointers were into the lists before they were joined: point them again.
-  for (definition_use*& use : word_uses) use = &result.definitions[use->line - 1];
-  for (definition_use*& use : phrase_uses) {
-    use = &result.definitions[word_lines_count + use->line - 1];
-  }
+  std::vector<std::size_t> word_entries, phrase_entries;
+  add_definitions(words, word_file_name, result.definitions, word_entries);
+  add_definitions(phrases, phrase_file_name, result.definitions, phrase_entries);
+  auto uses_of = [&result](const std::vector<std::size_t>& entries) {
+    std::vector<definition_use*> uses;
+    for (const std::size_t i : entries) uses.push_back(&result.definitions[i]);
+    return uses;
+  };
+  std::vector<definition_use*> word_uses = uses_of(word_entries);
+  std::vector<definition_use*> phrase_uses = uses_of(phrase_entries);
 
   substitution_engine engine;
   use_counter counter(words.entries.size(), phrases.entries.size());

@@ -50,9 +50,36 @@ export function load() {
   return engine.then(() => undefined);
 }
 
-export async function compose({words, phrases, frame, seed, language = 'en'} = {}) {
+// Calls the engine's entry point `entry` over the files and the seed (with `more` after
+// them) and gives back the JSON it wrote, parsed.
+function callEngine(module, entry, files, seedBytes, seedIsEntropy, language, ...more) {
+  const pointers = [...files, seedBytes].map((bytes) => copyIn(module, bytes));
+  try {
+    const result = entry(
+        pointers[0], files[0].length, pointers[1], files[1].length, pointers[2], files[2].length,
+        pointers[3], seedBytes.length, seedIsEntropy, language === 'ja' ? 1 : 0, ...more);
+    // The memory may have grown during the call: read it through the current view.
+    const json = new TextDecoder().decode(
+        module.HEAPU8.subarray(result, result + module._sakubun_result_size()));
+    for (const pointer of pointers) module._free(pointer);
+    module._sakubun_release_result();
+    return JSON.parse(json);
+  } catch (error) {
+    // A module that stopped (out of memory beyond what it can report) is made anew next time.
+    engine = undefined;
+    throw error;
+  }
+}
+
+export async function compose({words, phrases, frame, seed, language = 'en', analyse} = {}) {
   if (language !== 'en' && language !== 'ja') {
     throw new RangeError(`compose: language must be "en" or "ja", not ${JSON.stringify(language)}`);
+  }
+  const compositions = analyse?.compositions;
+  if (analyse !== undefined &&
+      !(Number.isInteger(compositions) && compositions >= 1 && compositions <= 100000)) {
+    throw new RangeError(
+        `compose: analyse.compositions must be a whole number from 1 to 100000, not ${compositions}`);
   }
   const files = [asBytes(words, 'words'), asBytes(phrases, 'phrases'), asBytes(frame, 'frame')];
   let seedBytes;
@@ -65,24 +92,9 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
   }
   await load();
   const module = await engine;
-  const pointers = [...files, seedBytes].map((bytes) => copyIn(module, bytes));
-  let json;
-  try {
-    const result = module._sakubun_compose(
-        pointers[0], files[0].length, pointers[1], files[1].length, pointers[2], files[2].length,
-        pointers[3], seedBytes.length, seedIsEntropy, language === 'ja' ? 1 : 0);
-    // The memory may have grown during the call: read it through the current view.
-    json = new TextDecoder().decode(
-        module.HEAPU8.subarray(result, result + module._sakubun_result_size()));
-    for (const pointer of pointers) module._free(pointer);
-    module._sakubun_release_result();
-  } catch (error) {
-    // A module that stopped (out of memory beyond what it can report) is made anew next time.
-    engine = undefined;
-    throw error;
-  }
-  const parsed = JSON.parse(json);
-  return {
+  const parsed =
+      callEngine(module, module._sakubun_compose, files, seedBytes, seedIsEntropy, language);
+  const result = {
     ok: parsed.ok,
     lines: parsed.lines,
     diagnostics: parsed.diagnostics,
@@ -90,4 +102,12 @@ export async function compose({words, phrases, frame, seed, language = 'en'} = {
     severityWords: parsed.severities,
     trace: parsed.trace,
   };
+  if (analyse !== undefined) {
+    // The same seed: the first composition counted is the one just made.
+    result.analysis = parsed.ok
+        ? callEngine(module, module._sakubun_analyse, files, seedBytes, seedIsEntropy, language,
+                     compositions)
+        : null;
+  }
+  return result;
 }

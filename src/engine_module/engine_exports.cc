@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis_call.h"
 #include "compose_call.h"
 #include "language.h"
 #include "seeded_random.h"
@@ -14,6 +15,18 @@
 namespace {
 
 std::string last_result;  // kept until the next call, for JavaScript to read
+
+// The number a composition's draws start from: the seed string's hash, or with
+// `seed_is_entropy` the 8 random bytes themselves.
+std::uint64_t seed_number_of(const char* seed, std::size_t seed_size, int seed_is_entropy) {
+  std::uint64_t number = 0;
+  if (seed_is_entropy != 0) {
+    std::memcpy(&number, seed, std::min(seed_size, sizeof number));
+  } else {
+    number = sakubun::web::seed_from_text({seed, seed_size});
+  }
+  return number;
+}
 
 }  // namespace
 
@@ -29,16 +42,27 @@ EMSCRIPTEN_KEEPALIVE const char* sakubun_compose(const char* words, std::size_t 
                                                  int seed_is_entropy, int japanese) {
   const sakubun::messages::scoped_language language(
       japanese != 0 ? sakubun::messages::language::japanese : sakubun::messages::language::english);
-  std::uint64_t seed_number = 0;
-  if (seed_is_entropy != 0) {
-    std::memcpy(&seed_number, seed, std::min(seed_size, sizeof seed_number));
-  } else {
-    seed_number = sakubun::web::seed_from_text({seed, seed_size});
-  }
   const sakubun::web::composition_result result = sakubun::web::compose_in_memory(
       std::string(words, words_size), std::string(phrases, phrases_size),
-      std::string(frame, frame_size), sakubun::web::seeded_random(seed_number));
+      std::string(frame, frame_size),
+      sakubun::web::seeded_random(seed_number_of(seed, seed_size, seed_is_entropy)));
   last_result = sakubun::web::result_json(result);
+  return last_result.data();
+}
+
+/// What `count` compositions from the three files' bytes do, as JSON (see analysis_call.h), the
+/// first of them drawing as sakubun_compose with the same seed does.
+EMSCRIPTEN_KEEPALIVE const char* sakubun_analyse(const char* words, std::size_t words_size,
+                                                 const char* phrases, std::size_t phrases_size,
+                                                 const char* frame, std::size_t frame_size,
+                                                 const char* seed, std::size_t seed_size,
+                                                 int seed_is_entropy, int japanese,
+                                                 std::size_t count) {
+  const sakubun::messages::scoped_language language(
+      japanese != 0 ? sakubun::messages::language::japanese : sakubun::messages::language::english);
+  last_result = sakubun::web::analysis_json(
+      std::string(words, words_size), std::string(phrases, phrases_size),
+      std::string(frame, frame_size), seed_number_of(seed, seed_size, seed_is_entropy), count);
   return last_result.data();
 }
 

@@ -20,6 +20,65 @@ export interface ComposeInput {
   seed?: string;
   /** The language of the diagnostics: "en" (the default) or "ja". */
   language?: Language;
+  /**
+   * Also compose `compositions` times (1 to 100000) from the same files and count what each
+   * definition line did (ComposeResult.analysis). Composition i draws from the seed's number
+   * plus i, so the first one counted is the text returned, and the same seed gives the same
+   * counts.
+   */
+  analyse?: {compositions: number};
+}
+
+/** One alternative of a definition line across the compositions counted. */
+export interface AlternativeUse {
+  /** Where it stands in its line: UTF-16 code units from the line's start, end exclusive. */
+  from: number;
+  to: number;
+  /** How many times it was drawn. A word key's draw is counted only where it could match. */
+  drawn: number;
+  /** How many of those draws ended in the text (its key then matched). */
+  used: number;
+}
+
+/** One line of 文字列.txt or 構文.txt. */
+export interface DefinitionUse {
+  file: '文字列.txt'|'構文.txt';
+  /** 1-based. */
+  line: number;
+  key: string;
+  /** In how many of the compositions its key matched. */
+  compositions: number;
+  /** How many matches, all compositions together. */
+  matches: number;
+  /** The later line that defines the same key and replaces this one's alternatives, or null. */
+  replacedBy: number|null;
+  alternatives: AlternativeUse[];
+}
+
+/**
+ * How many different texts these files can make: the product, over the phrase keys that
+ * matched the frame, of the ways each can be filled (for each alternative, the product of the
+ * alternatives of the word keys that match in it). Two draws that happen to give the same
+ * text count twice.
+ */
+export interface Variety {
+  texts: number;
+  /** false when the count passed 2^53 and `texts` is rounded. */
+  exact: boolean;
+  /** The phrase keys that multiply the count most, largest first (at most 5). */
+  largest: {line: number, key: string, texts: number}[];
+}
+
+export interface Analysis {
+  /** How many compositions were counted: fewer than asked when `fault` stopped them. */
+  compositions: number;
+  /** A fault that some draws bring about and the text returned does not, or null. */
+  fault: string|null;
+  /** Every line of 文字列.txt, then of 構文.txt, in order. */
+  definitions: DefinitionUse[];
+  /** Likely slips in the files, as notes: the composition runs as before. */
+  notes: Fault[];
+  variety: Variety;
 }
 
 export type FileName = '文字列.txt'|'構文.txt'|'構文２.txt'|'出力.txt'|'';
@@ -115,6 +174,9 @@ export interface ComposeResult {
   severityWords: Record<Fault['severity'], string>;
   /** For what was composed (phrases even when a frame line then failed). */
   trace: Trace;
+  /** With ComposeInput.analyse: what the grammar does across the compositions; null when the
+   *  files have a fault. */
+  analysis?: Analysis|null;
 }
 
 /**
