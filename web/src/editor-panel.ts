@@ -12,6 +12,8 @@ import {
   keymap,
   lineNumbers,
 } from "@codemirror/view";
+import type { CheckText } from "./check-text";
+import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
 import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
 import { decodeForDisplay, encodeUtf8 } from "./file-bytes";
 import type { UiText } from "./ui-text";
@@ -35,6 +37,7 @@ export class EditorPanel {
     private readonly text: UiText,
     private readonly onChange: () => void,
     onSave: (name: InputName, text: string) => void,
+    checkText: CheckText,
   ) {
     this.element = document.createElement("section");
     this.element.className = "editor-panel";
@@ -87,6 +90,7 @@ export class EditorPanel {
         extensions: [
           faultMarkers(),
           lineNumbers(),
+          coverageMarks(checkText),
           highlightActiveLineGutter(),
           highlightActiveLine(),
           highlightSpecialChars(),
@@ -153,6 +157,11 @@ export class EditorPanel {
 
   showMarkers(markers: Marker[]): void {
     this.view.dispatch({ effects: setMarkers.of(markers) });
+  }
+
+  /// Shows what this file's definition lines did in a check, or nothing.
+  showCoverage(marks: CoverageMarks | null): void {
+    this.view.dispatch({ effects: setCoverage.of(marks) });
   }
 
   /// Whether the editor shows a file's own bytes, which are not its text in UTF-8.

@@ -2,6 +2,8 @@
 // files' text, and the work store keeps both for the next visit.
 import workerSource from "bundled:engine-worker";
 import type { ComposeResult } from "sakubun-engine";
+import { checkText } from "./check-text";
+import { CheckView } from "./check-view";
 import { type Batch, Composer } from "./composer";
 import { EditorPanel, type InputName } from "./editor-panel";
 import { EngineClient } from "./engine-client";
@@ -16,6 +18,7 @@ import { type Work, WorkStore } from "./work-store";
 
 const language = pickLanguage(navigator.language);
 const text = uiText(language);
+const check = checkText(language);
 document.documentElement.lang = language;
 document.title = `${text.title} — ${text.subtitle}`;
 
@@ -89,15 +92,22 @@ function keepNow(): void {
 
 const jump = (file: InputName, line: number) => panels.get(file)?.jumpTo(line);
 const edited = () => {
+  checkView.forget();
   keepSoon();
   composer.scheduleAfterEdit();
 };
 const panels = new Map<InputName, EditorPanel>([
-  ["文字列.txt", new EditorPanel("文字列.txt", text.wordFile, startingWork.files.words, text, edited, saveInput)],
-  ["構文.txt", new EditorPanel("構文.txt", text.phraseFile, startingWork.files.phrases, text, edited, saveInput)],
-  ["構文２.txt", new EditorPanel("構文２.txt", text.frameFile, startingWork.files.frame, text, edited, saveInput)],
+  ["文字列.txt", new EditorPanel("文字列.txt", text.wordFile, startingWork.files.words, text, edited, saveInput, check)],
+  ["構文.txt", new EditorPanel("構文.txt", text.phraseFile, startingWork.files.phrases, text, edited, saveInput, check)],
+  ["構文２.txt", new EditorPanel("構文２.txt", text.frameFile, startingWork.files.frame, text, edited, saveInput, check)],
 ]);
 const output = new OutputView(text, jump);
+const checkView = new CheckView(engine, check, language, panels, jump, () => ({
+  words: panels.get("文字列.txt")!.bytes(),
+  phrases: panels.get("構文.txt")!.bytes(),
+  frame: panels.get("構文２.txt")!.bytes(),
+  seed: state.seed,
+}));
 const faultList = new FaultList(text, jump);
 const status = element("span", "status", text.engineLoading);
 const seedInput = element("input", "seed-input");
@@ -296,6 +306,7 @@ function controls(): HTMLElement {
     seedLabel,
     button(text.composeAgain, "compose-again primary", () => void composer.compose("one")),
     button(text.composeTen, "compose-ten", () => void composer.compose("ten")),
+    button(check.check, "check-hundred", () => void checkView.run()),
     files,
     element("span", "spacer"),
     endingLabel,
@@ -321,7 +332,7 @@ function layout(): void {
   const faultPanel = element("section", "fault-panel");
   const faultHeader = element("header", "");
   faultHeader.append(element("h2", "", text.faults));
-  faultPanel.append(faultHeader, faultList.element);
+  faultPanel.append(faultHeader, checkView.element, faultList.element);
   const results = element("div", "results");
   results.append(outputPanel, faultPanel);
 

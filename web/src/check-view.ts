@@ -1,0 +1,139 @@
+// The check of many compositions: runs one in the engine's worker on request, shows its counts
+// in the editors and sums them up beside the messages, with the notes on likely slips. A new
+// edit makes what was counted out of date: it is taken away, and a check still running is
+// dropped.
+import type { Analysis, Fault, Language } from "sakubun-engine";
+import { type CheckText, textCount } from "./check-text";
+import type { EditorPanel, InputName } from "./editor-panel";
+import { type EngineClient, Superseded } from "./engine-client";
+
+export interface CheckInputs {
+  words: Uint8Array;
+  phrases: Uint8Array;
+  frame: Uint8Array;
+  seed: string;
+}
+
+const compositions = 100;
+
+export class CheckView {
+  readonly element: HTMLElement;
+  private run_ = 0;
+
+  constructor(
+    private readonly engine: EngineClient,
+    private readonly text: CheckText,
+    private readonly language: Language,
+    private readonly panels: Map<InputName, EditorPanel>,
+    private readonly jump: (file: InputName, line: number) => void,
+    private readonly inputs: () => CheckInputs,
+  ) {
+    this.element = document.createElement("div");
+    this.element.className = "check-summary";
+    this.element.hidden = true;
+    this.element.setAttribute("aria-live", "polite");
+  }
+
+  async run(): Promise<void> {
+    const run = ++this.run_;
+    const { seed, ...files } = this.inputs();
+    this.say([this.text.checking]);
+    document.body.dataset.check = "running";
+    try {
+      const [result] = await this.engine.compose([
+        { ...files, language: this.language, ...(seed ? { seed } : {}), analyse: { compositions } },
+      ]);
+      if (run !== this.run_) return;
+      const analysis = result.analysis ?? null;
+      if (!analysis) {
+        this.say([this.text.checkFailed]);
+      } else {
+        this.show(analysis, result.faults, result.severityWords);
+      }
+      document.body.dataset.check = "done";
+    } catch (error) {
+      if (error instanceof Superseded || run !== this.run_) return;
+      this.say([String(error instanceof Error ? error.message : error)]);
+      document.body.dataset.check = "failed";
+    }
+  }
+
+  /// Takes the counts away: the text they were made for has changed.
+  forget(): void {
+    if (this.element.hidden && document.body.dataset.check === undefined) return;
+    this.run_++;
+    this.element.hidden = true;
+    this.element.replaceChildren();
+    delete document.body.dataset.check;
+    for (const panel of this.panels.values()) panel.showCoverage(null);
+  }
+
+  private show(analysis: Analysis, faults: Fault[], severityWords: Record<Fault["severity"], string>): void {
+    for (const [name, panel] of this.panels) {
+      const definitions = analysis.definitions.filter((d) => d.file === name);
+      panel.showCoverage(name === "構文２.txt" ? null : { definitions, compositions: analysis.compositions });
+      const notes = analysis.notes.filter((note) => note.file === name && note.line > 0);
+      if (notes.length > 0 || faults.some((f) => f.file === name)) {
+        panel.showMarkers(
+          [...faults, ...analysis.notes]
+            .filter((marked) => marked.file === name && marked.line > 0)
+            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: severityWords[severity] })),
+        );
+      }
+    }
+    const used = analysis.definitions.filter((d) => d.compositions > 0).length;
+    const lines = [this.text.linesUsed(used, analysis.definitions.length, analysis.compositions)];
+    const { texts, exact, largest } = analysis.variety;
+    if (texts <= 1) {
+      lines.push(this.text.onlyOneText);
+    } else {
+      const { figure, rounded } = textCount(texts, this.language);
+      lines.push(rounded || !exact ? this.text.aboutTexts(figure) : this.text.exactTexts(figure));
+    }
+    this.say(lines);
+    const variety = this.element.lastElementChild as HTMLElement;
+    variety.title = this.text.varietyCounts;
+    variety.classList.add("check-variety");
+    if (largest.length > 0) {
+      const list = document.createElement("p");
+      list.className = "check-largest";
+      list.append(`${this.text.largest}: `);
+      largest.forEach((contributor, index) => {
+        if (index > 0) list.append(", ");
+        list.append(this.link("構文.txt", contributor.line, `${contributor.key} ×${textCount(contributor.texts, this.language).figure}`));
+      });
+      this.element.append(list);
+    }
+    if (analysis.fault) this.say([this.text.stoppedByFault(analysis.compositions, analysis.fault)], true);
+    if (analysis.notes.length > 0) {
+      const list = document.createElement("ul");
+      list.className = "check-notes";
+      for (const note of analysis.notes) {
+        const item = document.createElement("li");
+        const place = `${note.file}:${note.line}:${note.column}`;
+        item.append(this.link(note.file as InputName, note.line, place), ` ${severityWords[note.severity]}: ${note.message}`);
+        list.append(item);
+      }
+      this.element.append(list);
+    }
+  }
+
+  private link(file: InputName, line: number, label: string): HTMLButtonElement {
+    const link = document.createElement("button");
+    link.type = "button";
+    link.className = "check-link";
+    link.textContent = label;
+    link.addEventListener("click", () => this.jump(file, line));
+    return link;
+  }
+
+  private say(lines: string[], append = false): void {
+    if (!append) this.element.replaceChildren();
+    for (const line of lines) {
+      const paragraph = document.createElement("p");
+      paragraph.textContent = line;
+      this.element.append(paragraph);
+    }
+    this.element.hidden = false;
+  }
+}

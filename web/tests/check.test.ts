@@ -1,0 +1,68 @@
+// The check of many compositions as a writer uses it: the counts beside the definition lines,
+// a definition that matched nothing dimmed with its reason, the summary, and the counts gone
+// once the text they were made for is edited.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import type { Page } from "playwright-core";
+import { andComposed, editor, forgetText, type OpenedPage, openPage, screenshot, setSeed } from "./page-harness";
+
+async function check(page: Page): Promise<void> {
+  await page.click("button.check-hundred");
+  await page.waitForFunction(() => document.body.dataset.check === "done", undefined, { timeout: 20_000 });
+}
+
+const counts = (page: Page, file: string) =>
+  page.$$eval(`${editor(file)} .cm-coverage-count`, (marks) => marks.map((mark) => [mark.textContent, mark.getAttribute("title")]));
+
+describe("Check 100", () => {
+  let opened: OpenedPage;
+  before(async () => {
+    opened = await openPage();
+    await setSeed(opened.page, "check");
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test("the example: every definition line counted and used, and how many texts it can make", async () => {
+    const { page } = opened;
+    await check(page);
+    const words = await counts(page, "文字列.txt");
+    const phrases = await counts(page, "構文.txt");
+    assert.equal(words.length, 6);
+    assert.deepEqual(phrases.map(([count]) => count), ["100", "100", "100", "100"]);
+    assert.match(phrases[0][1]!, /^matched in 100 of 100 compositions, 100 times in all$/);
+    assert.equal(await page.locator(".cm-coverage-unused-line, .cm-coverage-unused").count(), 0);
+    assert.deepEqual(await page.$$eval(".check-summary p", (lines) => lines.map((line) => line.textContent)).then((l) => l.slice(0, 2)), [
+      "Definition lines used: 10 of 10, in 100 compositions.",
+      "About 240 million different texts.",
+    ]);
+    await screenshot(page, "check-example");
+  });
+
+  test("a definition typed in that matches nothing is dimmed with its reason, and an edit takes the counts away", async () => {
+    const { page } = opened;
+    forgetText("文字列.txt");
+    await andComposed(page, async () => {
+      await page.click(`${editor("文字列.txt")} .cm-content`);
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("【雲】:白,灰");
+    });
+    await check(page);
+    const line = page.locator(`${editor("文字列.txt")} .cm-coverage-unused-line`);
+    assert.equal(await line.count(), 1);
+    assert.equal(await line.textContent(), "【雲】:白,灰");
+    assert.equal(await line.getAttribute("title"), "matched in none of 100 compositions");
+    assert.deepEqual((await counts(page, "文字列.txt")).at(-1), ["0", "matched in none of 100 compositions"]);
+    assert.match(await page.textContent(".check-summary")!, /Definition lines used: 10 of 11/);
+    await screenshot(page, "check-unused-line");
+
+    await andComposed(page, async () => {
+      await page.click(`${editor("文字列.txt")} .cm-content`);
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("x");
+    });
+    assert.equal(await page.locator(".cm-coverage-count").count(), 0);
+    assert.equal(await page.locator(".check-summary").isHidden(), true);
+  });
+});
