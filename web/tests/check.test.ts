@@ -54,7 +54,7 @@ describe("Check 100", () => {
     assert.equal(await line.textContent(), "【雲】:白,灰");
     assert.equal(await line.getAttribute("title"), "matched in none of 100 compositions");
     assert.deepEqual((await counts(page, "文字列.txt")).at(-1), ["0", "matched in none of 100 compositions"]);
-    assert.match(await page.textContent(".check-summary")!, /Definition lines used: 10 of 11/);
+    assert.match((await page.textContent(".check-summary")) ?? "", /Definition lines used: 10 of 11/);
     await screenshot(page, "check-unused-line");
 
     await andComposed(page, async () => {
