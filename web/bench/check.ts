@@ -20,7 +20,7 @@ const page = await browser.context.newPage();
 await page.addInitScript(watchLongTasks);
 await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
 await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.status === "done");
-const rows: { run: number; shownMs: number; longestTaskMs: number }[] = [];
+const rows: { run: number; shownMs: number; inPageMs: number; longestTaskMs: number }[] = [];
 for (let run = 0; run < runs; run++) {
   await page.fill(".seed-input", `bench ${run}`);
   await page.waitForFunction(() => document.body.dataset.status === "done");
@@ -31,9 +31,13 @@ for (let run = 0; run < runs; run++) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   const shownMs = Date.now() - started;
   const longestTaskMs = await page.evaluate(() => Math.round(Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks)));
-  rows.push({ run, shownMs, longestTaskMs });
+  const inPageMs = await page.evaluate(() => Number(document.body.dataset.checkMs));
+  rows.push({ run, shownMs, inPageMs, longestTaskMs });
 }
 await browser.close();
 console.table(rows);
-const sorted = rows.map((row) => row.shownMs).sort((a, b) => a - b);
-console.log(`Check 100 on the example: median ${sorted[Math.floor(sorted.length / 2)]} ms from the click to the counts shown (target 300 ms)`);
+const median = (values: number[]) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+console.log(
+  `Check 100 on the example: median ${median(rows.map((row) => row.inPageMs))} ms from the click's handler to the counts in place, ` +
+    `${median(rows.map((row) => row.shownMs))} ms from the driver's click to the next frame (target 300 ms)`,
+);

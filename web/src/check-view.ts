@@ -39,6 +39,7 @@ export class CheckView {
     const { seed, ...files } = this.inputs();
     this.say([this.text.checking]);
     document.body.dataset.check = "running";
+    const started = performance.now();
     try {
       const [result] = await this.engine.compose([
         { ...files, language: this.language, ...(seed ? { seed } : {}), analyse: { compositions } },
@@ -50,6 +51,8 @@ export class CheckView {
       } else {
         this.show(analysis, result.faults, result.severityWords);
       }
+      // From the click to the counts in place, for the benchmark.
+      document.body.dataset.checkMs = (performance.now() - started).toFixed(0);
       document.body.dataset.check = "done";
     } catch (error) {
       if (error instanceof Superseded || run !== this.run_) return;
