@@ -40,6 +40,8 @@ export class EngineClient {
   private nextId = 1;
   /// How long the last composition that finished without a fault took, for one input.
   private lastDuration = 0;
+  /// How many compositions were ended with their worker so far.
+  ended = 0;
 
   /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
   /// origin, and Chromium refuses workers from file:// URLs there.
@@ -105,6 +107,7 @@ export class EngineClient {
 
   /// Ends the running composition with its worker; the spare, if there is one, takes its place.
   private restart(): void {
+    this.ended++;
     this.worker?.terminate();
     this.worker = this.spare;
     this.spare = null;

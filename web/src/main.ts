@@ -142,6 +142,7 @@ const composer = new Composer(
     finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
       state.compositions++;
       document.body.dataset.engineMs = engineMs.toFixed(0);
+      document.body.dataset.compositionsEnded = String(engine.ended);
       const first = results[0];
       state.latestOk = first.ok;
       // While the files have a fault, the last text without one stays, dimmed.

@@ -252,24 +252,21 @@ describe("the page in English", () => {
     const { page } = opened;
     await setSeed(page, "cancel");
     await replaceText(page, "構文.txt", runaway.phrases);
-    const startedSlow = Date.now();
-    await replaceText(page, "構文２.txt", runaway.frame);
-    const slow = Date.now() - startedSlow;
+    const endedBefore = await page.evaluate(() => Number(document.body.dataset.compositionsEnded ?? 0));
 
-    // The same long composition again, and while it runs, the frame that composes at once.
+    // The long composition, and while it runs, the frame that composes at once: the long one
+    // is ended with its worker rather than waited for.
     forgetText("構文２.txt");
     await page.click(`${editor("構文２.txt")} .cm-content`);
     await page.keyboard.press("Control+A");
-    await page.keyboard.insertText(`${runaway.frame}\n`);
+    await page.keyboard.insertText(runaway.frame);
     await page.waitForFunction(() => document.body.dataset.status === "composing");
-    const startedQuick = Date.now();
     await replaceText(page, "構文２.txt", example.frame);
-    const quick = Date.now() - startedQuick;
 
     const expected = await composeWithEngine(engineInput({ ...example, phrases: runaway.phrases }, "cancel"));
     assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
     assert.equal(await shownDiagnostics(page), "");
-    assert.ok(quick < slow / 2, `the edited files took ${quick} ms, the long composition ${slow} ms`);
+    assert.equal(await page.evaluate(() => Number(document.body.dataset.compositionsEnded ?? 0)), endedBefore + 1);
     await replaceText(page, "構文.txt", example.phrases);
   });
 
