@@ -1,6 +1,8 @@
 // Bundles the page into one self-contained HTML file: the engine (its wasm inside it) and the
 // worker that runs it, the page's script and its styles, all inlined, so that the file works
-// opened from disk with no network.
+// opened from disk with no network. The worker's source stands in an element of its own that
+// the browser keeps as text and never runs: the page's thread then parses only the page's
+// script, and the engine's megabytes are parsed and compiled in the worker.
 //
 //   node build.mjs ENGINE_DIR OUT_DIR
 //
@@ -46,23 +48,11 @@ const worker = await esbuild.build({
   define: { "import.meta.url": "self.location.href" },
 });
 
-const workerSource = {
-  name: "bundled-engine-worker",
-  setup(build) {
-    build.onResolve({ filter: /^bundled:engine-worker$/ }, (args) => ({ path: args.path, namespace: "bundled" }));
-    build.onLoad({ filter: /.*/, namespace: "bundled" }, () => ({
-      contents: worker.outputFiles[0].text,
-      loader: "text",
-    }));
-  },
-};
-
 const page = await esbuild.build({
   ...common,
   entryPoints: [join(here, "src/main.ts")],
   format: "iife",
   loader: { ".txt": "text" },
-  plugins: [workerSource],
 });
 
 const styles = await esbuild.build({
@@ -71,10 +61,11 @@ const styles = await esbuild.build({
 });
 
 const script = page.outputFiles[0].text;
+const workerScript = worker.outputFiles[0].text;
 const css = styles.outputFiles[0].text;
 // An inline script ends at the first "</script"; esbuild escapes it in strings, and this
 // check keeps it that way.
-if (/<\/script/i.test(script) || /<\/style/i.test(css)) {
+if (/<\/script/i.test(script) || /<\/script/i.test(workerScript) || /<\/style/i.test(css)) {
   throw new Error("the bundle holds a closing tag that would end its inline element");
 }
 
@@ -87,6 +78,7 @@ const html = `<!doctype html>
 <style>${css}</style>
 </head>
 <body>
+<script type="text/x-engine-worker" id="engine-worker">${workerScript}</script>
 <script>${script}</script>
 </body>
 </html>

@@ -1,6 +1,5 @@
 // Builds the page and holds its settings and what was composed last; the editors hold the
 // files' text, and the work store keeps both for the next visit.
-import workerSource from "bundled:engine-worker";
 import type { ComposeResult } from "sakubun-engine";
 import { checkText } from "./check-text";
 import { CheckView } from "./check-view";
@@ -22,6 +21,8 @@ const check = checkText(language);
 document.documentElement.lang = language;
 document.title = `${text.title} — ${text.subtitle}`;
 
+// The worker's source is text in the page (see build.mjs), which this thread never parses.
+const workerSource = document.getElementById("engine-worker")?.textContent ?? "";
 const engine = new EngineClient(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
 
 const notice = new NoticeBar(text.close);
