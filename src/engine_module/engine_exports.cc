@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose_call.h"
+#include "json_writer.h"
 #include "language.h"
 #include "seeded_random.h"
 
