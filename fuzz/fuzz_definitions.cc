@@ -12,6 +12,7 @@
 
 #include "definition_table.h"
 #include "diagnostic.h"
+#include "diagnostic_text.h"
 #include "fuzz_checks.h"
 #include "input_lines.h"
 
@@ -60,18 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     lines = read_lines("文字列.txt", bytes);
   } catch (const run_error& e) {
-    if (fuzz::is_valid_utf8(bytes)) fuzz::broken("valid UTF-8 refused", e.what());
-    if (!fuzz::is_valid_utf8(e.what())) fuzz::broken("diagnostic is not UTF-8", e.what());
+    const std::string text = format_diagnostics(e.diagnostics());
+    if (fuzz::is_valid_utf8(bytes)) fuzz::broken("valid UTF-8 refused", text);
+    if (!fuzz::is_valid_utf8(text)) fuzz::broken("diagnostic is not UTF-8", text);
     return 0;
   }
   check_lines(bytes, lines);
   try {
     check_table(lines, load_definition_table("文字列.txt", lines));
   } catch (const run_error& e) {
-    if (!fuzz::is_valid_utf8(e.what())) fuzz::broken("diagnostic is not UTF-8", e.what());
+    const std::string text = format_diagnostics(e.diagnostics());
+    if (!fuzz::is_valid_utf8(text)) fuzz::broken("diagnostic is not UTF-8", text);
     bool malformed = false;
     for (const std::string& line : lines) malformed |= std::count(line.begin(), line.end(), ':') != 1;
-    if (!malformed) fuzz::broken("well-formed lines refused", e.what());
+    if (!malformed) fuzz::broken("well-formed lines refused", text);
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 // with a copy of both engine files beside it.
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import * as esbuild from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -48,11 +48,26 @@ const worker = await esbuild.build({
   define: { "import.meta.url": "self.location.href" },
 });
 
+// The page's own script takes only the files' names from the engine module, read from the
+// module here: bundling the module itself into the page would carry its wasm a second time.
+const { fileNames } = await import(pathToFileURL(join(outDir, "sakubun-engine.mjs")).href);
+const engineNames = {
+  name: "engine-file-names",
+  setup(build) {
+    build.onResolve({ filter: /^sakubun-engine$/ }, (args) => ({ path: args.path, namespace: "engine-names" }));
+    build.onLoad({ filter: /.*/, namespace: "engine-names" }, () => ({
+      contents: `export const fileNames = Object.freeze(${JSON.stringify(fileNames)});`,
+      loader: "js",
+    }));
+  },
+};
+
 const page = await esbuild.build({
   ...common,
   entryPoints: [join(here, "src/main.ts")],
   format: "iife",
   loader: { ".txt": "text" },
+  plugins: [engineNames],
 });
 
 const styles = await esbuild.build({

@@ -3,15 +3,16 @@
 // slots silently stay in the text.
 #pragma once
 
-#include <string>
+#include <optional>
 
+#include "diagnostic.h"
 #include "expansion.h"
 
 namespace sakubun {
 
-/// The warning, ready for standard error, when `table`'s file starts with U+FEFF and its
-/// first key, which holds the mark, matched nothing during the run; empty otherwise.
-[[nodiscard]] std::string byte_order_mark_warning(const definition_table& table,
-                                                  bool first_key_matched);
+/// The warning when `table`'s file starts with U+FEFF and its first key, which holds the
+/// mark, matched nothing during the run; none otherwise.
+[[nodiscard]] std::optional<diagnostic> byte_order_mark_warning(const definition_table& table,
+                                                                bool first_key_matched);
 
 }  // namespace sakubun

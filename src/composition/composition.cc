@@ -68,8 +68,8 @@ void pass_unchanged(std::string_view lines, const line_sink& sink, expansion_obs
 
 }  // namespace
 
-std::string compose(const composition_files& files, const line_sink& sink,
-                    const random_bits& random, expansion_observer* observer) {
+diagnostic_list compose(const composition_files& files, const line_sink& sink,
+                        const random_bits& random, expansion_observer* observer) {
   // Each file in one buffer, which the tables then keep: their keys and alternatives are
   // views into it.
   line_buffer word_lines = read_line_buffer(word_file_name, files.words());
@@ -115,8 +115,13 @@ std::string compose(const composition_files& files, const line_sink& sink,
                                    frame_line{frame_file_name, lines_before(frame, start), line}));
     }
   }
-  return byte_order_mark_warning(word_table, word_key_matched(expansions, 0)) +
-         byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0));
+  diagnostic_list warnings;
+  for (std::optional<diagnostic> warning :
+       {byte_order_mark_warning(word_table, word_key_matched(expansions, 0)),
+        byte_order_mark_warning(phrase_table, phrase_key_matched(expansions, 0))}) {
+    if (warning) warnings.push_back(std::move(*warning));
+  }
+  return warnings;
 }
 
 }  // namespace sakubun

@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "byte_buffer.h"
+#include "diagnostic.h"
 #include "expansion.h"
 
 namespace sakubun {
 
+// The one place the files' names are written: the console opens them, diagnostics name them,
+// and the engine module hands them to the page.
 inline constexpr std::string_view word_file_name = "文字列.txt";
 inline constexpr std::string_view phrase_file_name = "構文.txt";
 inline constexpr std::string_view frame_file_name = "構文２.txt";
@@ -39,12 +42,12 @@ struct composition_files {
 
 /// Reads and checks the files, draws the phrases and words from `random`, and hands every
 /// rewritten frame line to `sink` in order. Returns the warnings to give once the output is
-/// complete (empty when there are none). Throws run_error, with the complete diagnostic, on
+/// complete (empty when there are none). Throws run_error, with the fault and its notes, on
 /// the first fault; the lines before it have reached the sink. `observer`, when given, is
 /// told every draw and every match (see expansion_observer); without one the composition
 /// costs nothing more.
-[[nodiscard]] std::string compose(const composition_files& files, const line_sink& sink,
-                                  const random_bits& random,
-                                  expansion_observer* observer = nullptr);
+[[nodiscard]] diagnostic_list compose(const composition_files& files, const line_sink& sink,
+                                      const random_bits& random,
+                                      expansion_observer* observer = nullptr);
 
 }  // namespace sakubun

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "diagnostic.h"
 #include "message_format.h"
@@ -65,21 +66,21 @@ class key_index {
 // all. The note names the character and says how to type the right one.
 constexpr std::string_view fullwidth_colon = "\uFF1A";
 
-[[nodiscard]] std::string fullwidth_colon_note(std::string_view file_name, std::size_t line_index,
-                                               std::string_view line) {
+[[nodiscard]] diagnostic fullwidth_colon_note(std::string_view file_name, std::size_t line_index,
+                                             std::string_view line) {
   const std::size_t at = count_characters(line.substr(0, line.find(fullwidth_colon)));
-  return format_diagnostic(diagnostic{
-      .file = file_name,
+  return diagnostic{
+      .file = std::string(file_name),
       .line = line_index + 1,
       .column = at + 1,
       .message = std::string(
           tr("the line holds the full-width colon \"：\" (U+FF1A), which Japanese input "
              "types, and no half-width \":\", which is what separates a key from its "
              "alternatives: turn Japanese input off (the 半角/全角 key) and type \":\"")),
-      .excerpt = line,
+      .excerpt = std::string(line),
       .caret = at,
       .kind = diagnostic_kind::note,
-  });
+  };
 }
 
 [[noreturn]] void reject_line(std::string_view file_name, std::size_t line_index,
@@ -91,8 +92,8 @@ constexpr std::string_view fullwidth_colon = "\uFF1A";
     const std::size_t second_colon = line.find(':', line.find(':') + 1);
     caret = count_characters(line.substr(0, second_colon));
   }
-  std::string formatted = format_diagnostic(diagnostic{
-      .file = file_name,
+  diagnostic_list faults{diagnostic{
+      .file = std::string(file_name),
       .line = line_index + 1,
       .column = caret + 1,
       // TRANSLATORS: {0} is the line's position counted from 0, {1} its number of fields.
@@ -105,13 +106,13 @@ constexpr std::string_view fullwidth_colon = "\uFF1A";
                                      "has exactly 2 (key:alternatives)",
                                      field_count),
                                 {std::to_string(line_index), std::to_string(field_count)}),
-      .excerpt = line,
+      .excerpt = std::string(line),
       .caret = caret,
-  });
+  }};
   if (field_count == 1 && line.find(fullwidth_colon) != std::string_view::npos) {
-    formatted += fullwidth_colon_note(file_name, line_index, line);
+    faults.push_back(fullwidth_colon_note(file_name, line_index, line));
   }
-  throw run_error(formatted);
+  throw run_error(std::move(faults));
 }
 
 }  // namespace

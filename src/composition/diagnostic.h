@@ -1,5 +1,6 @@
-// Formats every diagnostic of the program the same way: a heading that says where, then
-// the text concerned with a caret under the faulty character.
+// A diagnostic as a value: where a fault is, what it is, and the text to show under it. It
+// stays a value until a front end tells it: the console prints it (diagnostic_text.h), the
+// page marks it in its editors.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sakubun {
 
@@ -14,28 +16,47 @@ namespace sakubun {
 /// or a note that follows either with more about it.
 enum class diagnostic_kind { error, warning, note };
 
+/// A line of a file, and a character on it.
+struct source_place {
+  std::string file;
+  std::size_t line = 0;    ///< 1-based
+  std::size_t column = 0;  ///< 1-based, in characters
+
+  friend bool operator==(const source_place&, const source_place&) = default;
+};
+
 /// Where a fault is and what it is. Lines are 1-based like a compiler's, columns too, and
 /// columns count characters (code points), not bytes.
 struct diagnostic {
-  std::string_view file{};  ///< empty for a fault tied to no file
+  std::string file{};       ///< empty for a fault tied to no file
   std::size_t line = 0;     ///< 0 leaves the line out of the heading
   std::size_t column = 0;   ///< 0 leaves the column out of the heading
-  std::string message{};
-  std::optional<std::string_view> excerpt{};  ///< the text to show under the heading, if any
+  std::string message{};    ///< in the diagnostics' language
+  std::optional<std::string> excerpt{};  ///< the text to show under the heading, if any
   std::size_t caret = 0;  ///< 0-based character index into `excerpt` of the faulty character
   diagnostic_kind kind = diagnostic_kind::error;
+  /// Where the key at fault is defined, when the diagnostic points elsewhere (at the line or
+  /// phrase it was matched against). The message names that place already; this lets the
+  /// page mark the key's line too.
+  std::optional<source_place> related{};
+
+  friend bool operator==(const diagnostic&, const diagnostic&) = default;
 };
 
-/// `file:line:col: error: message` (or `warning:`, `note:`), then the excerpt's line that holds the caret, then the
-/// caret under it; every line ends with LF. A caret past the end stands just after the text.
-[[nodiscard]] std::string format_diagnostic(const diagnostic& fault);
+/// A fault and the notes that follow it, or the warnings of a run, in the order they are told.
+using diagnostic_list = std::vector<diagnostic>;
 
-/// A fault that ends the run; what() is the complete diagnostic, ready for standard error.
+/// A fault that ends the run, with its notes.
 class run_error : public std::runtime_error {
  public:
-  explicit run_error(const diagnostic& fault) : std::runtime_error(format_diagnostic(fault)) {}
-  /// From a diagnostic already formatted by format_diagnostic.
-  explicit run_error(const std::string& formatted) : std::runtime_error(formatted) {}
+  explicit run_error(diagnostic fault);
+  /// `faults` starts with the fault; notes about it follow.
+  explicit run_error(diagnostic_list faults);
+
+  [[nodiscard]] const diagnostic_list& diagnostics() const noexcept { return diagnostics_; }
+
+ private:
+  diagnostic_list diagnostics_;
 };
 
 /// The number of characters in valid UTF-8 text.

@@ -129,24 +129,24 @@ std::optional<encoding_guess> guess_encoding(std::string_view bytes, std::size_t
   return std::nullopt;
 }
 
-std::string likely_encoding_note(std::string_view file_name, std::size_t line,
-                                 std::string_view bytes, std::size_t line_start,
-                                 std::size_t fault_offset) {
+std::optional<diagnostic> likely_encoding_note(std::string_view file_name, std::size_t line,
+                                               std::string_view bytes, std::size_t line_start,
+                                               std::size_t fault_offset) {
   const std::optional<encoding_guess> guess = guess_encoding(bytes, line_start, fault_offset);
-  if (!guess) return {};
-  diagnostic note{.file = file_name, .kind = diagnostic_kind::note};
+  if (!guess) return std::nullopt;
+  diagnostic note{.file = std::string(file_name), .kind = diagnostic_kind::note};
   switch (guess->encoding) {
     case likely_encoding::utf16_little_endian:
       note.message =
           tr("the file starts with FF FE, the byte-order mark of UTF-16 little-endian: it was "
              "saved as UTF-16 (\"Unicode\" or \"UTF-16 LE\" in Notepad); save it as UTF-8");
-      return format_diagnostic(note);
+      return note;
     case likely_encoding::utf16_big_endian:
       note.message =
           tr("the file starts with FE FF, the byte-order mark of UTF-16 big-endian: it was "
              "saved as UTF-16 (\"Unicode big endian\" or \"UTF-16 BE\" in Notepad); save it "
              "as UTF-8");
-      return format_diagnostic(note);
+      return note;
     case likely_encoding::euc_jp:
       note.message =
           tr("the whole file reads as EUC-JP, this line as below; save the file as UTF-8");
@@ -161,7 +161,7 @@ std::string likely_encoding_note(std::string_view file_name, std::size_t line,
   note.column = guess->caret + 1;
   note.excerpt = guess->line;
   note.caret = guess->caret;
-  return format_diagnostic(note);
+  return note;
 }
 
 }  // namespace sakubun

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostic.h"
+
 namespace sakubun {
 
 enum class likely_encoding {
@@ -30,10 +32,12 @@ struct encoding_guess {
                                                            std::size_t line_start,
                                                            std::size_t fault_offset);
 
-/// The `note:` that follows the invalid-UTF-8 diagnostic of `file_name`, whose fault is on
-/// line `line` (arguments otherwise as guess_encoding); empty when there is no guess.
-[[nodiscard]] std::string likely_encoding_note(std::string_view file_name, std::size_t line,
-                                               std::string_view bytes, std::size_t line_start,
-                                               std::size_t fault_offset);
+/// The note that follows the invalid-UTF-8 diagnostic of `file_name`, whose fault is on
+/// line `line` (arguments otherwise as guess_encoding); none when there is no guess.
+[[nodiscard]] std::optional<diagnostic> likely_encoding_note(std::string_view file_name,
+                                                             std::size_t line,
+                                                             std::string_view bytes,
+                                                             std::size_t line_start,
+                                                             std::size_t fault_offset);
 
 }  // namespace sakubun

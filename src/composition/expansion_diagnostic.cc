@@ -1,5 +1,7 @@
 #include "expansion_diagnostic.h"
 
+#include <utility>
+
 #include "definition_table.h"
 #include "diagnostic.h"
 #include "message_format.h"
@@ -12,23 +14,28 @@ namespace {
   return table.file_name + ":" + std::to_string(entry.line_index + 1);
 }
 
+// The key's definition line, where a fault met while matching it against other text lies
+// as much as in that text.
+[[nodiscard]] source_place key_place(const definition_table& table, const definition_entry& entry) {
+  return {.file = table.file_name, .line = entry.line_index + 1, .column = 1};
+}
+
 // A fault inside a key or an alternative: point into the definition line it was written on.
-[[nodiscard]] std::string in_definition(const definition_table& table,
-                                        const definition_entry& entry, std::size_t column,
-                                        std::string message) {
-  const std::string line = definition_line(entry);
-  return format_diagnostic(diagnostic{
+[[nodiscard]] diagnostic in_definition(const definition_table& table,
+                                       const definition_entry& entry, std::size_t column,
+                                       std::string message) {
+  return diagnostic{
       .file = table.file_name,
       .line = entry.line_index + 1,
       .column = column + 1,
       .message = std::move(message),
-      .excerpt = line,
+      .excerpt = definition_line(entry),
       .caret = column,
-  });
+  };
 }
 
 // Faults while a word key is applied to a phrase that is being filled.
-[[nodiscard]] std::string filling_fault(const expansion_error& error,
+[[nodiscard]] diagnostic filling_fault(const expansion_error& error,
                                         const definition_table& word_table,
                                         const definition_table& phrase_table) {
   const substitution_fault& fault = error.fault();
@@ -51,17 +58,19 @@ namespace {
     case fault_subject::text:
       break;
   }
-  return in_definition(
+  diagnostic matching = in_definition(
       phrase_table, *phrase.phrase, alternative_column(*phrase.phrase, phrase.phrase_choice),
       // TRANSLATORS: {0} is the word key, {1} where it is defined (file:line),
       // {2} the fault.
       // xgettext:python-brace-format
       format_message(tr("matching word key \"{0}\" ({1}) against this phrase: {2}"),
                      {word.key, place(word_table, word), fault.message()}));
+  matching.related = key_place(word_table, word);
+  return matching;
 }
 
 // Faults while a phrase key is applied to a frame line.
-[[nodiscard]] std::string rewriting_fault(const expansion_error& error,
+[[nodiscard]] diagnostic rewriting_fault(const expansion_error& error,
                                           const definition_table& phrase_table,
                                           const std::optional<frame_line>& frame) {
   const substitution_fault& fault = error.fault();
@@ -85,7 +94,7 @@ namespace {
                            {std::to_string(phrase.phrase_choice + 1), entry.key, fault.message()}));
       }
       // Words have gone into the phrase: only the filled text shows where the fault is.
-      return format_diagnostic(diagnostic{
+      return diagnostic{
           .file = phrase_table.file_name,
           .line = entry.line_index + 1,
           .column = 0,
@@ -96,34 +105,35 @@ namespace {
                                        "its words filled in), at character {2}: {3}"),
                                     {entry.key, std::to_string(phrase.phrase_choice + 1),
                                      std::to_string(fault.position + 1), fault.message()}),
-          .excerpt = phrase.expansion,
+          .excerpt = std::string(phrase.expansion),
           .caret = fault.position,
-      });
+      };
     case fault_subject::text:
       break;
   }
   if (!frame) {
-    return format_diagnostic(diagnostic{.file = {}, .message = fault.message()});
+    return diagnostic{.message = fault.message(), .related = key_place(phrase_table, entry)};
   }
-  return format_diagnostic(diagnostic{
-      .file = frame->file_name,
+  return diagnostic{
+      .file = std::string(frame->file_name),
       .line = frame->index + 1,
       .column = 1,
       // TRANSLATORS: {0} is the phrase key, {1} where it is defined (file:line), {2} the fault.
       // xgettext:python-brace-format
       .message = format_message(tr("matching phrase key \"{0}\" ({1}) against this line: {2}"),
                                 {entry.key, place(phrase_table, entry), fault.message()}),
-      .excerpt = frame->text,
+      .excerpt = std::string(frame->text),
       .caret = 0,
-  });
+      .related = key_place(phrase_table, entry),
+  };
 }
 
 }  // namespace
 
-std::string describe_expansion_fault(const expansion_error& error,
-                                     const definition_table& word_table,
-                                     const definition_table& phrase_table,
-                                     const std::optional<frame_line>& frame) {
+diagnostic describe_expansion_fault(const expansion_error& error,
+                                    const definition_table& word_table,
+                                    const definition_table& phrase_table,
+                                    const std::optional<frame_line>& frame) {
   if (error.word() != nullptr) return filling_fault(error, word_table, phrase_table);
   return rewriting_fault(error, phrase_table, frame);
 }

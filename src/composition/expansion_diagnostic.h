@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostic.h"
 #include "expansion.h"
 
 namespace sakubun {
@@ -18,11 +19,12 @@ struct frame_line {
   std::string_view text;
 };
 
-/// The whole diagnostic for `error`. `frame` is the line being rewritten, or none while the
-/// phrases are expanded.
-[[nodiscard]] std::string describe_expansion_fault(const expansion_error& error,
-                                                   const definition_table& word_table,
-                                                   const definition_table& phrase_table,
-                                                   const std::optional<frame_line>& frame);
+/// The diagnostic for `error`. `frame` is the line being rewritten, or none while the
+/// phrases are expanded. A fault met while matching a key against other text carries the
+/// key's definition line as its related place.
+[[nodiscard]] diagnostic describe_expansion_fault(const expansion_error& error,
+                                                  const definition_table& word_table,
+                                                  const definition_table& phrase_table,
+                                                  const std::optional<frame_line>& frame);
 
 }  // namespace sakubun

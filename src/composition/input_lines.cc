@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "diagnostic.h"
 #include "encoding_hint.h"
@@ -197,8 +198,8 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
   }
   const std::string_view before = bytes.substr(line_start, fault->offset - line_start);
   const std::size_t column = count_characters(before) + 1;
-  const diagnostic fault_found{
-      .file = file_name,
+  diagnostic_list faults{diagnostic{
+      .file = std::string(file_name),
       .line = line,
       .column = column,
       // TRANSLATORS: {0} is a byte such as 0x81, {1} its offset in the file, {2} why it
@@ -207,12 +208,15 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
       .message =
           format_message(tr("invalid UTF-8: byte {0} at byte offset {1} ({2})"),
                          {hex_byte(fault->byte), std::to_string(fault->offset), tr(fault->reason)}),
-      .excerpt = before,
+      .excerpt = std::string(before),
       .caret = column - 1,
-  };
+  }};
   // Most often the whole file is in another encoding: a note says which, if it can tell.
-  throw run_error(format_diagnostic(fault_found) +
-                  likely_encoding_note(file_name, line, bytes, line_start, fault->offset));
+  if (std::optional<diagnostic> note =
+          likely_encoding_note(file_name, line, bytes, line_start, fault->offset)) {
+    faults.push_back(std::move(*note));
+  }
+  throw run_error(std::move(faults));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "composition.h"
 #include "diagnostic.h"
+#include "diagnostic_text.h"
 #include "file_access.h"
 #include "message_format.h"
 #include "operating_system.h"
@@ -20,9 +21,10 @@
 namespace sakubun {
 namespace {
 
-void report(std::string_view text) {
+// The one place where the run's diagnostics become text: on standard error, as they come.
+void report(const diagnostic_list& faults) {
   std::size_t written = 0;
-  (void)os::write_standard(os::standard_stream::error, text, written);
+  (void)os::write_standard(os::standard_stream::error, format_diagnostics(faults), written);
 }
 
 os::error_number echo(std::string_view text, std::size_t& written) {
@@ -52,7 +54,7 @@ void refuse_input_as_output(const std::filesystem::path& output_path,
   for (const input_file* input : inputs) {
     if (os::is_same_file(input->file, output_path)) {
       throw run_error(diagnostic{
-          .file = output_file_name,
+          .file = std::string(output_file_name),
           // TRANSLATORS: the output file's name comes before this, {0} is an input file's name.
           // xgettext:python-brace-format
           .message = format_message(tr("is the same file as {0} (a link to it); writing it "
@@ -78,7 +80,7 @@ int run(const random_bits& random) {
     writer.emplace(echo, create_output(output_path), std::string(output_file_name));
 
     // Everything after the output file is open: a fault here leaves it created.
-    const std::string warnings =
+    const diagnostic_list warnings =
         compose({.words = [&] { return word_file.read_bytes(); },
                  .phrases = [&] { return phrase_file.read_bytes(); },
                  .frame = [&] { return frame_file.read_bytes(); }},
@@ -89,17 +91,17 @@ int run(const random_bits& random) {
     if (!warnings.empty()) report(warnings);
     return 0;
   } catch (const run_error& fault) {
-    report(fault.what());
+    report(fault.diagnostics());
   } catch (const std::exception& fault) {
     // Out of memory, no random device: faults tied to no file.
-    report(format_diagnostic(diagnostic{.message = fault.what()}));
+    report({diagnostic{.message = fault.what()}});
   }
   // The output file keeps what was written before the fault.
   if (writer) {
     try {
       writer->finish();
     } catch (const run_error& fault) {
-      report(fault.what());
+      report(fault.diagnostics());
     }
   }
   return 1;

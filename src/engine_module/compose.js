@@ -1,36 +1,10 @@
 // The engine's JavaScript interface, appended to the module Emscripten generates (which
-// exports its factory as the default): compose() as sakubun-engine.d.ts describes it.
+// exports its factory as the default) after `fileNames`, which the build writes from the
+// program's own constants: compose() as sakubun-engine.d.ts describes it.
 
-let engine;  // the instantiated module, made on the first call
-
-const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
-// Cuts the diagnostics into one fault per heading, each with the excerpt lines under it.
-// `severities` gives the words that stand for error, warning and note in their language.
-function faultsOf(diagnostics, severities) {
-  const bySeverityWord =
-      new Map(Object.entries(severities).map(([severity, word]) => [word, severity]));
-  const headingPattern = new RegExp(
-      '^(?:(文字列\\.txt|構文\\.txt|構文２\\.txt|出力\\.txt)(?::(\\d+))?(?::(\\d+))?|sakubun): ' +
-      `(${[...bySeverityWord.keys()].map(escaped).join('|')}): (.*)$`);
-  const faults = [];
-  for (const line of diagnostics.split(/(?<=\n)/)) {
-    const heading = headingPattern.exec(line.replace(/\n$/, ''));
-    if (heading) {
-      faults.push({
-        severity: bySeverityWord.get(heading[4]),
-        file: heading[1] ?? '',
-        line: heading[2] ? Number(heading[2]) : 0,
-        column: heading[3] ? Number(heading[3]) : 0,
-        message: heading[5],
-        text: line,
-      });
-    } else if (faults.length > 0) {
-      faults[faults.length - 1].text += line;
-    }
-  }
-  return faults;
-}
+// The module being instantiated, a promise: made by the first load() or compose(), and made
+// anew after a call in which it stopped.
+let engine;
 
 function copyIn(module, bytes) {
   const pointer = module._malloc(Math.max(bytes.length, 1));
@@ -92,19 +66,11 @@ export async function compose({words, phrases, frame, seed, language = 'en', ana
   }
   await load();
   const module = await engine;
-  const parsed =
+  const result =
       callEngine(module, module._sakubun_compose, files, seedBytes, seedIsEntropy, language);
-  const result = {
-    ok: parsed.ok,
-    lines: parsed.lines,
-    diagnostics: parsed.diagnostics,
-    faults: faultsOf(parsed.diagnostics, parsed.severities),
-    severityWords: parsed.severities,
-    trace: parsed.trace,
-  };
   if (analyse !== undefined) {
     // The same seed: the first composition counted is the one just made.
-    result.analysis = parsed.ok
+    result.analysis = result.ok
         ? callEngine(module, module._sakubun_analyse, files, seedBytes, seedIsEntropy, language,
                      compositions)
         : null;

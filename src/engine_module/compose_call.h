@@ -1,10 +1,11 @@
 // One composition in memory, as the web page asks for it: the three files' bytes in, the
-// lines, the diagnostics and the trace out, as JSON.
+// lines, the diagnostics and the trace out.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "diagnostic.h"
 #include "expansion.h"
 #include "trace_recorder.h"
 
@@ -13,7 +14,7 @@ namespace sakubun::web {
 struct composition_result {
   bool ok = false;
   std::vector<std::string> lines;  ///< as 出力.txt holds them with LF endings
-  std::string diagnostics;         ///< what the console program prints on standard error
+  diagnostic_list diagnostics;     ///< what the console program tells on standard error
   trace_recorder trace;
 };
 
@@ -22,10 +23,5 @@ struct composition_result {
 [[nodiscard]] composition_result compose_in_memory(std::string words, std::string phrases,
                                                    std::string frame, const random_bits& random,
                                                    bool traced = true);
-
-/// The result as one JSON object: ok, lines, diagnostics and trace (see sakubun-engine.d.ts;
-/// offsets are in UTF-16 code units), and the words for error, warning and note in the
-/// diagnostics' language.
-[[nodiscard]] std::string result_json(const composition_result& result);
 
 }  // namespace sakubun::web

@@ -9,6 +9,7 @@
 
 #include "analysis_call.h"
 #include "compose_call.h"
+#include "json_writer.h"
 #include "language.h"
 #include "seeded_random.h"
 

@@ -1,6 +1,6 @@
 // sakubun-engine.mjs: the composition engine as one ES module (the WebAssembly inside).
 // Runs under Node 20 with no flags and in a module Web Worker, also one started from a Blob
-// URL. The first call instantiates the engine; later calls reuse it.
+// URL. The first load() or compose() instantiates the engine; later calls reuse it.
 
 export type Language = 'en'|'ja';
 
@@ -81,20 +81,47 @@ export interface Analysis {
   variety: Variety;
 }
 
-export type FileName = '文字列.txt'|'構文.txt'|'構文２.txt'|'出力.txt'|'';
+/** The names of the program's files, as the program itself names them. */
+export interface FileNames {
+  readonly words: string;
+  readonly phrases: string;
+  readonly frame: string;
+  readonly output: string;
+}
 
-/** One diagnostic heading, structured, for markers in the editors. */
+export declare const fileNames: FileNames;
+
+/** A line of a file and a character on it. */
+export interface SourcePlace {
+  /** One of fileNames. */
+  file: string;
+  /** 1-based. */
+  line: number;
+  /** 1-based, in characters (code points). */
+  column: number;
+}
+
+/** One diagnostic: a fault, a warning, or a note about the one before it. */
 export interface Fault {
   severity: 'error'|'warning'|'note';
-  /** "" when tied to no file. */
-  file: FileName;
+  /** One of fileNames; "" when tied to no file. */
+  file: string;
   /** 1-based; 0 when none. */
   line: number;
   /** 1-based, in characters (code points); 0 when none. */
   column: number;
-  /** The words after "error: " (or "warning: ", "note: "). */
+  /** The words after "error: " (or "warning: ", "note: "), in the diagnostics' language. */
   message: string;
-  /** The whole diagnostic as printed: heading, excerpt and caret line. */
+  /** The text the console shows under the heading, or null when it shows none. */
+  excerpt: string|null;
+  /** 0-based index in characters (code points) into `excerpt` of the character at fault. */
+  caret: number;
+  /**
+   * Where the key at fault is defined, for a fault met while matching it against a line or a
+   * phrase (the engine's limits); null otherwise. The message names the place as well.
+   */
+  related: SourcePlace|null;
+  /** This diagnostic as the console program prints it: heading, excerpt and caret line. */
   text: string;
 }
 
@@ -126,6 +153,9 @@ export interface PhraseTrace {
   /** Only the word keys that changed it, in table order. */
   words: WordTrace[];
 }
+
+// Offsets `start`/`end` below are in UTF-16 code units into `lines[i]` (what JavaScript
+// strings and CodeMirror use), end exclusive.
 
 /** Where one word's text stands in a line; `word` indexes phrases[p].words. */
 export interface WordSpan {
@@ -166,9 +196,9 @@ export interface ComposeResult {
    * before it.
    */
   lines: string[];
-  /** Exactly what the console program prints on standard error. */
+  /** Exactly what the console program prints on standard error: the faults' texts in turn. */
   diagnostics: string;
-  /** The same, structured, in order. */
+  /** The same diagnostics as values, in order: a fault followed by its notes, or warnings. */
   faults: Fault[];
   /** The words the diagnostics use for each severity, in their language (the catalog's). */
   severityWords: Record<Fault['severity'], string>;
@@ -179,10 +209,6 @@ export interface ComposeResult {
   analysis?: Analysis|null;
 }
 
-/**
- * Offsets `start`/`end` are in UTF-16 code units into `lines[i]` (what JavaScript strings
- * and CodeMirror use), end exclusive.
- */
 /** Loads the engine (its WebAssembly) now; compose() does it on its first call otherwise. */
 export function load(): Promise<void>;
 

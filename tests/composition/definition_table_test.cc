@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diagnostic.h"
+#include "diagnostic_text.h"
 
 namespace sakubun {
 namespace {
@@ -112,7 +113,7 @@ TEST(load_definition_table, malformed_line_names_position_and_field_count) {
       (void)load_definition_table("構文.txt", c.lines);
       ADD_FAILURE() << "no fault";
     } catch (const run_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.diagnostic);
+      EXPECT_EQ(format_diagnostics(error.diagnostics()), c.diagnostic);
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "diagnostic.h"
+#include "diagnostic_text.h"
 
 #include <gtest/gtest.h>
 

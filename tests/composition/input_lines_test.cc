@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostic.h"
+#include "diagnostic_text.h"
 
 namespace sakubun {
 namespace {
@@ -139,7 +140,7 @@ TEST(read_lines, diagnostic_gives_byte_offset_line_and_column_in_characters) {
     (void)read_lines("構文２.txt", "一行目\r\n二行\xC0\x80");
     FAIL() << "no fault";
   } catch (const run_error& error) {
-    EXPECT_EQ(std::string(error.what()),
+    EXPECT_EQ(format_diagnostics(error.diagnostics()),
               "構文２.txt:2:3: error: invalid UTF-8: byte 0xC0 at byte offset 17 "
               "(overlong encoding)\n"
               "二行\n"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "diagnostic.h"
+#include "diagnostic_text.h"
 #include "platform_text.h"
 
 #ifdef _WIN32
@@ -97,7 +98,7 @@ TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
     writer.finish();
     ADD_FAILURE() << "no fault";
   } catch (const run_error& error) {
-    EXPECT_EQ(std::string(error.what()), "sakubun: error: cannot write to standard output: " +
+    EXPECT_EQ(format_diagnostics(error.diagnostics()), "sakubun: error: cannot write to standard output: " +
                                              os::describe_error(disk_full) + "\n");
   }
   writer.finish();  // already closed: nothing more to do, no second fault

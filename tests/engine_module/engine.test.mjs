@@ -58,22 +58,49 @@ test("without a seed every call draws anew", async () => {
   assert.equal(texts.size, 2);
 });
 
-test("a fault is also given as a heading with file, line and column", async () => {
+test("each diagnostic is also given as its fields, beside its text", async () => {
   const result = await compose({
     words: utf8("W:w\n"), phrases: utf8("P:W\na**:x\n"), frame: utf8("P\n"),
   });
   assert.equal(result.ok, false);
   assert.deepEqual(result.faults, [{
     severity: "error", file: "構文.txt", line: 2, column: 3,
-    message: 'in phrase key: multiple repeat "*"', text: result.diagnostics,
+    message: 'in phrase key: multiple repeat "*"', excerpt: "a**:x", caret: 2, related: null,
+    text: result.diagnostics,
   }]);
 
+  // A fault and its note; the note of a UTF-16 file shows no line.
   const encoded = await compose({
     words: utf8("W:w\n"), phrases: new Uint8Array([0xff, 0xfe, 0x50, 0x00]), frame: utf8("P\n"),
   });
-  assert.deepEqual(encoded.faults.map(({ severity, file, line, column }) => [severity, file, line, column]),
-    [["error", "構文.txt", 1, 1], ["note", "構文.txt", 0, 0]]);
+  assert.deepEqual(encoded.faults.map(({ severity, file, line, column, excerpt }) => [severity, file, line, column, excerpt]),
+    [["error", "構文.txt", 1, 1, ""], ["note", "構文.txt", 0, 0, null]]);
   assert.equal(encoded.faults.map((fault) => fault.text).join(""), encoded.diagnostics);
+});
+
+test("a key stopped at the engine's limit points back at the line that defines it", async () => {
+  const frameLine = `${"a".repeat(40)}!c`;
+  const onLine = await compose({
+    words: utf8(""), phrases: utf8("P:p\n(a|aa)*c:z\n"), frame: utf8(`P\n${frameLine}\n`),
+  });
+  assert.deepEqual(onLine.faults.map(({ file, line, column, related }) => ({ file, line, column, related })),
+    [{ file: "構文２.txt", line: 2, column: 1, related: { file: "構文.txt", line: 2, column: 1 } }]);
+  // The console names the place in the message and prints no more for it.
+  assert.equal(onLine.faults[0].text, onLine.diagnostics);
+  assert.match(onLine.diagnostics, /\(構文\.txt:2\) against this line/);
+
+  const inPhrase = await compose({
+    words: utf8("W:w\n(a|aa)*c:z\n"), phrases: utf8(`P:<${frameLine}>\n`), frame: utf8("P\n"),
+  });
+  assert.deepEqual(inPhrase.faults.map(({ file, line, related }) => ({ file, line, related })),
+    [{ file: "構文.txt", line: 1, related: { file: "文字列.txt", line: 2, column: 1 } }]);
+});
+
+test("the module names the program's files", async () => {
+  const { fileNames } = await import(engineUrl);
+  assert.deepEqual(fileNames,
+    { words: "文字列.txt", phrases: "構文.txt", frame: "構文２.txt", output: "出力.txt" });
+  assert.ok(Object.isFrozen(fileNames));
 });
 
 test("the trace's spans hold what the phrases and words wrote", async () => {

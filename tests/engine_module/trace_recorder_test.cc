@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose_call.h"
+#include "diagnostic_text.h"
 #include "seeded_random.h"
 
 namespace sakubun::web {
@@ -108,7 +109,7 @@ TEST(TraceRecorderTest, EachByteBelongsToTheKeyThatWroteItLast) {
     SCOPED_TRACE(c.name);
     const composition_result result =
         compose_in_memory(c.words, c.phrases, c.frame, seeded_random(1));
-    ASSERT_TRUE(result.ok) << result.diagnostics;
+    ASSERT_TRUE(result.ok) << format_diagnostics(result.diagnostics);
     ASSERT_EQ(result.trace.line_spans().size(), result.lines.size());
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
@@ -150,7 +151,7 @@ TEST(TraceRecorderTest, TracedTextEqualsUntracedText) {
 TEST(TraceRecorderTest, RecordsTheDrawsOfEachPhrase) {
   const composition_result result = compose_in_memory(
       "@a:cat\n@b:dog\n@c:never\n", "#p:@a @a\n#q:@b\n", "#p #q\n", seeded_random(3));
-  ASSERT_TRUE(result.ok) << result.diagnostics;
+  ASSERT_TRUE(result.ok) << format_diagnostics(result.diagnostics);
   const std::vector<phrase_record>& phrases = result.trace.phrases();
   ASSERT_EQ(phrases.size(), 2u);
   EXPECT_EQ(phrases[0].key, "#p");

@@ -2,7 +2,7 @@
 // in the editors and sums them up beside the messages, with the notes on likely slips. A new
 // edit makes what was counted out of date: it is taken away, and a check still running is
 // dropped.
-import type { Analysis, Fault, Language } from "sakubun-engine";
+import { type Analysis, type Fault, fileNames, type Language } from "sakubun-engine";
 import { type CheckText, textCount } from "./check-text";
 import type { EditorPanel, InputName } from "./editor-panel";
 import { type EngineClient, Superseded } from "./engine-client";
@@ -74,7 +74,7 @@ export class CheckView {
   private show(analysis: Analysis, faults: Fault[], severityWords: Record<Fault["severity"], string>): void {
     for (const [name, panel] of this.panels) {
       const definitions = analysis.definitions.filter((d) => d.file === name);
-      panel.showCoverage(name === "構文２.txt" ? null : { definitions, compositions: analysis.compositions });
+      panel.showCoverage(name === fileNames.frame ? null : { definitions, compositions: analysis.compositions });
       const notes = analysis.notes.filter((note) => note.file === name && note.line > 0);
       if (notes.length > 0 || faults.some((f) => f.file === name)) {
         panel.showMarkers(
@@ -103,7 +103,7 @@ export class CheckView {
       list.append(`${this.text.largest}: `);
       largest.forEach((contributor, index) => {
         if (index > 0) list.append(", ");
-        list.append(this.link("構文.txt", contributor.line, `${contributor.key} ×${textCount(contributor.texts, this.language).figure}`));
+        list.append(this.link(fileNames.phrases, contributor.line, `${contributor.key} ×${textCount(contributor.texts, this.language).figure}`));
       });
       this.element.append(list);
     }

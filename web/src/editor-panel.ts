@@ -12,13 +12,15 @@ import {
   keymap,
   lineNumbers,
 } from "@codemirror/view";
+import type { FileNames } from "sakubun-engine";
 import type { CheckText } from "./check-text";
 import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
 import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
 import { decodeForDisplay, encodeUtf8 } from "./file-bytes";
 import type { UiText } from "./ui-text";
 
-export type InputName = "文字列.txt" | "構文.txt" | "構文２.txt";
+/// One of the input files' names (fileNames.words, .phrases, .frame).
+export type InputName = FileNames["words" | "phrases" | "frame"];
 
 /// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
 const loaded = Annotation.define<boolean>();

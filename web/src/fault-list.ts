@@ -1,10 +1,11 @@
 // The faults of the last composition as the console program prints them, one block each; a
-// block tied to an input file jumps to its line.
-import type { Fault } from "sakubun-engine";
+// block tied to an input file jumps to its line, and a fault a key caused also offers the
+// key's own line.
+import { type Fault, fileNames } from "sakubun-engine";
 import type { InputName } from "./editor-panel";
 import type { UiText } from "./ui-text";
 
-export const inputNames: readonly string[] = ["文字列.txt", "構文.txt", "構文２.txt"];
+export const inputNames: readonly InputName[] = [fileNames.words, fileNames.phrases, fileNames.frame];
 
 export class FaultList {
   readonly element: HTMLElement;
@@ -21,44 +22,43 @@ export class FaultList {
     this.element.setAttribute("aria-label", text.faults);
   }
 
-  show(faults: Fault[], diagnostics: string): void {
-    if (diagnostics === "") {
+  show(faults: Fault[]): void {
+    if (faults.length === 0) {
       const none = document.createElement("p");
       none.className = "no-faults";
       none.textContent = this.text.noFaults;
       this.element.replaceChildren(none);
       return;
     }
-    // The structured faults hold the same text as the diagnostics, in order; should they ever
-    // not, the diagnostics are shown whole so that nothing the program said is lost.
-    const whole = faults.map((fault) => fault.text).join("");
-    const blocks = whole === diagnostics ? faults.map((fault) => this.block(fault)) : [this.plain(diagnostics)];
-    this.element.replaceChildren(...blocks);
+    this.element.replaceChildren(...faults.flatMap((fault) => this.entry(fault)));
   }
 
-  private block(fault: Fault): HTMLElement {
-    const element = this.plain(fault.text);
-    element.classList.add(`fault-${fault.severity}`);
-    if (inputNames.includes(fault.file) && fault.line > 0) {
-      element.classList.add("jumps");
-      element.tabIndex = 0;
-      const go = () => this.jump(fault.file as InputName, fault.line);
-      element.addEventListener("click", go);
-      element.setAttribute("role", "button");
-      element.addEventListener("keydown", (event) => {
-        // The key only moves the focus: left to go on, it would reach the editor and type there.
-        if (event.key !== "Enter" && event.key !== " ") return;
-        event.preventDefault();
-        go();
-      });
-    }
-    return element;
+  private entry(fault: Fault): HTMLElement[] {
+    const block = document.createElement("pre");
+    block.className = `fault fault-${fault.severity}`;
+    block.textContent = fault.text;
+    if (inputNames.includes(fault.file) && fault.line > 0) this.jumpsTo(block, fault.file, fault.line);
+    const related = fault.related;
+    if (!related || !inputNames.includes(related.file)) return [block];
+    // The key's line, where the fault is to be mended as often as on the line it met.
+    const keyLine = document.createElement("div");
+    keyLine.className = "fault-related";
+    keyLine.textContent = this.text.keyDefinedAt(related.file, related.line);
+    this.jumpsTo(keyLine, related.file, related.line);
+    return [block, keyLine];
   }
 
-  private plain(text: string): HTMLElement {
-    const element = document.createElement("pre");
-    element.className = "fault";
-    element.textContent = text;
-    return element;
+  private jumpsTo(element: HTMLElement, file: InputName, line: number): void {
+    element.classList.add("jumps");
+    element.tabIndex = 0;
+    element.setAttribute("role", "button");
+    const go = () => this.jump(file, line);
+    element.addEventListener("click", go);
+    element.addEventListener("keydown", (event) => {
+      // The key only moves the focus: left to go on, it would reach the editor and type there.
+      if (event.key !== "Enter" && event.key !== " ") return;
+      event.preventDefault();
+      go();
+    });
   }
 }

@@ -1,6 +1,6 @@
 // Builds the page and holds its settings and what was composed last; the editors hold the
 // files' text, and the work store keeps both for the next visit.
-import type { ComposeResult } from "sakubun-engine";
+import { type ComposeResult, fileNames } from "sakubun-engine";
 import { checkText } from "./check-text";
 import { CheckView } from "./check-view";
 import { type Batch, Composer } from "./composer";
@@ -8,6 +8,7 @@ import { EditorPanel, type InputName } from "./editor-panel";
 import { EngineClient } from "./engine-client";
 import { example } from "./example-files";
 import { FaultList, inputNames } from "./fault-list";
+import { markersFor } from "./fault-markers";
 import { download, encodeUtf8, outputText } from "./file-bytes";
 import { NoticeBar } from "./notice-bar";
 import { type Composition, OutputView } from "./output-view";
@@ -70,9 +71,9 @@ let keepTimer: ReturnType<typeof setTimeout> | null = null;
 function currentWork(): Work {
   return {
     files: {
-      words: panels.get("文字列.txt")!.currentText(),
-      phrases: panels.get("構文.txt")!.currentText(),
-      frame: panels.get("構文２.txt")!.currentText(),
+      words: panels.get(fileNames.words)!.currentText(),
+      phrases: panels.get(fileNames.phrases)!.currentText(),
+      frame: panels.get(fileNames.frame)!.currentText(),
     },
     seed: state.seed,
     lineEnding: state.lineEnding,
@@ -98,15 +99,15 @@ const edited = () => {
   composer.scheduleAfterEdit();
 };
 const panels = new Map<InputName, EditorPanel>([
-  ["文字列.txt", new EditorPanel("文字列.txt", text.wordFile, startingWork.files.words, text, edited, saveInput, check)],
-  ["構文.txt", new EditorPanel("構文.txt", text.phraseFile, startingWork.files.phrases, text, edited, saveInput, check)],
-  ["構文２.txt", new EditorPanel("構文２.txt", text.frameFile, startingWork.files.frame, text, edited, saveInput, check)],
+  [fileNames.words, new EditorPanel(fileNames.words, text.wordFile, startingWork.files.words, text, edited, saveInput, check)],
+  [fileNames.phrases, new EditorPanel(fileNames.phrases, text.phraseFile, startingWork.files.phrases, text, edited, saveInput, check)],
+  [fileNames.frame, new EditorPanel(fileNames.frame, text.frameFile, startingWork.files.frame, text, edited, saveInput, check)],
 ]);
 const output = new OutputView(text, jump);
 const checkView = new CheckView(engine, check, language, panels, jump, () => ({
-  words: panels.get("文字列.txt")!.bytes(),
-  phrases: panels.get("構文.txt")!.bytes(),
-  frame: panels.get("構文２.txt")!.bytes(),
+  words: panels.get(fileNames.words)!.bytes(),
+  phrases: panels.get(fileNames.phrases)!.bytes(),
+  frame: panels.get(fileNames.frame)!.bytes(),
   seed: state.seed,
 }));
 const faultList = new FaultList(text, jump);
@@ -127,9 +128,9 @@ function showChoice(): void {
 const composer = new Composer(
   engine,
   () => ({
-    words: panels.get("文字列.txt")!.bytes(),
-    phrases: panels.get("構文.txt")!.bytes(),
-    frame: panels.get("構文２.txt")!.bytes(),
+    words: panels.get(fileNames.words)!.bytes(),
+    phrases: panels.get(fileNames.phrases)!.bytes(),
+    frame: panels.get(fileNames.frame)!.bytes(),
   }),
   () => ({ seed: state.seed, language }),
   {
@@ -163,14 +164,8 @@ const composer = new Composer(
         showChoice();
       }
       output.setStale(keepLastGood);
-      faultList.show(first.faults, first.diagnostics);
-      for (const [name, panel] of panels) {
-        panel.showMarkers(
-          first.faults
-            .filter((fault) => fault.file === name && fault.line > 0)
-            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: first.severityWords[severity] })),
-        );
-      }
+      faultList.show(first.faults);
+      for (const [name, panel] of panels) panel.showMarkers(markersFor(name, first));
       status.textContent = keepLastGood ? text.showingLastGood : "";
       document.body.dataset.status = first.ok ? "done" : "fault";
       document.body.dataset.compositions = String(state.compositions);
@@ -214,7 +209,7 @@ async function saveOutput(which: "chosen" | "all"): Promise<void> {
       : state.shown
           .map((result, index) => `${text.sample(index + 1)}${ending}${outputText(result.lines, state.lineEnding)}${ending}`)
           .join("");
-  await saveFile("出力.txt", encodeUtf8(content));
+  await saveFile(fileNames.output, encodeUtf8(content));
 }
 
 /// Puts work into the editors and the settings as the page's own loading, not as an edit.
@@ -222,9 +217,9 @@ function loadWork(work: Work | null): void {
   if (!work) return;
   loadingWork = true;
   try {
-    panels.get("文字列.txt")!.replaceText(work.files.words, "load");
-    panels.get("構文.txt")!.replaceText(work.files.phrases, "load");
-    panels.get("構文２.txt")!.replaceText(work.files.frame, "load");
+    panels.get(fileNames.words)!.replaceText(work.files.words, "load");
+    panels.get(fileNames.phrases)!.replaceText(work.files.phrases, "load");
+    panels.get(fileNames.frame)!.replaceText(work.files.frame, "load");
     state.seed = seedInput.value = work.seed;
     state.lineEnding = work.lineEnding;
     endingSelect.value = work.lineEnding;
@@ -239,9 +234,9 @@ function replaceAll(files: Work["files"], question: string): void {
   const current = currentWork().files;
   const differs = current.words !== files.words || current.phrases !== files.phrases || current.frame !== files.frame;
   if (differs && !window.confirm(question)) return;
-  panels.get("文字列.txt")!.replaceText(files.words, "edit");
-  panels.get("構文.txt")!.replaceText(files.phrases, "edit");
-  panels.get("構文２.txt")!.replaceText(files.frame, "edit");
+  panels.get(fileNames.words)!.replaceText(files.words, "edit");
+  panels.get(fileNames.phrases)!.replaceText(files.phrases, "edit");
+  panels.get(fileNames.frame)!.replaceText(files.frame, "edit");
 }
 
 async function openFolder(): Promise<void> {

@@ -5,7 +5,7 @@
 // A long text is drawn in chunks of lines, and only the chunks near the visible part hold
 // their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
 // about as much as a screenful.
-import type { ComposeResult } from "sakubun-engine";
+import { type ComposeResult, fileNames } from "sakubun-engine";
 import { phraseColour } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
@@ -245,8 +245,8 @@ export class OutputView {
     this.showTooltip(piece);
     const origin = this.pieceOrigin.get(piece)!;
     const phrase = origin.result.trace.phrases[origin.phrase];
-    if (origin.word === null) this.jump("構文.txt", phrase.line);
-    else this.jump("文字列.txt", phrase.words[origin.word].line);
+    if (origin.word === null) this.jump(fileNames.phrases, phrase.line);
+    else this.jump(fileNames.words, phrase.words[origin.word].line);
   }
 
   private pieceAt(target: EventTarget | null): HTMLElement | null {

@@ -1,6 +1,6 @@
 // What a highlighted piece of the composed text came from: the phrase key with the phrase drawn
 // and where it is written, and the words in it likewise. Each place is a link into its editor.
-import type { PhraseTrace } from "sakubun-engine";
+import { fileNames, type PhraseTrace } from "sakubun-engine";
 import type { InputName } from "./editor-panel";
 import type { UiText } from "./ui-text";
 
@@ -36,7 +36,7 @@ export function describeOrigin(phrase: PhraseTrace, word: number | null, text: U
   const box = document.createElement("div");
   box.className = "origin";
   box.append(
-    row("origin-phrase", phrase.key, phrase.phrase, ` ${text.alternative} ${phrase.choice + 1} `, place("構文.txt", phrase.line, jump)),
+    row("origin-phrase", phrase.key, phrase.phrase, ` ${text.alternative} ${phrase.choice + 1} `, place(fileNames.phrases, phrase.line, jump)),
   );
   phrase.words.forEach((drawn, index) => {
     const element = row(
@@ -44,7 +44,7 @@ export function describeOrigin(phrase: PhraseTrace, word: number | null, text: U
       drawn.key,
       drawn.word,
       ` ${text.alternative} ${drawn.choice + 1} · ${drawn.places} ${text.places} `,
-      place("文字列.txt", drawn.line, jump),
+      place(fileNames.words, drawn.line, jump),
     );
     if (index === word) element.classList.add("current");
     box.append(element);

@@ -241,6 +241,16 @@ describe("the page in English", () => {
     assert.deepEqual(await shownOrigins(page), traceOrigins(good));
     assert.ok(await page.locator(".output.stale").isVisible(), "greyed");
     assert.equal(await page.locator(`${editor("構文２.txt")} .cm-fault`).count(), 1);
+    // The key is at fault as much as the line it met: its own line is marked whole, and the
+    // message's entry goes there.
+    const keyLine = runaway.phrases.split("\n").length - 1;
+    assert.deepEqual(expected.faults[0].related, { file: "構文.txt", line: keyLine, column: 1 });
+    const keyMark = page.locator(`${editor("構文.txt")} .cm-fault`);
+    assert.equal(await keyMark.count(), 1);
+    assert.equal(await keyMark.getAttribute("data-line"), String(keyLine));
+    assert.equal(await keyMark.innerText(), "(a|aa)*c:z");
+    await page.locator(".fault-list .fault-related").click();
+    assert.equal(await page.locator(`${editor("構文.txt")} .cm-activeLine`).innerText(), "(a|aa)*c:z");
     await screenshot(page, "limit-fault");
 
     await replaceText(page, "構文２.txt", example.frame);

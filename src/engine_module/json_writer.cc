@@ -1,0 +1,213 @@
+#include "json_writer.h"
+
+#include <string_view>
+#include <vector>
+
+#include "diagnostic_text.h"
+#include "json_text.h"
+
+namespace sakubun::web {
+
+namespace {
+
+void append_field(std::string& out, std::string_view name) {
+  append_json_string(out, name);
+  out += ':';
+}
+
+void append_number(std::string& out, std::string_view name, std::size_t value) {
+  append_field(out, name);
+  out += std::to_string(value);
+  out += ',';
+}
+
+void append_text(std::string& out, std::string_view name, std::string_view value) {
+  append_field(out, name);
+  append_json_string(out, value);
+  out += ',';
+}
+
+// Ends an object or array: the comma after its last member goes.
+void close(std::string& out, char bracket) {
+  if (out.back() == ',') out.pop_back();
+  out += bracket;
+}
+
+void append_phrases(std::string& out, const std::vector<phrase_record>& phrases) {
+  out += '[';
+  for (const phrase_record& phrase : phrases) {
+    out += '{';
+    append_text(out, "key", phrase.key);
+    append_number(out, "line", phrase.line);
+    append_number(out, "choice", phrase.choice);
+    append_text(out, "phrase", phrase.phrase);
+    append_text(out, "expansion", phrase.expansion);
+    append_field(out, "words");
+    out += '[';
+    for (const word_record& word : phrase.words) {
+      out += '{';
+      append_text(out, "key", word.key);
+      append_number(out, "line", word.line);
+      append_number(out, "choice", word.choice);
+      append_text(out, "word", word.word);
+      append_number(out, "places", word.places);
+      close(out, '}');
+      out += ',';
+    }
+    close(out, ']');
+    close(out, '}');
+    out += ',';
+  }
+  close(out, ']');
+}
+
+// The spans of one line: each run of bytes one match of a phrase key wrote is a phrase span,
+// and the words in it its word spans. The frame's own text has no span.
+void append_line_spans(std::string& out, std::string_view line, const span_map& spans) {
+  out += "{\"spans\":[";
+  std::size_t byte = 0, unit = 0;  // a place in the line in bytes and in UTF-16 units
+  auto units_at = [&](std::size_t at) {
+    unit += utf16_length(line.substr(byte, at - byte));
+    byte = at;
+    return unit;
+  };
+  bool open = false;
+  span_owner phrase_owner;
+  std::string words;
+  std::size_t phrase_start = 0, phrase_end = 0;
+  auto finish_phrase = [&] {
+    if (!open) return;
+    out += "{\"phrase\":" + std::to_string(phrase_owner.phrase) +
+           ",\"start\":" + std::to_string(phrase_start) + ",\"end\":" + std::to_string(phrase_end) +
+           ",\"words\":[";
+    if (!words.empty()) words.pop_back();
+    out += words;
+    out += "]},";
+    words.clear();
+    open = false;
+  };
+  for (const owned_span& span : spans) {
+    const std::size_t start = units_at(span.begin);
+    const std::size_t end = units_at(span.end);
+    const bool same_match = open && span.owner.phrase == phrase_owner.phrase &&
+                            span.owner.instance == phrase_owner.instance && start == phrase_end;
+    if (!same_match) {
+      finish_phrase();
+      if (span.owner.phrase < 0) continue;
+      open = true;
+      phrase_owner = span.owner;
+      phrase_start = start;
+    }
+    phrase_end = end;
+    if (span.owner.word >= 0) {
+      words += "{\"word\":" + std::to_string(span.owner.word) +
+               ",\"start\":" + std::to_string(start) + ",\"end\":" + std::to_string(end) + "},";
+    }
+  }
+  finish_phrase();
+  close(out, ']');
+  out += '}';
+}
+
+
+std::string_view severity_name(diagnostic_kind kind) {
+  switch (kind) {
+    case diagnostic_kind::error:
+      return "error";
+    case diagnostic_kind::warning:
+      return "warning";
+    case diagnostic_kind::note:
+      return "note";
+  }
+  return {};
+}
+
+void append_place(std::string& out, const source_place& place) {
+  out += '{';
+  append_text(out, "file", place.file);
+  append_number(out, "line", place.line);
+  append_number(out, "column", place.column);
+  close(out, '}');
+}
+
+// Each diagnostic's fields, for the page's marks, and its text as the console prints it
+// (`texts`, one for each), for the page's list: the page never reads the text back.
+void append_faults(std::string& out, const diagnostic_list& faults,
+                   const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const diagnostic& fault = faults[i];
+    out += '{';
+    append_text(out, "severity", severity_name(fault.kind));
+    append_text(out, "file", fault.file);
+    append_number(out, "line", fault.line);
+    append_number(out, "column", fault.column);
+    append_text(out, "message", fault.message);
+    append_field(out, "excerpt");
+    if (fault.excerpt) {
+      append_json_string(out, *fault.excerpt);
+    } else {
+      out += "null";
+    }
+    out += ',';
+    append_number(out, "caret", fault.caret);
+    append_field(out, "related");
+    if (fault.related) {
+      append_place(out, *fault.related);
+    } else {
+      out += "null";
+    }
+    out += ',';
+    append_text(out, "text", texts[i]);
+    close(out, '}');
+    out += ',';
+  }
+  close(out, ']');
+}
+
+}  // namespace
+
+std::string result_json(const composition_result& result) {
+  std::string out = "{";
+  append_field(out, "ok");
+  out += result.ok ? "true," : "false,";
+  append_field(out, "lines");
+  out += '[';
+  for (const std::string& line : result.lines) {
+    append_json_string(out, line);
+    out += ',';
+  }
+  close(out, ']');
+  out += ',';
+  std::vector<std::string> texts;
+  std::string whole;  // all of them, as the console prints them on standard error
+  for (const diagnostic& fault : result.diagnostics) whole += texts.emplace_back(format_diagnostic(fault));
+  append_text(out, "diagnostics", whole);
+  append_field(out, "faults");
+  append_faults(out, result.diagnostics, texts);
+  out += ',';
+  // The words of the diagnostics' headings in the current language, for the page's marks,
+  // which name a fault's severity as the console does.
+  append_field(out, "severityWords");
+  out += '{';
+  for (const diagnostic_kind kind :
+       {diagnostic_kind::error, diagnostic_kind::warning, diagnostic_kind::note}) {
+    append_text(out, severity_name(kind), severity_word(kind));
+  }
+  close(out, '}');
+  out += ',';
+  append_field(out, "trace");
+  out += "{\"phrases\":";
+  append_phrases(out, result.trace.phrases());
+  out += ",\"lines\":[";
+  const std::vector<span_map>& line_spans = result.trace.line_spans();
+  for (std::size_t i = 0; i < line_spans.size() && i < result.lines.size(); ++i) {
+    append_line_spans(out, result.lines[i], line_spans[i]);
+    out += ',';
+  }
+  close(out, ']');
+  out += "}}";
+  return out;
+}
+
+}  // namespace sakubun::web
