@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "composition.h"
 #include "definition_table.h"
+#include "example_files.h"
 
 namespace sakubun {
 namespace {
@@ -122,17 +122,8 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
   for (const slip_case& c : cases) check_case(c);
 }
 
-[[nodiscard]] std::string example_file(std::string_view name) {
-  std::ifstream in(std::string(SAKUBUN_EXAMPLE_DIR) + "/" + std::string(name), std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(find_slips, finds_nothing_in_the_example) {
-  check_case({"examples/flowers", example_file(word_file_name), example_file(phrase_file_name),
-              example_file(frame_file_name), {}});
+  check_case({"examples/flowers", example_words, example_phrases, example_frame, {}});
 }
 
 }  // namespace
