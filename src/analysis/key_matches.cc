@@ -1,8 +1,8 @@
 #include "key_matches.h"
 
-#include <algorithm>
 #include <string>
 
+#include "substitution_fault.h"
 #include "substitution_sequence.h"
 
 namespace sakubun {
@@ -15,45 +15,56 @@ constexpr std::string_view match_itself_list[] = {match_itself};
 
 }  // namespace
 
-std::vector<key_match> find_first_matches(substitution_engine& engine,
-                                          std::span<const std::string_view> keys,
-                                          std::span<const std::string_view> texts) {
-  std::vector<key_match> matches(keys.size());
+std::vector<key_presence> find_matching_keys(substitution_engine& engine,
+                                             std::span<const std::string_view> keys,
+                                             text_lists texts, text_lists later_texts) {
+  std::vector<key_presence> presence(keys.size(), key_presence::absent);
   std::vector<std::size_t> searched(keys.size());  // the keys still in the sequence
   for (std::size_t i = 0; i < keys.size(); ++i) searched[i] = i;
-  std::vector<std::size_t> tried;  // the rules the sequence looked at in one text
   std::string scratch;
   for (;;) {
-    // One sequence scans each text once for all keys; a key whose literal text is absent
-    // from a text is passed over there, so only the keys tried can have matched in it.
+    // One sequence scans each text once for all keys, and remembers which of them matched;
+    // reading that after each list of texts tells the lists apart.
     substitution_sequence sequence(engine, searched.size(), [&](std::size_t rule) {
       return substitution_sequence::rule{keys[searched[rule]], match_itself_list};
     });
-    const auto try_rule = [&tried](std::size_t rule) {
-      tried.push_back(rule);
-      return std::size_t{0};
-    };
-    try {
-      for (std::size_t t = 0; t < texts.size(); ++t) {
-        scratch.assign(texts[t]);
-        tried.clear();
-        (void)sequence.apply(try_rule, [](std::size_t, std::size_t) {}, scratch);
-        for (const std::size_t rule : tried) {
-          key_match& match = matches[searched[rule]];
-          if (match.result == key_match::outcome::absent && sequence.has_matched(rule)) {
-            match = {key_match::outcome::found, t};
-          }
+    const auto search = [&](text_lists lists, key_presence result) {
+      for (const std::span<const std::string_view> list : lists) {
+        for (const std::string_view text : list) {
+          scratch.assign(text);
+          (void)sequence.apply(scratch);
         }
       }
-      return matches;
+      for (std::size_t rule = 0; rule < searched.size(); ++rule) {
+        key_presence& p = presence[searched[rule]];
+        if (p == key_presence::absent && sequence.has_matched(rule)) p = result;
+      }
+    };
+    try {
+      search(texts, key_presence::found);
+      search(later_texts, key_presence::found_later);
+      return presence;
     } catch (const substitution_sequence_error& e) {
-      // The sequence stops at the first fault; leave that key out and search again. A faulty
-      // key is reached in the first text, so this costs little more than one extra pass.
-      // The answers found so far stay: the texts before the fault are searched the same way.
-      matches[searched[e.rule()]].result = key_match::outcome::unknown;
+      // The sequence stops at the first fault: leave that key out and search again. A faulty
+      // key is reached in the first text, so that costs little more than one extra pass; the
+      // answers read before the fault stay right, as the texts are searched the same way.
+      presence[searched[e.rule()]] = key_presence::unknown;
       searched.erase(searched.begin() + static_cast<std::ptrdiff_t>(e.rule()));
     }
   }
+}
+
+std::optional<std::size_t> find_first_text(substitution_engine& engine, std::string_view key,
+                                           std::span<const std::string_view> texts) {
+  std::string scratch;
+  try {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      if (engine.substitute_all_into(key, match_itself, texts[t], scratch)) return t;
+    }
+  } catch (const substitution_error&) {
+    // A faulty key or a stopped search: the composition says so in its own diagnostic.
+  }
+  return std::nullopt;
 }
 
 }  // namespace sakubun

@@ -40,12 +40,12 @@ constexpr std::string_view ideographic_space = "\u3000";
   return keys;
 }
 
-// Every alternative that can be drawn: the texts in which a key must stand to be replaced,
-// besides the frame's lines for a phrase key.
-void append_alternatives(const definition_table& table, std::vector<std::string_view>& texts) {
-  for (const definition_entry& entry : table.entries) {
-    texts.insert(texts.end(), entry.alternatives.begin(), entry.alternatives.end());
-  }
+// Every alternative of the file: the texts in which a key must stand to be replaced, besides
+// the frame's lines for a phrase key. (Those of a line whose key is defined again later are
+// among them, though never drawn; that key gets a note of its own.)
+[[nodiscard]] std::span<const std::string_view> alternatives_of(const definition_table& table) {
+  if (!table.source) return {};
+  return table.source->alternatives;
 }
 
 // The notes on one definition file, each at a line of it. The table's keys and alternatives
@@ -104,18 +104,21 @@ class file_notes {
 // Words are put in only inside the drawn phrases; a word key in the frame stays as written.
 // It counts as used when it stands in any phrase, or in a word that a phrase brings in.
 void note_word_keys_only_in_frame(file_notes& notes, const definition_table& phrases,
-                                  std::span<const key_match> in_frame,
-                                  std::span<const key_match> in_alternatives) {
+                                  std::span<const std::string_view> frame_lines,
+                                  std::span<const key_presence> presence,
+                                  substitution_engine& engine) {
   std::unordered_set<std::string_view> phrase_keys;
-  for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
   const auto& words = notes.table().entries;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    // A phrase key of the same text replaces it in the frame.
-    if (in_frame[i].result != key_match::outcome::found ||
-        in_alternatives[i].result != key_match::outcome::absent ||
-        phrase_keys.contains(words[i].key)) {
-      continue;
+    if (presence[i] != key_presence::found_later) continue;
+    if (phrase_keys.empty()) {
+      for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
     }
+    // A phrase key of the same text replaces the word key in the frame.
+    if (phrase_keys.contains(words[i].key)) continue;
+    const std::optional<std::size_t> frame_line =
+        find_first_text(engine, words[i].key, frame_lines);
+    if (!frame_line) continue;
     notes.add(words[i].line_index, std::size_t{0},
               // TRANSLATORS: {0} is a word key; {1} is 構文２.txt and {2} a line number in it;
               // {3} is 構文.txt.
@@ -124,7 +127,7 @@ void note_word_keys_only_in_frame(file_notes& notes, const definition_table& phr
                                 "and words are put in only inside phrases: in the frame it stays "
                                 "as written. Put it into a phrase in {3}, or define it as a "
                                 "phrase key there"),
-                             {words[i].key, frame_file_name, std::to_string(in_frame[i].text + 1),
+                             {words[i].key, frame_file_name, std::to_string(*frame_line + 1),
                               phrase_file_name}));
   }
 }
@@ -150,10 +153,10 @@ void note_single_words_with_japanese_commas(file_notes& notes) {
 
 // A space at either end of a key, or a full-width one anywhere, is part of the key; when the
 // key then matches nothing, the space is what keeps it from matching.
-void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_match> usage) {
+void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence> usage) {
   const auto& entries = notes.table().entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (usage[i].result != key_match::outcome::absent) continue;
+    if (usage[i] != key_presence::absent) continue;
     const std::string_view key = entries[i].key;
     const std::size_t wide = key.find(ideographic_space);
     const std::size_t trailing =
@@ -192,9 +195,11 @@ void note_repeated_alternatives(file_notes& notes) {
     std::size_t first = 0;  ///< the alternative's first number in the list
     std::size_t times = 0;
   };
-  std::unordered_map<std::string_view, sighting> seen;
   for (const definition_entry& entry : notes.table().entries) {
-    seen.clear();
+    if (entry.alternatives.size() < 2) continue;
+    // One map per list: clearing a map that one long list made large would cost its size
+    // again for every key after it.
+    std::unordered_map<std::string_view, sighting> seen;
     for (std::size_t i = 0; i < entry.alternatives.size(); ++i) {
       const std::string_view alternative = entry.alternatives[i];
       sighting& s = seen.try_emplace(alternative, sighting{i, 0}).first->second;
@@ -214,8 +219,11 @@ void note_repeated_alternatives(file_notes& notes) {
 // A key defined again takes the alternatives of its later line: those of the earlier line are
 // never drawn.
 void note_redefined_keys(file_notes& notes) {
-  std::unordered_map<std::string_view, std::size_t> defined_at;  // key -> its last line
   const auto& lines = notes.lines();
+  // Each line defines a key and the table holds each key once: with as many keys as lines,
+  // none is defined again, and a large file need not be indexed a second time.
+  if (lines.size() == notes.table().entries.size()) return;
+  std::unordered_map<std::string_view, std::size_t> defined_at;  // key -> its last line
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
     if (colon == std::string_view::npos) continue;
@@ -275,19 +283,14 @@ void note_broken_brackets(file_notes& notes, const bracket_habits& habits) {
 std::vector<diagnostic> find_slips(const definition_table& words, const definition_table& phrases,
                                    std::string_view frame, substitution_engine& engine) {
   const std::vector<std::string_view> frame_lines = split_lines(frame, true);
-  std::vector<std::string_view> alternatives;
-  append_alternatives(phrases, alternatives);
-  append_alternatives(words, alternatives);
-  // A phrase key is applied to the frame, and may come in with a phrase or a word.
-  std::vector<std::string_view> phrase_texts = frame_lines;
-  phrase_texts.insert(phrase_texts.end(), alternatives.begin(), alternatives.end());
-
   const std::vector<std::string_view> word_keys = keys_of(words);
   const std::vector<std::string_view> phrase_keys = keys_of(phrases);
-  const std::vector<key_match> words_in_alternatives =
-      find_first_matches(engine, word_keys, alternatives);
-  const std::vector<key_match> words_in_frame = find_first_matches(engine, word_keys, frame_lines);
-  const std::vector<key_match> phrases_in_texts = find_first_matches(engine, phrase_keys, phrase_texts);
+  // A word key that stands in no phrase or word is looked for in the frame too.
+  const std::vector<key_presence> words_found = find_matching_keys(
+      engine, word_keys, {alternatives_of(phrases), alternatives_of(words)}, {frame_lines});
+  // A phrase key is applied to the frame, and may come in with a phrase or a word.
+  const std::vector<key_presence> phrases_found = find_matching_keys(
+      engine, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
 
   std::vector<std::string_view> all_keys = word_keys;
   all_keys.insert(all_keys.end(), phrase_keys.begin(), phrase_keys.end());
@@ -295,16 +298,16 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
 
   std::vector<diagnostic> out;
   file_notes word_notes(words);
-  note_word_keys_only_in_frame(word_notes, phrases, words_in_frame, words_in_alternatives);
+  note_word_keys_only_in_frame(word_notes, phrases, frame_lines, words_found, engine);
   note_single_words_with_japanese_commas(word_notes);
-  note_spaces_in_unused_keys(word_notes, words_in_alternatives);
+  note_spaces_in_unused_keys(word_notes, words_found);
   note_repeated_alternatives(word_notes);
   note_redefined_keys(word_notes);
   note_broken_brackets(word_notes, habits);
   word_notes.move_sorted_into(out);
 
   file_notes phrase_notes(phrases);
-  note_spaces_in_unused_keys(phrase_notes, phrases_in_texts);
+  note_spaces_in_unused_keys(phrase_notes, phrases_found);
   note_repeated_alternatives(phrase_notes);
   note_redefined_keys(phrase_notes);
   note_broken_brackets(phrase_notes, habits);

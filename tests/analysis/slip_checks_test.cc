@@ -77,6 +77,8 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
        {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}}},
       {"a pattern key counts where the engine matches it: in a phrase too",
        "【(朝|夕)】:朝,夕\n", "〈題〉:【朝】の光\n", "〈題〉【夕】\n", {}},
+      {"a word key in the frame that a word brings into a phrase",
+       "【景色】:【花】の丘\n【花】:桜\n", "〈題〉:【景色】\n", "〈題〉【花】\n", {}},
       {"a faulty key leaves the other keys checked",
        "a**:x\n【鳥】:鶯\n", "〈題〉:春\n", "【鳥】\n",
        {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}},
