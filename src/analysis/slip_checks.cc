@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "bracket_pairs.h"
 #include "composition.h"
@@ -60,11 +65,6 @@ class file_notes {
 
   [[nodiscard]] const definition_table& table() const { return table_; }
   [[nodiscard]] const std::vector<std::string_view>& lines() const { return lines_; }
-  /// The line that gave an entry its alternatives.
-  [[nodiscard]] std::string_view line_of(const definition_entry& entry) const {
-    return lines_[entry.line_index];
-  }
-
   /// A note at the character that starts `at`, a view into line `line_index`.
   void add(std::size_t line_index, std::string_view at, std::string message) {
     add(line_index, static_cast<std::size_t>(at.data() - lines_[line_index].data()),
