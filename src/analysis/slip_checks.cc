@@ -270,9 +270,14 @@ void note_redefined_keys(file_notes& notes) {
   return {};
 }
 
-void note_broken_brackets(file_notes& notes, const bracket_habits& habits) {
+// The keys of the same file say best what the writer meant there (【花】 among the words,
+// 〈題〉 among the phrases); the keys of both files, when this file's say nothing.
+void note_broken_brackets(file_notes& notes, std::span<const std::string_view> keys,
+                          const bracket_habits& both_files) {
+  const bracket_habits this_file(keys);
   for (const definition_entry& entry : notes.table().entries) {
-    const std::optional<bracket_slip> slip = habits.find_slip(entry.key);
+    std::optional<bracket_slip> slip = this_file.find_slip(entry.key);
+    if (!slip) slip = both_files.find_slip(entry.key);
     if (!slip) continue;
     notes.add(entry.line_index, slip->offset, bracket_message(entry.key, *slip));
   }
@@ -294,7 +299,7 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
 
   std::vector<std::string_view> all_keys = word_keys;
   all_keys.insert(all_keys.end(), phrase_keys.begin(), phrase_keys.end());
-  const bracket_habits habits(all_keys);
+  const bracket_habits both_files(all_keys);
 
   std::vector<diagnostic> out;
   file_notes word_notes(words);
@@ -303,14 +308,14 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
   note_spaces_in_unused_keys(word_notes, words_found);
   note_repeated_alternatives(word_notes);
   note_redefined_keys(word_notes);
-  note_broken_brackets(word_notes, habits);
+  note_broken_brackets(word_notes, word_keys, both_files);
   word_notes.move_sorted_into(out);
 
   file_notes phrase_notes(phrases);
   note_spaces_in_unused_keys(phrase_notes, phrases_found);
   note_repeated_alternatives(phrase_notes);
   note_redefined_keys(phrase_notes);
-  note_broken_brackets(phrase_notes, habits);
+  note_broken_brackets(phrase_notes, phrase_keys, both_files);
   phrase_notes.move_sorted_into(out);
   return out;
 }
