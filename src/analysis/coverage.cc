@@ -7,6 +7,7 @@
 
 #include "definition_table.h"
 #include "input_lines.h"
+#include "slip_checks.h"
 #include "substitution.h"
 #include "substitution_sequence.h"
 
@@ -236,6 +237,7 @@ coverage measure_coverage(const composition_files& files, std::size_t count,
     break;
   }
   result.variety = count_variety(words, phrases, phrase_uses, engine);
+  result.notes = find_slips(words, phrases, frame, engine);
   return result;
 }
 

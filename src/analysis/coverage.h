@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "composition.h"
+#include "diagnostic.h"
 
 namespace sakubun::analysis {
 
@@ -57,10 +58,12 @@ struct coverage {
   std::optional<std::string> fault;
   std::vector<definition_use> definitions;  ///< the word file's lines, then the phrase file's
   struct variety variety;
+  /// The slips found in the files (see slip_checks.h), as notes.
+  diagnostic_list notes;
 };
 
 /// Composes `count` times from `files`, composition i drawing from `random_for(i)`, and counts
-/// what each definition did. Throws run_error, as a composition would, when a file is not
+/// what each definition did; and looks for slips in the files. Throws run_error, as a composition would, when a file is not
 /// valid; a fault of the draws ends the count where it happened (see coverage::fault).
 [[nodiscard]] coverage measure_coverage(const composition_files& files, std::size_t count,
                                         const std::function<random_bits(std::size_t)>& random_for);

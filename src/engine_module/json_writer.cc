@@ -1,6 +1,8 @@
 #include "json_writer.h"
 
+#include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diagnostic_text.h"
@@ -165,6 +167,73 @@ void append_faults(std::string& out, const diagnostic_list& faults,
   close(out, ']');
 }
 
+void append_real(std::string& out, std::string_view name, double value) {
+  append_field(out, name);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  out += buffer;
+  out += ',';
+}
+
+void append_optional_number(std::string& out, std::string_view name,
+                            const std::optional<std::size_t>& value) {
+  append_field(out, name);
+  out += value ? std::to_string(*value) : "null";
+  out += ',';
+}
+
+// Where each alternative of a definition line stands in it: after the first ":", between the
+// ","s, in UTF-16 code units from the line's start.
+std::vector<std::pair<std::size_t, std::size_t>> alternative_places(std::string_view line) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return places;
+  std::size_t at = utf16_length(line.substr(0, colon + 1));
+  for (std::size_t start = colon + 1;;) {
+    const std::size_t comma = line.find(',', start);
+    const std::size_t length = utf16_length(line.substr(start, comma - start));
+    places.emplace_back(at, at + length);
+    if (comma == std::string_view::npos) break;
+    at += length + 1;
+    start = comma + 1;
+  }
+  return places;
+}
+
+void append_definition(std::string& out, const analysis::definition_use& use,
+                       std::string_view line) {
+  out += '{';
+  append_text(out, "file", use.file);
+  append_number(out, "line", use.line);
+  append_text(out, "key", use.key);
+  append_number(out, "compositions", use.compositions_matched);
+  append_number(out, "matches", use.matches);
+  append_optional_number(out, "replacedBy", use.replaced_by_line);
+  append_field(out, "alternatives");
+  out += '[';
+  const auto places = alternative_places(line);
+  for (std::size_t a = 0; a < places.size(); ++a) {
+    const analysis::alternative_use used =
+        a < use.alternatives.size() ? use.alternatives[a] : analysis::alternative_use{};
+    out += '{';
+    append_number(out, "from", places[a].first);
+    append_number(out, "to", places[a].second);
+    append_number(out, "drawn", used.drawn);
+    append_number(out, "used", used.used);
+    close(out, '}');
+    out += ',';
+  }
+  close(out, ']');
+  close(out, '}');
+}
+
+// The diagnostics' fields and each one's text as the console would print it.
+void append_diagnostics(std::string& out, const diagnostic_list& diagnostics) {
+  std::vector<std::string> texts;
+  for (const diagnostic& each : diagnostics) texts.push_back(format_diagnostic(each));
+  append_faults(out, diagnostics, texts);
+}
+
 }  // namespace
 
 std::string result_json(const composition_result& result) {
@@ -203,6 +272,51 @@ std::string result_json(const composition_result& result) {
   const std::vector<span_map>& line_spans = result.trace.line_spans();
   for (std::size_t i = 0; i < line_spans.size() && i < result.lines.size(); ++i) {
     append_line_spans(out, result.lines[i], line_spans[i]);
+    out += ',';
+  }
+  close(out, ']');
+  out += "}}";
+  return out;
+}
+
+std::string coverage_json(const analysis::coverage& coverage,
+                          const std::vector<std::string_view>& word_lines,
+                          const std::vector<std::string_view>& phrase_lines) {
+  std::string out = "{";
+  append_number(out, "compositions", coverage.compositions);
+  append_field(out, "fault");
+  if (coverage.fault) {
+    append_json_string(out, *coverage.fault);
+  } else {
+    out += "null";
+  }
+  out += ',';
+  append_field(out, "definitions");
+  out += '[';
+  for (const analysis::definition_use& use : coverage.definitions) {
+    const std::vector<std::string_view>& lines =
+        use.file == word_file_name ? word_lines : phrase_lines;
+    append_definition(out, use, use.line <= lines.size() ? lines[use.line - 1] : "");
+    out += ',';
+  }
+  close(out, ']');
+  out += ',';
+  append_field(out, "notes");
+  append_diagnostics(out, coverage.notes);
+  out += ',';
+  append_field(out, "variety");
+  out += '{';
+  append_real(out, "texts", coverage.variety.texts);
+  append_field(out, "exact");
+  out += coverage.variety.exact ? "true," : "false,";
+  append_field(out, "largest");
+  out += '[';
+  for (const auto& contributor : coverage.variety.largest) {
+    out += '{';
+    append_number(out, "line", contributor.phrase_line);
+    append_text(out, "key", contributor.key);
+    append_real(out, "texts", contributor.texts);
+    close(out, '}');
     out += ',';
   }
   close(out, ']');

@@ -10,14 +10,14 @@ import { engineUrl, exampleFolder } from "./engine_paths.mjs";
 const { compose } = await import(engineUrl);
 const utf8 = (text) => new TextEncoder().encode(text);
 
-function example() {
+function exampleFiles() {
   const read = (name) => new Uint8Array(readFileSync(path.join(exampleFolder, name)));
   return { words: read("文字列.txt"), phrases: read("構文.txt"), frame: read("構文２.txt") };
 }
 
 test("the example: every line used, repeatable, the first composition the one returned", async () => {
-  const result = await compose({ ...example(), seed: "春", analyse: { compositions: 100 } });
-  const plain = await compose({ ...example(), seed: "春" });
+  const result = await compose({ ...exampleFiles(), seed: "春", analyse: { compositions: 100 } });
+  const plain = await compose({ ...exampleFiles(), seed: "春" });
   assert.deepEqual(result.lines, plain.lines);
   const { analysis } = result;
   assert.equal(analysis.compositions, 100);
@@ -37,7 +37,7 @@ test("the example: every line used, repeatable, the first composition the one re
   assert.deepEqual(analysis.variety.largest.find((c) => c.key === "〈題〉"),
                    { line: 1, key: "〈題〉", texts: 69 });
   assert.equal(analysis.variety.exact, true);
-  const again = await compose({ ...example(), seed: "春", analyse: { compositions: 100 } });
+  const again = await compose({ ...exampleFiles(), seed: "春", analyse: { compositions: 100 } });
   assert.deepEqual(again.analysis, analysis);
 });
 
@@ -61,7 +61,19 @@ test("no analysis of files with a fault, and a wrong count is refused", async ()
   assert.equal(broken.ok, false);
   assert.equal(broken.analysis, null);
   for (const compositions of [0, 1.5, "10", undefined]) {
-    await assert.rejects(compose({ ...example(), analyse: { compositions } }), RangeError);
+    await assert.rejects(compose({ ...exampleFiles(), analyse: { compositions } }), RangeError);
   }
-  assert.equal((await compose({ ...example() })).analysis, undefined);
+  assert.equal((await compose({ ...exampleFiles() })).analysis, undefined);
+});
+
+test("slips come as notes with their place, and the example has none", async () => {
+  const { analysis } = await compose({
+    words: utf8("【花】:桜、梅\n"), phrases: utf8("〈句〉:【花】\n"), frame: utf8("〈句〉\n"), seed: "s",
+    analyse: { compositions: 5 },
+  });
+  assert.deepEqual(analysis.notes.map(({ severity, file, line, column }) => ({ severity, file, line, column })),
+                   [{ severity: "note", file: "文字列.txt", line: 1, column: 6 }]);
+  assert.match(analysis.notes[0].text, /^文字列\.txt:1:6: note: /);
+  const example = await compose({ ...exampleFiles(), analyse: { compositions: 5 } });
+  assert.deepEqual(example.analysis.notes, []);
 });

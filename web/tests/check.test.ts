@@ -65,4 +65,24 @@ describe("Check 100", () => {
     assert.equal(await page.locator(".cm-coverage-count").count(), 0);
     assert.equal(await page.locator(".check-summary").isHidden(), true);
   });
+
+  test("a slip found by the check is marked where it is and listed with its place", async () => {
+    const { page } = opened;
+    forgetText("文字列.txt");
+    await andComposed(page, async () => {
+      await page.click(`${editor("文字列.txt")} .cm-content`);
+      await page.keyboard.press("Control+Home");
+      await page.keyboard.press("End");
+      // The first line's list, typed again with 「、」 as an input method gives it.
+      await page.keyboard.press("Shift+Home");
+      await page.keyboard.type("【季節】:春、夏");
+    });
+    await check(page);
+    const marked = page.locator(`${editor("文字列.txt")} .cm-fault-note[data-line="1"]`);
+    assert.equal(await marked.count(), 1);
+    assert.equal(await marked.getAttribute("data-column"), "7");
+    assert.equal(await marked.textContent(), "、");
+    assert.match(await page.locator(".check-notes li").first().textContent() ?? "", /^文字列\.txt:1:7 note: the word key "【季節】" has a single word, "春、夏"/);
+    await screenshot(page, "check-slip-note");
+  });
 });

@@ -1,0 +1,70 @@
+#include "key_matches.h"
+
+#include <string>
+
+#include "substitution_fault.h"
+#include "substitution_sequence.h"
+
+namespace sakubun {
+namespace {
+
+// Every key puts back what it matched, so the texts stay as written for every later key
+// while the sequence still records which keys matched.
+constexpr std::string_view match_itself = "\\g<0>";
+constexpr std::string_view match_itself_list[] = {match_itself};
+
+}  // namespace
+
+std::vector<key_presence> find_matching_keys(substitution_engine& engine,
+                                             std::span<const std::string_view> keys,
+                                             text_lists texts, text_lists later_texts) {
+  std::vector<key_presence> presence(keys.size(), key_presence::absent);
+  std::vector<std::size_t> searched(keys.size());  // the keys still in the sequence
+  for (std::size_t i = 0; i < keys.size(); ++i) searched[i] = i;
+  std::string scratch;
+  for (;;) {
+    // One sequence scans each text once for all keys, and remembers which of them matched;
+    // reading that after each list of texts tells the lists apart.
+    substitution_sequence sequence(engine, searched.size(), [&](std::size_t rule) {
+      return substitution_sequence::rule{keys[searched[rule]], match_itself_list};
+    });
+    const auto search = [&](text_lists lists, key_presence result) {
+      for (const std::span<const std::string_view> list : lists) {
+        for (const std::string_view text : list) {
+          scratch.assign(text);
+          (void)sequence.apply(scratch);
+        }
+      }
+      for (std::size_t rule = 0; rule < searched.size(); ++rule) {
+        key_presence& p = presence[searched[rule]];
+        if (p == key_presence::absent && sequence.has_matched(rule)) p = result;
+      }
+    };
+    try {
+      search(texts, key_presence::found);
+      search(later_texts, key_presence::found_later);
+      return presence;
+    } catch (const substitution_sequence_error& e) {
+      // The sequence stops at the first fault: leave that key out and search again. A faulty
+      // key is reached in the first text, so that costs little more than one extra pass; the
+      // answers read before the fault stay right, as the texts are searched the same way.
+      presence[searched[e.rule()]] = key_presence::unknown;
+      searched.erase(searched.begin() + static_cast<std::ptrdiff_t>(e.rule()));
+    }
+  }
+}
+
+std::optional<std::size_t> find_first_text(substitution_engine& engine, std::string_view key,
+                                           std::span<const std::string_view> texts) {
+  std::string scratch;
+  try {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      if (engine.substitute_all_into(key, match_itself, texts[t], scratch)) return t;
+    }
+  } catch (const substitution_error&) {
+    // A faulty key or a stopped search: the composition says so in its own diagnostic.
+  }
+  return std::nullopt;
+}
+
+}  // namespace sakubun

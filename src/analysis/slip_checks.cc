@@ -1,0 +1,323 @@
+#include "slip_checks.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "bracket_pairs.h"
+#include "composition.h"
+#include "key_matches.h"
+#include "message_format.h"
+#include "translation.h"
+
+namespace sakubun {
+namespace {
+
+constexpr std::string_view ideographic_space = "\u3000";
+
+// The lines of `text`, each with its LF when `keep_line_feeds` (as the engine rewrites a frame
+// line) or without it (as a definition line is shown). No line follows a last LF.
+[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text, bool keep_line_feeds) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(start, end - start);
+    if (!keep_line_feeds && line.ends_with('\n')) line.remove_suffix(1);
+    lines.push_back(line);
+    start = end;
+  }
+  return lines;
+}
+
+[[nodiscard]] std::vector<std::string_view> keys_of(const definition_table& table) {
+  std::vector<std::string_view> keys;
+  keys.reserve(table.entries.size());
+  for (const definition_entry& entry : table.entries) keys.push_back(entry.key);
+  return keys;
+}
+
+// Every alternative of the file: the texts in which a key must stand to be replaced, besides
+// the frame's lines for a phrase key. (Those of a line whose key is defined again later are
+// among them, though never drawn; that key gets a note of its own.)
+[[nodiscard]] std::span<const std::string_view> alternatives_of(const definition_table& table) {
+  if (!table.source) return {};
+  return table.source->alternatives;
+}
+
+// The notes on one definition file, each at a line of it. The table's keys and alternatives
+// view the file's text, and so do its lines here, so an offset into a line is a difference of
+// pointers.
+class file_notes {
+ public:
+  explicit file_notes(const definition_table& table)
+      : table_(table),
+        lines_(table.source ? split_lines(table.source->text.view(), false)
+                            : std::vector<std::string_view>{}) {}
+
+  [[nodiscard]] const definition_table& table() const { return table_; }
+  [[nodiscard]] const std::vector<std::string_view>& lines() const { return lines_; }
+  /// A note at the character that starts `at`, a view into line `line_index`.
+  void add(std::size_t line_index, std::string_view at, std::string message) {
+    add(line_index, static_cast<std::size_t>(at.data() - lines_[line_index].data()),
+        std::move(message));
+  }
+
+  /// A note at byte `offset` of line `line_index`.
+  void add(std::size_t line_index, std::size_t offset, std::string message) {
+    const std::string_view line = lines_[line_index];
+    const std::size_t caret = count_characters(line.substr(0, offset));
+    notes_.push_back(diagnostic{
+        .file = table_.file_name,
+        .line = line_index + 1,
+        .column = caret + 1,
+        .message = std::move(message),
+        .excerpt = std::string(line),
+        .caret = caret,
+        .kind = diagnostic_kind::note,
+    });
+  }
+
+  /// The notes by line and column; of two at one place, the one found first comes first.
+  void move_sorted_into(std::vector<diagnostic>& out) {
+    std::stable_sort(notes_.begin(), notes_.end(), [](const diagnostic& a, const diagnostic& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    std::move(notes_.begin(), notes_.end(), std::back_inserter(out));
+    notes_.clear();
+  }
+
+ private:
+  const definition_table& table_;
+  std::vector<std::string_view> lines_;
+  std::vector<diagnostic> notes_;
+};
+
+// Words are put in only inside the drawn phrases; a word key in the frame stays as written.
+// It counts as used when it stands in any phrase, or in a word that a phrase brings in.
+void note_word_keys_only_in_frame(file_notes& notes, const definition_table& phrases,
+                                  std::span<const std::string_view> frame_lines,
+                                  std::span<const key_presence> presence,
+                                  substitution_engine& engine) {
+  std::unordered_set<std::string_view> phrase_keys;
+  const auto& words = notes.table().entries;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (presence[i] != key_presence::found_later) continue;
+    if (phrase_keys.empty()) {
+      for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
+    }
+    // A phrase key of the same text replaces the word key in the frame.
+    if (phrase_keys.contains(words[i].key)) continue;
+    const std::optional<std::size_t> frame_line =
+        find_first_text(engine, words[i].key, frame_lines);
+    if (!frame_line) continue;
+    notes.add(words[i].line_index, std::size_t{0},
+              // TRANSLATORS: {0} is a word key; {1} is 構文２.txt and {2} a line number in it;
+              // {3} is 構文.txt.
+              // xgettext:python-brace-format
+              format_message(tr("the word key \"{0}\" stands in {1} (line {2}) but in no phrase, "
+                                "and words are put in only inside phrases: in the frame it stays "
+                                "as written. Put it into a phrase in {3}, or define it as a "
+                                "phrase key there"),
+                             {words[i].key, frame_file_name, std::to_string(*frame_line + 1),
+                              phrase_file_name}));
+  }
+}
+
+// "、" and "，" are what Japanese input types for ","; in a list they separate nothing.
+void note_single_words_with_japanese_commas(file_notes& notes) {
+  for (const definition_entry& entry : notes.table().entries) {
+    if (entry.alternatives.size() != 1) continue;
+    const std::string_view word = entry.alternatives.front();
+    const std::size_t at = std::min(word.find("、"), word.find("，"));
+    if (at == std::string_view::npos) continue;
+    notes.add(entry.line_index, word.substr(at),
+              // TRANSLATORS: {0} is a word key, {1} its only word, {2} the character "、" or
+              // "，" found in it.
+              // xgettext:python-brace-format
+              format_message(tr("the word key \"{0}\" has a single word, \"{1}\", which holds "
+                                "\"{2}\": words are separated only by the half-width \",\". If "
+                                "these are meant as separate words, write \",\" between them "
+                                "with Japanese input off (the 半角/全角 key)"),
+                             {entry.key, word, word.substr(at, std::string_view("、").size())}));
+  }
+}
+
+// A space at either end of a key, or a full-width one anywhere, is part of the key; when the
+// key then matches nothing, the space is what keeps it from matching.
+void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence> usage) {
+  const auto& entries = notes.table().entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (usage[i] != key_presence::absent) continue;
+    const std::string_view key = entries[i].key;
+    const std::size_t wide = key.find(ideographic_space);
+    const std::size_t trailing =
+        key.ends_with(' ') ? key.find_last_not_of(' ') + 1 : std::string_view::npos;
+    std::string_view message;
+    std::size_t at = std::min(wide, trailing);
+    if (key.starts_with(' ')) {
+      at = 0;
+      // TRANSLATORS: {0} is the key as written, with its spaces.
+      // xgettext:python-brace-format
+      message = tr("the key \"{0}\" starts with a half-width space, which is part of the key, "
+                   "and the key matches no text it is applied to: remove the space at the "
+                   "start of the line");
+    } else if (at == std::string_view::npos) {
+      continue;
+    } else if (at == wide) {
+      // TRANSLATORS: {0} is the key as written, with its spaces.
+      // xgettext:python-brace-format
+      message = tr("the key \"{0}\" holds a full-width space (U+3000), which is part of the key, "
+                   "and the key matches no text it is applied to: remove the space, unless the "
+                   "texts are to hold it too");
+    } else {
+      // TRANSLATORS: {0} is the key as written, with its spaces.
+      // xgettext:python-brace-format
+      message = tr("the key \"{0}\" ends with a half-width space, which is part of the key, and "
+                   "the key matches no text it is applied to: remove the space before the \":\"");
+    }
+    notes.add(entries[i].line_index, at, format_message(message, {key}));
+  }
+}
+
+// Listing an alternative twice doubles its chance, which may be meant, but more often it is
+// a copy left over; the second place of each repeated alternative gets the note.
+void note_repeated_alternatives(file_notes& notes) {
+  struct sighting {
+    std::size_t first = 0;  ///< the alternative's first number in the list
+    std::size_t times = 0;
+  };
+  for (const definition_entry& entry : notes.table().entries) {
+    if (entry.alternatives.size() < 2) continue;
+    // One map per list: clearing a map that one long list made large would cost its size
+    // again for every key after it.
+    std::unordered_map<std::string_view, sighting> seen;
+    for (std::size_t i = 0; i < entry.alternatives.size(); ++i) {
+      const std::string_view alternative = entry.alternatives[i];
+      sighting& s = seen.try_emplace(alternative, sighting{i, 0}).first->second;
+      if (++s.times != 2) continue;
+      notes.add(entry.line_index, alternative,
+                // TRANSLATORS: {0} is an alternative, {1} and {2} its numbers in the list
+                // counted from 1.
+                // xgettext:python-brace-format
+                format_message(tr("the alternative \"{0}\" stands twice in this list "
+                                  "(alternatives {1} and {2}), so it is drawn twice as often as "
+                                  "each of the others: remove one, unless that is meant"),
+                               {alternative, std::to_string(s.first + 1), std::to_string(i + 1)}));
+    }
+  }
+}
+
+// A key defined again takes the alternatives of its later line: those of the earlier line are
+// never drawn.
+void note_redefined_keys(file_notes& notes) {
+  const auto& lines = notes.lines();
+  // Each line defines a key and the table holds each key once: with as many keys as lines,
+  // none is defined again, and a large file need not be indexed a second time.
+  if (lines.size() == notes.table().entries.size()) return;
+  std::unordered_map<std::string_view, std::size_t> defined_at;  // key -> its last line
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t colon = lines[i].find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view key = lines[i].substr(0, colon);
+    const auto [place, is_new] = defined_at.try_emplace(key, i);
+    if (is_new) continue;
+    notes.add(i, std::size_t{0},
+              // TRANSLATORS: {0} is a key, {1} the number of the line that defined it before.
+              // xgettext:python-brace-format
+              format_message(tr("the key \"{0}\" is defined again here, after line {1}: only the "
+                                "alternatives of this line are drawn, those of line {1} never. "
+                                "Put all of them into one line and remove the other"),
+                             {key, std::to_string(place->second + 1)}));
+    place->second = i;
+  }
+}
+
+[[nodiscard]] std::string bracket_message(std::string_view key, const bracket_slip& slip) {
+  switch (slip.what) {
+    case bracket_slip::kind::wrong_close:
+      // TRANSLATORS: {0} is a key, {1} its opening bracket, {2} its last character, {3} the
+      // closing bracket the other keys have.
+      // xgettext:python-brace-format
+      return format_message(tr("the key \"{0}\" opens with \"{1}\" but ends with \"{2}\", where "
+                               "the other keys close \"{1}\" with \"{3}\": put \"{3}\" in place of "
+                               "\"{2}\""),
+                            {key, slip.other_end, slip.written, slip.expected});
+    case bracket_slip::kind::wrong_open:
+      // TRANSLATORS: {0} is a key, {1} its closing bracket, {2} its opening bracket, {3} the
+      // opening bracket the other keys have.
+      // xgettext:python-brace-format
+      return format_message(tr("the key \"{0}\" ends with \"{1}\" but opens with \"{2}\", where "
+                               "the other keys that end with \"{1}\" open with \"{3}\": put "
+                               "\"{3}\" in place of \"{2}\""),
+                            {key, slip.other_end, slip.written, slip.expected});
+    case bracket_slip::kind::missing_close:
+      // TRANSLATORS: {0} is a key, {1} its opening bracket, {2} the closing one the other
+      // keys have.
+      // xgettext:python-brace-format
+      return format_message(tr("the key \"{0}\" opens with \"{1}\" and has no \"{2}\" to close "
+                               "it, as the other keys have: add \"{2}\" at its end"),
+                            {key, slip.other_end, slip.expected});
+  }
+  return {};
+}
+
+// The keys of the same file say best what the writer meant there (【花】 among the words,
+// 〈題〉 among the phrases); the keys of both files, when this file's say nothing.
+void note_broken_brackets(file_notes& notes, std::span<const std::string_view> keys,
+                          const bracket_habits& both_files) {
+  const bracket_habits this_file(keys);
+  for (const definition_entry& entry : notes.table().entries) {
+    std::optional<bracket_slip> slip = this_file.find_slip(entry.key);
+    if (!slip) slip = both_files.find_slip(entry.key);
+    if (!slip) continue;
+    notes.add(entry.line_index, slip->offset, bracket_message(entry.key, *slip));
+  }
+}
+
+}  // namespace
+
+std::vector<diagnostic> find_slips(const definition_table& words, const definition_table& phrases,
+                                   std::string_view frame, substitution_engine& engine) {
+  const std::vector<std::string_view> frame_lines = split_lines(frame, true);
+  const std::vector<std::string_view> word_keys = keys_of(words);
+  const std::vector<std::string_view> phrase_keys = keys_of(phrases);
+  // A word key that stands in no phrase or word is looked for in the frame too.
+  const std::vector<key_presence> words_found = find_matching_keys(
+      engine, word_keys, {alternatives_of(phrases), alternatives_of(words)}, {frame_lines});
+  // A phrase key is applied to the frame, and may come in with a phrase or a word.
+  const std::vector<key_presence> phrases_found = find_matching_keys(
+      engine, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
+
+  std::vector<std::string_view> all_keys = word_keys;
+  all_keys.insert(all_keys.end(), phrase_keys.begin(), phrase_keys.end());
+  const bracket_habits both_files(all_keys);
+
+  std::vector<diagnostic> out;
+  file_notes word_notes(words);
+  note_word_keys_only_in_frame(word_notes, phrases, frame_lines, words_found, engine);
+  note_single_words_with_japanese_commas(word_notes);
+  note_spaces_in_unused_keys(word_notes, words_found);
+  note_repeated_alternatives(word_notes);
+  note_redefined_keys(word_notes);
+  note_broken_brackets(word_notes, word_keys, both_files);
+  word_notes.move_sorted_into(out);
+
+  file_notes phrase_notes(phrases);
+  note_spaces_in_unused_keys(phrase_notes, phrases_found);
+  note_repeated_alternatives(phrase_notes);
+  note_redefined_keys(phrase_notes);
+  note_broken_brackets(phrase_notes, phrase_keys, both_files);
+  phrase_notes.move_sorted_into(out);
+  return out;
+}
+
+}  // namespace sakubun

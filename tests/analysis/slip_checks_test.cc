@@ -1,0 +1,134 @@
+// The slip checks as one table: files in, the notes expected out (file, line, column and a
+// part of the message that names the slip), each check with a case that must not fire.
+#include "slip_checks.h"
+
+#include "diagnostic_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "composition.h"
+#include "definition_table.h"
+#include "example_files.h"
+
+namespace sakubun {
+namespace {
+
+struct expected_note {
+  std::string_view file;
+  std::size_t line;
+  std::size_t column;
+  std::string_view message_part;
+};
+
+struct slip_case {
+  std::string name;
+  std::string words;
+  std::string phrases;
+  std::string frame;
+  std::vector<expected_note> notes;
+};
+
+[[nodiscard]] definition_table table_of(std::string_view file_name, std::string_view text) {
+  return load_definition_table(file_name, line_buffer(byte_buffer(text)));
+}
+
+[[nodiscard]] std::vector<diagnostic> slips_in(const slip_case& c, const definition_table& words,
+                                               const definition_table& phrases) {
+  substitution_engine engine;
+  return find_slips(words, phrases, c.frame, engine);
+}
+
+void check_case(const slip_case& c) {
+  SCOPED_TRACE(c.name);
+  const definition_table words = table_of(word_file_name, c.words);
+  const definition_table phrases = table_of(phrase_file_name, c.phrases);
+  const std::vector<diagnostic> notes = slips_in(c, words, phrases);
+  std::string all;
+  for (const diagnostic& note : notes) all += format_diagnostic(note);
+  SCOPED_TRACE("notes given:\n" + all);
+  ASSERT_EQ(notes.size(), c.notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const diagnostic& note = notes[i];
+    const expected_note& expected = c.notes[i];
+    EXPECT_EQ(note.kind, diagnostic_kind::note);
+    EXPECT_EQ(note.file, expected.file);
+    EXPECT_EQ(note.line, expected.line);
+    EXPECT_EQ(note.column, expected.column);
+    EXPECT_NE(note.message.find(expected.message_part), std::string::npos);
+    // The excerpt is the definition line as written, the caret under the column.
+    const definition_table& table = note.file == word_file_name ? words : phrases;
+    std::istringstream lines{std::string(table.source->text.view())};
+    std::string line;
+    for (std::size_t n = 0; n < note.line; ++n) std::getline(lines, line);
+    EXPECT_EQ(note.excerpt, line);
+    EXPECT_EQ(note.caret + 1, note.column);
+  }
+}
+
+TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
+  const std::vector<slip_case> cases = {
+      {"a word key in the frame and in no phrase",
+       "【花】:桜,梅\n【鳥】:鶯,燕\n", "〈題〉:【花】の歌\n", "〈題〉\n【鳥】が鳴く\n",
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 2) but in no phrase"}}},
+      {"a pattern key counts where the engine matches it: in the frame only",
+       "【(朝|夕)】:朝,夕\n", "〈題〉:夕暮れ\n", "〈題〉【夕】\n",
+       {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}}},
+      {"a pattern key counts where the engine matches it: in a phrase too",
+       "【(朝|夕)】:朝,夕\n", "〈題〉:【朝】の光\n", "〈題〉【夕】\n", {}},
+      {"a word key in the frame that a word brings into a phrase",
+       "【景色】:【花】の丘\n【花】:桜\n", "〈題〉:【景色】\n", "〈題〉【花】\n", {}},
+      {"a faulty key leaves the other keys checked",
+       "a**:x\n【鳥】:鶯\n", "〈題〉:春\n", "【鳥】\n",
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}},
+
+      {"one word holding Japanese commas", "【花】:桜、梅，菊\n", "〈題〉:【花】\n", "〈題〉\n",
+       {{word_file_name, 1, 6, "has a single word, \"桜、梅，菊\", which holds \"、\""}}},
+      {"two words holding Japanese commas, and a phrase holding one",
+       "【花】:桜、梅,菊\n", "〈題〉:【花】、春\n", "〈題〉\n", {}},
+
+      {"spaces that keep keys from matching",
+       " 【花】:桜\n【鳥】 :鶯\n", "〈題　〉:【花】【鳥】\n", "〈題〉\n",
+       {{word_file_name, 1, 1, "\" 【花】\" starts with a half-width space"},
+        {word_file_name, 2, 4, "\"【鳥】 \" ends with a half-width space"},
+        {phrase_file_name, 1, 3, "holds a full-width space (U+3000)"}}},
+      {"spaces the texts hold too, and a space inside a key",
+       "【花】 :桜\n【good morning】:おはよう\n", "〈題　〉:【花】 と【good morning】\n",
+       "〈題　〉\n", {}},
+
+      {"an alternative listed twice", "【花】:桜,梅,桜,桜\n", "〈題〉:【花】\n", "〈題〉\n",
+       {{word_file_name, 1, 9, "\"桜\" stands twice in this list (alternatives 1 and 3)"}}},
+      {"one alternative in two lists", "【花】:桜,梅\n【木】:桜,松\n", "〈題〉:【花】【木】\n",
+       "〈題〉\n", {}},
+
+      {"a key defined again in its file", "【花】:桜\n【鳥】:鶯\n【花】:梅\n",
+       "〈題〉:【花】【鳥】\n〈題〉:【鳥】\n", "〈題〉\n",
+       {{word_file_name, 3, 1, "\"【花】\" is defined again here, after line 1"},
+        {phrase_file_name, 2, 1, "\"〈題〉\" is defined again here, after line 1"}}},
+      {"one key in each definition file", "【花】:桜\n", "【花】:【花】の歌\n", "【花】\n", {}},
+
+      {"brackets that do not pair up as the other keys' do",
+       "【花】:桜\n【鳥〉:鶯\n【風]:南風\n【空:青\n",
+       "〈題】:【花】【鳥〉【風]【空\n〈結び〉:終\n", "〈題】〈結び〉\n",
+       {{word_file_name, 2, 3, "opens with \"【\" but ends with \"〉\""},
+        {word_file_name, 3, 3, "opens with \"【\" but ends with \"]\""},
+        {word_file_name, 4, 3, "has no \"】\" to close it"},
+        {phrase_file_name, 1, 3, "opens with \"〈\" but ends with \"】\""}}},
+      {"a word key opened with the phrase keys' bracket",
+       "【花】:桜\n〈鳥】:鶯\n", "〈題〉:【花】〈鳥】\n", "〈題〉\n",
+       {{word_file_name, 2, 1, "ends with \"】\" but opens with \"〈\""}}},
+      {"an unclosed bracket no other key closes, and a pair closed inside",
+       "【空:青\n「こんにちは」と:挨拶\n", "〈題〉:【空「こんにちは」と\n", "〈題〉\n", {}},
+  };
+  for (const slip_case& c : cases) check_case(c);
+}
+
+TEST(find_slips, finds_nothing_in_the_example) {
+  check_case({"examples/flowers", example_words, example_phrases, example_frame, {}});
+}
+
+}  // namespace
+}  // namespace sakubun
