@@ -2,19 +2,24 @@
 // worker that runs it, the page's script and its styles, all inlined, so that the file works
 // opened from disk with no network.
 //
-//   node build.mjs ENGINE_DIR OUT_DIR
+//   node build.mjs ENGINE_DIR OUT_DIR [--readable]
 //
 // ENGINE_DIR holds sakubun-engine.mjs and sakubun-engine.d.ts; OUT_DIR receives sakubun.html,
-// with a copy of both engine files beside it.
+// with a copy of both engine files beside it. --readable leaves the code unminified, so that a
+// profile names the page's functions.
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [engineDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
+const readable = process.argv.includes("--readable");
+const [engineDir, outDir] = process.argv
+  .slice(2)
+  .filter((arg) => arg !== "--readable")
+  .map((path) => resolve(path));
 if (!engineDir || !outDir) {
-  console.error("usage: node build.mjs ENGINE_DIR OUT_DIR");
+  console.error("usage: node build.mjs ENGINE_DIR OUT_DIR [--readable]");
   process.exit(2);
 }
 mkdirSync(outDir, { recursive: true });
@@ -24,7 +29,7 @@ for (const name of ["sakubun-engine.mjs", "sakubun-engine.d.ts"]) {
 
 const common = {
   bundle: true,
-  minify: true,
+  minify: !readable,
   write: false,
   platform: "browser",
   target: ["chrome109", "firefox115", "safari16"],

@@ -1,7 +1,9 @@
 // Times the page on a frame of about a megabyte (20,000 lines that each hold the example's
 // phrase keys): from opening it to the text shown, the engine's share of that, the longest task
 // on the page's thread, the page's DOM elements and the renderer's memory; then the same for
-// Compose 10, and for fifty quick clicks on Compose again.
+// one more composition, Compose 10, typing five characters at the end of the frame, and fifty
+// quick clicks on Compose again. The longest task counts everything the page's thread did from
+// the action until 300 ms after the text was shown, the keeping of the work included.
 //
 //   node big-frame.mjs [RUNS]
 import { execFileSync } from "node:child_process";
@@ -9,12 +11,11 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import type { Page } from "playwright-core";
 import { launchOffline } from "../tests/chromium";
+import { pickFrame, placeFrame } from "./megabyte-frame";
 
 declare const BUILD_DIR: string;
 const runs = Number(process.argv[2] ?? 3);
 
-const line = "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。";
-const frame = `${Array.from({ length: 20000 }, (_, n) => `${n}${line}`).join("\n")}\n`;
 
 const watchLongTasks = () => {
   const tasks: number[] = [];
@@ -66,16 +67,19 @@ for (let run = 0; run < runs; run++) {
   await page.addInitScript(watchLongTasks);
   await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
   await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
-  const one = await measure(page, () =>
-    page.setInputFiles('.editor-panel[data-file="構文２.txt"] input[type=file]', {
-      name: "構文２.txt",
-      mimeType: "text/plain",
-      buffer: Buffer.from(frame),
-    }),
-  );
-  rows.push({ case: "open 1 MB frame", ...one, rendererMB: rendererMegabytes() });
+  await placeFrame(page);
+  const open = await measure(page, () => pickFrame(page));
+  rows.push({ case: "open 1 MB frame", ...open, rendererMB: rendererMegabytes() });
+  const one = await measure(page, () => page.click("button.compose-again"));
+  rows.push({ case: "Compose again", ...one, rendererMB: rendererMegabytes() });
   const ten = await measure(page, () => page.click("button.compose-ten"));
   rows.push({ case: "Compose 10", ...ten, rendererMB: rendererMegabytes() });
+  await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
+  await page.keyboard.press("Control+End");
+  const typing = await measure(page, async () => {
+    for (const key of "words") await page.keyboard.press(key, { delay: 30 });
+  });
+  rows.push({ case: "type 5 characters", ...typing, rendererMB: rendererMegabytes() });
   const clicks = await measure(page, async () => {
     for (let click = 0; click < 50; click++) await page.click("button.compose-again");
   });
