@@ -13,7 +13,8 @@ import {
   lineNumbers,
 } from "@codemirror/view";
 import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
-import { decodeForDisplay, encodeUtf8 } from "./file-bytes";
+import { decodeForDisplay } from "./file-bytes";
+import type { FileContent } from "./page-input";
 import type { UiText } from "./ui-text";
 
 export type InputName = "文字列.txt" | "構文.txt" | "構文２.txt";
@@ -26,7 +27,12 @@ export class EditorPanel {
   private readonly view: EditorView;
   private readonly encodingNote: HTMLElement;
   private bytesFromDisk: Uint8Array | null = null;
-  private encoded: { doc: Text; bytes: Uint8Array } | null = null;
+  /// The document as one string, made again only once it has changed: a text of megabytes
+  /// takes a while to join.
+  private joined: { doc: Text; text: string } | null = null;
+  /// Opened files still being read: only the last one opened is shown.
+  private openings = 0;
+  private markersShown = false;
 
   constructor(
     readonly name: InputName,
@@ -108,17 +114,16 @@ export class EditorPanel {
     this.acceptDrops();
   }
 
-  /// The bytes to compose from; the text's are made again only once it has changed, since a
-  /// text of megabytes takes a while to encode.
-  bytes(): Uint8Array {
-    if (this.bytesFromDisk) return this.bytesFromDisk;
-    const doc = this.view.state.doc;
-    if (this.encoded?.doc !== doc) this.encoded = { doc, bytes: encodeUtf8(doc.toString()) };
-    return this.encoded.bytes;
+  /// What to compose from: the file's bytes as read from disk, or else its text, which the
+  /// engine's worker encodes.
+  content(): FileContent {
+    return this.bytesFromDisk ?? { text: this.currentText() };
   }
 
   currentText(): string {
-    return this.view.state.doc.toString();
+    const doc = this.view.state.doc;
+    if (this.joined?.doc !== doc) this.joined = { doc, text: doc.toString() };
+    return this.joined.text;
   }
 
   /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
@@ -133,12 +138,14 @@ export class EditorPanel {
   }
 
   async open(file: Blob): Promise<void> {
-    this.openBytes(new Uint8Array(await file.arrayBuffer()));
+    await this.openBytes(new Uint8Array(await file.arrayBuffer()));
   }
 
   /// Shows a file's bytes as read from disk, and composes from them until they are edited.
-  openBytes(bytes: Uint8Array): void {
-    const decoded = decodeForDisplay(bytes);
+  async openBytes(bytes: Uint8Array): Promise<void> {
+    const opening = ++this.openings;
+    const decoded = await decodeForDisplay(bytes);
+    if (opening !== this.openings) return;
     this.view.dispatch({
       changes: { from: 0, to: this.view.state.doc.length, insert: decoded.text },
       annotations: loaded.of(true),
@@ -152,6 +159,11 @@ export class EditorPanel {
   }
 
   showMarkers(markers: Marker[]): void {
+    // An editor update reads the page's selection, which lays the page out first: right after
+    // a long text is drawn, that costs more than a frame, for nothing when there were no
+    // marks and there are none.
+    if (markers.length === 0 && !this.markersShown) return;
+    this.markersShown = markers.length > 0;
     this.view.dispatch({ effects: setMarkers.of(markers) });
   }
 

@@ -62,6 +62,10 @@ function button(label: string, className: string, action: () => void): HTMLButto
 // Work the page itself puts into the editors (brought back from storage) is not kept again.
 let loadingWork = false;
 let keepTimer: ReturnType<typeof setTimeout> | null = null;
+// Edits so far, and how many of them a finished keeping holds: the work is kept a little
+// after the typing pauses, between other tasks, and at once as the page goes away.
+let edits = 0;
+let keptEdits = 0;
 
 function currentWork(): Work {
   return {
@@ -77,13 +81,22 @@ function currentWork(): Work {
 
 function keepSoon(): void {
   if (loadingWork) return;
+  edits++;
   if (keepTimer !== null) clearTimeout(keepTimer);
-  keepTimer = setTimeout(keepNow, 300);
+  keepTimer = setTimeout(() => {
+    keepTimer = null;
+    const upTo = edits;
+    void store.keepBetweenTasks(currentWork()).then((outcome) => {
+      if (outcome !== "superseded") keptEdits = Math.max(keptEdits, upTo);
+    });
+  }, 300);
 }
 
+/// Keeps the work at once, in one task: as the page goes away.
 function keepNow(): void {
   if (keepTimer !== null) clearTimeout(keepTimer);
   keepTimer = null;
+  keptEdits = edits;
   store.keep(currentWork());
 }
 
@@ -116,9 +129,9 @@ function showChoice(): void {
 const composer = new Composer(
   engine,
   () => ({
-    words: panels.get("文字列.txt")!.bytes(),
-    phrases: panels.get("構文.txt")!.bytes(),
-    frame: panels.get("構文２.txt")!.bytes(),
+    words: panels.get("文字列.txt")!.content(),
+    phrases: panels.get("構文.txt")!.content(),
+    frame: panels.get("構文２.txt")!.content(),
   }),
   () => ({ seed: state.seed, language }),
   {
@@ -250,7 +263,7 @@ async function openFolder(): Promise<void> {
   }
   state.folder = folder;
   folderLabel.textContent = text.folderOpened(folder.name);
-  for (const [name, bytes] of read) panels.get(name)!.openBytes(bytes);
+  for (const [name, bytes] of read) await panels.get(name)!.openBytes(bytes);
   keepSoon();
   notice.show(missing.length ? "warning" : "info", missing.length ? text.folderMissing(folder.name, missing) : text.folderRead(folder.name));
 }
@@ -346,7 +359,7 @@ layout();
 acceptDroppedFiles();
 // What was typed in the last moments before the page goes away is kept too.
 window.addEventListener("pagehide", () => {
-  if (keepTimer !== null) keepNow();
+  if (keptEdits < edits) keepNow();
 });
 if (restored) notice.show("info", text.workRestored);
 void composer.compose("one");

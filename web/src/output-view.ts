@@ -6,7 +6,8 @@
 // their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
 // about as much as a screenful.
 import type { ComposeResult } from "sakubun-engine";
-import { phraseColour } from "./span-colours";
+import { lineLength } from "./packed-trace";
+import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
 import type { UiText } from "./ui-text";
@@ -56,6 +57,9 @@ export class OutputView {
     this.tooltip.hidden = true;
     this.tooltip.setAttribute("role", "tooltip");
     this.tooltip.id = "origin-tooltip";
+    const colours = document.createElement("style");
+    colours.textContent = phraseColourRules();
+    document.head.append(colours);
 
     this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), {
       root: this.element,
@@ -102,8 +106,10 @@ export class OutputView {
     this.unpin();
     this.observer.disconnect();
     this.chunkOf.clear();
-    let eagerLeft = eagerLines;
     this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
+    // Of a long text only the first chunk, the top shown at once: the observer draws the rest
+    // as it comes near, in tasks of its own.
+    let eagerLeft = this.shownLines > eagerLines ? chunkLines : eagerLines;
     const blocks = compositions.map(({ result, label }, index) => {
       const block = document.createElement("div");
       block.className = "composition";
@@ -180,15 +186,12 @@ export class OutputView {
           continue;
         }
         const span = document.createElement("span");
-        span.className = piece.word === null ? "piece phrase" : "piece phrase word";
+        span.className = `piece phrase${piece.word === null ? "" : " word"} ${phraseColourClass(piece.phrase)}`;
         span.tabIndex = -1;
         span.textContent = piece.text;
         span.dataset.phrase = String(piece.phrase);
         span.dataset.key = result.trace.phrases[piece.phrase].key;
         if (piece.word !== null) span.dataset.word = String(piece.word);
-        const colour = phraseColour(piece.phrase);
-        span.style.setProperty("--phrase-background", colour.background);
-        span.style.setProperty("--phrase-border", colour.border);
         this.pieceOrigin.set(span, { result, phrase: piece.phrase, word: piece.word });
         row.append(span);
       }
@@ -212,7 +215,7 @@ export class OutputView {
     const perRow = Math.max(10, Math.floor((this.element.clientWidth || 600) / 16));
     let rows = 0;
     for (let index = chunk.first; index < chunk.end; index++) {
-      rows += Math.max(1, Math.ceil(chunk.result.lines[index].length / perRow));
+      rows += Math.max(1, Math.ceil(lineLength(chunk.result.lines, index) / perRow));
     }
     return rows * lineHeight;
   }
