@@ -11,6 +11,7 @@ import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
 import type { UiText } from "./ui-text";
+import { yieldToPage } from "./yield-to-page";
 
 export interface Composition {
   result: ComposeResult;
@@ -40,6 +41,8 @@ export class OutputView {
   private readonly observer: IntersectionObserver;
   private pinned: HTMLElement | null = null;
   private shownLines = 0;
+  /// Goes up with every show(), so that what an earlier one still adds is dropped.
+  private showings = 0;
   private hideTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
@@ -106,18 +109,20 @@ export class OutputView {
     this.unpin();
     this.observer.disconnect();
     this.chunkOf.clear();
+    const showing = ++this.showings;
     this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
+    const long = this.shownLines > eagerLines;
     // Of a long text only the first chunk, the top shown at once: the observer draws the rest
     // as it comes near, in tasks of its own.
-    let eagerLeft = this.shownLines > eagerLines ? chunkLines : eagerLines;
-    const blocks = compositions.map(({ result, label }, index) => {
-      const block = document.createElement("div");
-      block.className = "composition";
+    let eagerLeft = long ? chunkLines : eagerLines;
+    const block = ({ result, label }: Composition, index: number): HTMLElement => {
+      const element = document.createElement("div");
+      element.className = "composition";
       if (label) {
         const heading = document.createElement("h3");
         heading.textContent = label;
         if (compositions.length > 1) heading.append(this.choice(index, index === chosen, onChoose));
-        block.append(heading);
+        element.append(heading);
       }
       for (let first = 0; first < result.lines.length; first += chunkLines) {
         const chunk: Chunk = {
@@ -135,12 +140,25 @@ export class OutputView {
           chunk.element.style.height = `${this.estimatedHeight(chunk)}px`;
         }
         this.chunkOf.set(chunk.element, chunk);
-        block.append(chunk.element);
+        this.observer.observe(chunk.element);
+        element.append(chunk.element);
       }
-      return block;
-    });
-    this.element.replaceChildren(...blocks);
-    for (const chunk of this.chunkOf.values()) this.observer.observe(chunk.element);
+      return element;
+    };
+    if (!long) {
+      this.element.replaceChildren(...compositions.map(block));
+      return;
+    }
+    // Ten compositions of a long text are thousands of chunks: those after the first follow
+    // one a task, unless newer ones have come to be shown by then.
+    this.element.replaceChildren(...compositions.slice(0, 1).map(block));
+    void (async () => {
+      for (let index = 1; index < compositions.length; index++) {
+        await yieldToPage();
+        if (showing !== this.showings) return;
+        this.element.append(block(compositions[index], index));
+      }
+    })();
   }
 
   private choice(index: number, checked: boolean, onChoose: (index: number) => void): HTMLElement {

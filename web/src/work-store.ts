@@ -3,11 +3,12 @@
 // that storage, so a tab writes only over the work it last read or wrote itself: a second tab
 // never silently replaces what the first one kept.
 //
-// A long text is kept in pieces under keys of their own, named by their content (see
-// text-pieces), and the work's own entry lists them: an edit to a text of a megabyte writes the
-// piece it changed, not the megabyte, and a text opened from disk is written a few pieces at a
-// time between the page's other tasks. The work's entry is written last, after a check of its
-// revision, so that it never names a piece that is not there.
+// A long text is kept in pieces under keys of their own (see text-pieces), and the work's own
+// entry lists them: an edit to a text of a megabyte writes the piece it changed, not the
+// megabyte, and a text opened from disk is written a few pieces at a time between the page's
+// other tasks. The work's entry is written last, after a check of its revision, so that it
+// never names a piece that is not there. A piece's key, the tab's and a number, is never used
+// again for another text.
 import { cutIntoPieces } from "./text-pieces";
 import { yieldToPage } from "./yield-to-page";
 
@@ -73,30 +74,15 @@ interface Laid {
   pieces: Map<string, string>;
 }
 
-function layOut(work: Work): Laid {
-  const pieces = new Map<string, string>();
-  const files = {} as Kept["files"];
-  for (const [name, text] of Object.entries(work.files) as [keyof Work["files"], string][]) {
-    if (text.length <= wholeTextChars) {
-      files[name] = text;
-      continue;
-    }
-    const keys: string[] = [];
-    for (const piece of cutIntoPieces(text)) {
-      const key = pieceKeyPrefix + piece.name;
-      pieces.set(key, piece.text);
-      keys.push(key);
-    }
-    files[name] = { pieces: keys };
-  }
-  return { entry: { files, seed: work.seed, lineEnding: work.lineEnding }, pieces };
-}
-
 export class WorkStore {
   private readonly tab = crypto.randomUUID();
   private revision = 0;
   private toldUnavailable = false;
   private conflicted = false;
+  /// The pieces in the storage that this tab knows, by their text: a piece that an edit left
+  /// as it was is not written again.
+  private known = new Map<string, string>();
+  private piecesMade = 0;
   /// Pieces this tab wrote that no work's entry it wrote names yet.
   private readonly written = new Set<string>();
   /// Goes up with every keeping begun: a keeping that goes on between tasks stops once a later
@@ -178,18 +164,34 @@ export class WorkStore {
   /// Writes the pieces that are not in the storage yet, pausing after each, then the work's
   /// entry.
   private *keeping(work: Work, when: "unless-changed" | "whatever"): Generator<void, KeepOutcome> {
-    const laid = layOut(work);
-    for (const [key, text] of laid.pieces) {
-      try {
-        if (this.storage().getItem(key) !== null) continue;
-        this.storage().setItem(key, text);
-      } catch {
-        return this.failed();
+    const pieces = new Map<string, string>();
+    const files = {} as Kept["files"];
+    for (const [name, text] of Object.entries(work.files) as [keyof Work["files"], string][]) {
+      if (text.length <= wholeTextChars) {
+        files[name] = text;
+        continue;
       }
-      this.written.add(key);
-      yield;
+      const keys: string[] = [];
+      for (const piece of cutIntoPieces(text)) {
+        let key = this.known.get(piece);
+        // Another tab may have let it go since.
+        try {
+          if (key === undefined || this.storage().getItem(key) === null) {
+            key = `${pieceKeyPrefix}${this.tab}.${this.piecesMade++}`;
+            this.storage().setItem(key, piece);
+            this.written.add(key);
+            this.known.set(piece, key);
+            yield;
+          }
+        } catch {
+          return this.failed();
+        }
+        pieces.set(key, piece);
+        keys.push(key);
+      }
+      files[name] = { pieces: keys };
     }
-    return this.commit(laid, when);
+    return this.commit({ entry: { files, seed: work.seed, lineEnding: work.lineEnding }, pieces }, when);
   }
 
   private commit(laid: Laid, when: "unless-changed" | "whatever"): KeepOutcome {
@@ -232,6 +234,7 @@ export class WorkStore {
       // What is not let go now takes room, and nothing else.
     }
     this.written.clear();
+    this.known = new Map(Array.from(laid.pieces, ([key, text]) => [text, key]));
     return "kept";
   }
 
@@ -240,6 +243,7 @@ export class WorkStore {
     for (const key of keys) {
       const part = this.storage().getItem(key);
       if (part === null) return null;
+      this.known.set(part, key);
       parts.push(part);
     }
     return parts.join("");
