@@ -19,21 +19,14 @@ import {
   screenshot,
   setSeed,
   shownLines,
+  typeAtEnd,
   utf8,
   waitForComposition,
+  withFolder,
 } from "./page-harness";
 
 
 const kept = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("sakubun.work") ?? "null"));
-
-async function typeAtEnd(page: Page, file: string, typed: string): Promise<void> {
-  forgetText(file);
-  await andComposed(page, async () => {
-    await page.click(`${editor(file)} .cm-content`);
-    await page.keyboard.press("Control+End");
-    await page.keyboard.type(typed);
-  });
-}
 
 /// The text of an editor as its lines show it (the tests' texts have no byte-order mark).
 const editorText = (page: Page, file: string) =>
@@ -91,46 +84,6 @@ describe("work is kept in the browser", () => {
     await second.close();
   });
 });
-
-/// An in-memory folder with the File System Access API's shape, which the page gets in place of
-/// the system's folder picker; every write is logged.
-async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
-  await page.addInitScript((initial: Record<string, string>) => {
-    const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
-    const writes: string[] = [];
-    const fileHandle = (name: string) => ({
-      kind: "file",
-      name,
-      getFile: async () => new File([contents.get(name)! as BlobPart], name),
-      createWritable: async () => {
-        const parts: Uint8Array[] = [];
-        return {
-          write: async (data: Uint8Array) => void parts.push(new Uint8Array(data)),
-          close: async () => {
-            contents.set(name, new Uint8Array(await new Blob(parts as BlobPart[]).arrayBuffer()));
-            writes.push(name);
-          },
-          abort: async () => {},
-        };
-      },
-    });
-    const folder = {
-      kind: "directory",
-      name: "作品",
-      getFileHandle: async (name: string, options?: { create?: boolean }) => {
-        if (!contents.has(name)) {
-          if (!options?.create) throw new DOMException(`${name} not found`, "NotFoundError");
-          contents.set(name, new Uint8Array());
-        }
-        return fileHandle(name);
-      },
-    };
-    Object.assign(window, {
-      showDirectoryPicker: async () => folder,
-      folderForTests: { writes, text: (name: string) => new TextDecoder().decode(contents.get(name)) },
-    });
-  }, files);
-}
 
 describe("a folder opened and saved in place", () => {
   let opened: OpenedPage;
