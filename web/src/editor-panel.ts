@@ -2,7 +2,7 @@
 // (picker or drop) and saving it. What is composed is the file's bytes: those read from disk
 // until the text is edited, then the text as UTF-8.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { Annotation, EditorState, type Text } from "@codemirror/state";
+import { Annotation, EditorState, Text } from "@codemirror/state";
 import {
   drawSelection,
   EditorView,
@@ -16,6 +16,7 @@ import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
 import { decodeForDisplay } from "./file-bytes";
 import type { FileContent } from "./page-input";
 import type { UiText } from "./ui-text";
+import { yieldToPage } from "./yield-to-page";
 
 export type InputName = "文字列.txt" | "構文.txt" | "構文２.txt";
 
@@ -145,9 +146,16 @@ export class EditorPanel {
   async openBytes(bytes: Uint8Array): Promise<void> {
     const opening = ++this.openings;
     const decoded = await decodeForDisplay(bytes);
+    // The editor's document is made here, a step a task, as the editor would make it from the
+    // text (cut at every line break): for a megabyte, each step takes about as long as a frame.
+    await yieldToPage();
+    const lines = decoded.text.split(/\r\n?|\n/);
+    await yieldToPage();
+    const doc = Text.of(lines);
+    await yieldToPage();
     if (opening !== this.openings) return;
     this.view.dispatch({
-      changes: { from: 0, to: this.view.state.doc.length, insert: decoded.text },
+      changes: { from: 0, to: this.view.state.doc.length, insert: doc },
       annotations: loaded.of(true),
     });
     // Text that reads back to the same bytes needs no note; anything else keeps its bytes.

@@ -6,7 +6,7 @@
 // their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
 // about as much as a screenful.
 import type { ComposeResult } from "sakubun-engine";
-import { lineLength } from "./packed-trace";
+import { lineLengths } from "./packed-trace";
 import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
@@ -114,7 +114,7 @@ export class OutputView {
     const long = this.shownLines > eagerLines;
     // Of a long text only the first chunk, the top shown at once: the observer draws the rest
     // as it comes near, in tasks of its own.
-    let eagerLeft = long ? chunkLines : eagerLines;
+    let eagerLeft = long ? 1 : eagerLines;
     const block = ({ result, label }: Composition, index: number): HTMLElement => {
       const element = document.createElement("div");
       element.className = "composition";
@@ -124,14 +124,17 @@ export class OutputView {
         if (compositions.length > 1) heading.append(this.choice(index, index === chosen, onChoose));
         element.append(heading);
       }
-      for (let first = 0; first < result.lines.length; first += chunkLines) {
+      // The first chunk of a long text holds a screenful, the least that shows it at once.
+      const firstChunkLines = long && index === 0 ? Math.ceil((this.element.clientHeight || 600) / lineHeight) : chunkLines;
+      for (let first = 0; first < result.lines.length; ) {
         const chunk: Chunk = {
           element: document.createElement("div"),
           result,
           first,
-          end: Math.min(first + chunkLines, result.lines.length),
+          end: Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length),
           drawn: false,
         };
+        first = chunk.end;
         chunk.element.className = "chunk";
         if (eagerLeft > 0) {
           this.draw(chunk);
@@ -231,9 +234,10 @@ export class OutputView {
   /// that will wrap.
   private estimatedHeight(chunk: Chunk): number {
     const perRow = Math.max(10, Math.floor((this.element.clientWidth || 600) / 16));
+    const length = lineLengths(chunk.result.lines);
     let rows = 0;
     for (let index = chunk.first; index < chunk.end; index++) {
-      rows += Math.max(1, Math.ceil(lineLength(chunk.result.lines, index) / perRow));
+      rows += Math.max(1, Math.ceil(length(index) / perRow));
     }
     return rows * lineHeight;
   }

@@ -85,8 +85,9 @@ export function unpackedText({ units, ends }: PackedText): string[] {
   return lines;
 }
 
-/// The length of a line, without making the line a string where it is packed.
-export function lineLength(lines: readonly string[], index: number): number {
+/// The lengths of the lines, without making a line a string where they are packed.
+export function lineLengths(lines: readonly string[]): (index: number) => number {
   const ends = packedEnds.get(lines);
-  return ends ? ends[index] - (index === 0 ? 0 : ends[index - 1]) : lines[index].length;
+  if (!ends) return (index) => lines[index].length;
+  return (index) => ends[index] - (index === 0 ? 0 : ends[index - 1]);
 }

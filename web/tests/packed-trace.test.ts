@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { LineTrace } from "sakubun-engine";
-import { lineLength, packLines, packText, unpackedLines, unpackedText } from "../src/packed-trace";
+import { lineLengths, packLines, packText, unpackedLines, unpackedText } from "../src/packed-trace";
 
 test("lines with no span, a span without words and spans with several words come back as they were", () => {
   const lines: LineTrace[] = [
@@ -27,8 +27,9 @@ test("lines of text come back as they were, lengths included, whatever their siz
   const unpacked = unpackedText(packText(lines));
   assert.equal(unpacked.length, lines.length);
   assert.deepEqual(Array.from({ length: unpacked.length }, (_, index) => unpacked[index]), lines);
+  const length = lineLengths(unpacked);
   assert.deepEqual(
-    lines.map((_, index) => lineLength(unpacked, index)),
+    lines.map((_, index) => length(index)),
     lines.map((line) => line.length),
   );
   // Saving 出力.txt joins the lines, or maps them to other line endings first.
