@@ -6,51 +6,21 @@
 //   node task-profile.mjs
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import type { CDPSession, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { launchOffline } from "../tests/chromium";
 import { pickFrame, placeFrame } from "./megabyte-frame";
+import { mainThreads, mainThreadTasks, record, type TraceEvent } from "./page-trace";
 
 declare const BUILD_DIR: string;
 
-interface TraceEvent {
-  name: string;
-  ph: string;
-  ts: number;
-  dur?: number;
-  pid: number;
-  tid: number;
-  id?: string;
-  args?: Record<string, any>;
-}
-
-async function record(session: CDPSession, action: () => Promise<unknown>): Promise<TraceEvent[]> {
-  await session.send("Tracing.start", {
-    transferMode: "ReturnAsStream",
-    traceConfig: {
-      includedCategories: [
-        "devtools.timeline",
-        "disabled-by-default-devtools.timeline",
-        "v8",
-        "v8.execute",
-        "disabled-by-default-v8.cpu_profiler",
-        "blink.user_timing",
-      ],
-    },
-  });
-  await action();
-  const complete = new Promise<string>((resolve) => session.once("Tracing.tracingComplete", (event) => resolve(event.stream!)));
-  await session.send("Tracing.end");
-  const stream = await complete;
-  let text = "";
-  for (;;) {
-    const chunk = await session.send("IO.read", { handle: stream, size: 1 << 22 });
-    text += chunk.base64Encoded ? Buffer.from(chunk.data, "base64").toString() : chunk.data;
-    if (chunk.eof) break;
-  }
-  await session.send("IO.close", { handle: stream });
-  const parsed = JSON.parse(text);
-  return Array.isArray(parsed) ? parsed : parsed.traceEvents;
-}
+const categories = [
+  "devtools.timeline",
+  "disabled-by-default-devtools.timeline",
+  "v8",
+  "v8.execute",
+  "disabled-by-default-v8.cpu_profiler",
+  "blink.user_timing",
+];
 
 function top(map: Map<string, number>, count: number): string {
   return [...map]
@@ -61,10 +31,9 @@ function top(map: Map<string, number>, count: number): string {
 }
 
 function report(label: string, events: TraceEvent[]): void {
-  const names = events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args?.name === "CrRendererMain");
-  const mains = new Set(names.map((e) => `${e.pid}:${e.tid}`));
+  const mains = mainThreads(events);
   const onMain = events.filter((e) => mains.has(`${e.pid}:${e.tid}`) && e.ph === "X");
-  const tasks = onMain.filter((e) => e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask");
+  const tasks = mainThreadTasks(events);
   const long = tasks.filter((e) => (e.dur ?? 0) > 50_000);
   console.log(`\n== ${label}: ${tasks.length} tasks, ${long.length} over 50 ms, longest ${(Math.max(0, ...tasks.map((t) => t.dur ?? 0)) / 1000).toFixed(1)} ms`);
 
@@ -156,18 +125,18 @@ const frameEditor = '.editor-panel[data-file="構文２.txt"]';
 await placeFrame(page);
 report(
   "open 1 MB frame",
-  await record(session, () =>
+  await record(session, categories, () =>
     composed(page, () => pickFrame(page)),
   ),
 );
-report("Compose again", await record(session, () => composed(page, () => page.click("button.compose-again"))));
-report("Compose 10", await record(session, () => composed(page, () => page.click("button.compose-ten"))));
+report("Compose again", await record(session, categories, () => composed(page, () => page.click("button.compose-again"))));
+report("Compose 10", await record(session, categories, () => composed(page, () => page.click("button.compose-ten"))));
 await composed(page, () => page.click("button.compose-again"));
 await page.click(`${frameEditor} .cm-content`);
 await page.keyboard.press("Control+End");
 report(
   "typing five characters",
-  await record(session, () =>
+  await record(session, categories, () =>
     composed(page, async () => {
       for (const key of "〈結び〉x") await page.keyboard.type(key, { delay: 80 });
     }),
