@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Times the page on a frame of a megabyte in headless chromium: opening it to the text shown,
 # the engine's share, the longest task on the page's thread, elements and renderer memory;
-# then Compose 10 and fifty quick clicks on Compose again. Builds the page first unless
-# SAKUBUN_PAGE_DIR names a folder that holds a built sakubun.html.
+# then one more composition, Compose 10, typing five characters into the frame and fifty quick
+# clicks on Compose again. Builds the page first unless SAKUBUN_PAGE_DIR names a folder that
+# holds a built sakubun.html.
 #
 #   bench/web-big-frame.sh [RUNS]     (default 3)
+#   bench/web-big-frame.sh --tasks    where each task over 50 ms went, from a Chromium trace of
+#                                     this tree's page built unminified (build-web/readable/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh --browser
+bundle() { # ENTRY OUTPUT PAGE_DIR
+  (cd web && npx esbuild "$1" --bundle --platform=node --format=esm --target=node20 --packages=external \
+    --define:BUILD_DIR="\"$3\"" --outfile="$2" --log-level=warning)
+}
+if [ "${1:-}" = --tasks ]; then
+  build_dir=$(dirname "$(scripts/build-web.sh | tail -n 1)")
+  (cd web && node build.mjs "$build_dir/engine" "$build_dir/readable" --readable >/dev/null)
+  bundle bench/task-profile.ts .compiled-tests/task-profile.mjs "$build_dir/readable"
+  cd web && exec node .compiled-tests/task-profile.mjs
+fi
 if [ -n "${SAKUBUN_PAGE_DIR:-}" ]; then
   page_dir=$(cd "$SAKUBUN_PAGE_DIR" && pwd)
 else
   page_dir=$(dirname "$(scripts/build-web.sh | tail -n 1)")
 fi
-cd web
-npx esbuild bench/big-frame.ts --bundle --platform=node --format=esm --target=node20 --packages=external \
-  --define:BUILD_DIR="\"$page_dir\"" --outfile=.compiled-tests/big-frame.mjs --log-level=warning
-node .compiled-tests/big-frame.mjs "${1:-3}"
+bundle bench/big-frame.ts .compiled-tests/big-frame.mjs "$page_dir"
+cd web && node .compiled-tests/big-frame.mjs "${1:-3}"

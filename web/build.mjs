@@ -4,19 +4,24 @@
 // the browser keeps as text and never runs: the page's thread then parses only the page's
 // script, and the engine's megabytes are parsed and compiled in the worker.
 //
-//   node build.mjs ENGINE_DIR OUT_DIR
+//   node build.mjs ENGINE_DIR OUT_DIR [--readable]
 //
 // ENGINE_DIR holds sakubun-engine.mjs and sakubun-engine.d.ts; OUT_DIR receives sakubun.html,
-// with a copy of both engine files beside it.
+// with a copy of both engine files beside it. --readable leaves the code unminified, so that a
+// profile names the page's functions.
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import * as esbuild from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [engineDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
+const readable = process.argv.includes("--readable");
+const [engineDir, outDir] = process.argv
+  .slice(2)
+  .filter((arg) => arg !== "--readable")
+  .map((path) => resolve(path));
 if (!engineDir || !outDir) {
-  console.error("usage: node build.mjs ENGINE_DIR OUT_DIR");
+  console.error("usage: node build.mjs ENGINE_DIR OUT_DIR [--readable]");
   process.exit(2);
 }
 mkdirSync(outDir, { recursive: true });
@@ -26,7 +31,7 @@ for (const name of ["sakubun-engine.mjs", "sakubun-engine.d.ts"]) {
 
 const common = {
   bundle: true,
-  minify: true,
+  minify: !readable,
   write: false,
   platform: "browser",
   target: ["chrome109", "firefox115", "safari16"],

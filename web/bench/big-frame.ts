@@ -1,20 +1,23 @@
 // Times the page on a frame of about a megabyte (20,000 lines that each hold the example's
 // phrase keys): from opening it to the text shown, the engine's share of that, the longest task
 // on the page's thread, the page's DOM elements and the renderer's memory; then the same for
-// Compose 10, and for fifty quick clicks on Compose again.
+// one more composition, Compose 10, typing five characters at the end of the frame, and fifty
+// quick clicks on Compose again. The longest task counts everything the page's thread did from
+// the action until 300 ms after the text was shown, the keeping of the work included: as the
+// long-task API sees it (wall time, which a machine busy with other work stretches), and as
+// the page's own CPU time in a Chromium trace (longestTaskCpuMs).
 //
 //   node big-frame.mjs [RUNS]
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import type { Page } from "playwright-core";
+import type { CDPSession, Page } from "playwright-core";
 import { launchOffline } from "../tests/chromium";
+import { pickFrame, placeFrame } from "./megabyte-frame";
+import { mainThreadTasks, record } from "./page-trace";
 
 declare const BUILD_DIR: string;
 const runs = Number(process.argv[2] ?? 3);
-
-const line = "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。";
-const frame = `${Array.from({ length: 20000 }, (_, n) => `${n}${line}`).join("\n")}\n`;
 
 const watchLongTasks = () => {
   const tasks: number[] = [];
@@ -34,21 +37,25 @@ function rendererMegabytes(): number {
 
 const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 
-async function measure(page: Page, action: () => Promise<unknown>) {
+async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>) {
   const before = await compositions(page);
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
-  const started = Date.now();
-  await action();
-  await page.waitForFunction(
-    (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
-    before,
-    { timeout: 120_000 },
-  );
-  // The text is shown once the task that drew it has ended and a frame was painted.
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-  const shown = Date.now() - started;
-  await page.waitForTimeout(300);
-  return page.evaluate((shownMs) => {
+  let shown = 0;
+  const trace = await record(session, ["devtools.timeline", "disabled-by-default-devtools.timeline"], async () => {
+    const started = Date.now();
+    await action();
+    await page.waitForFunction(
+      (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
+      before,
+      { timeout: 120_000 },
+    );
+    // The text is shown once the task that drew it has ended and a frame was painted.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    shown = Date.now() - started;
+    await page.waitForTimeout(300);
+  });
+  const longestCpu = Math.max(0, ...mainThreadTasks(trace).map((task) => (task.tdur ?? 0) / 1000));
+  const figures = await page.evaluate((shownMs) => {
     const longTasks = (window as unknown as { longTasks: number[] }).longTasks;
     return {
       shownMs,
@@ -57,6 +64,7 @@ async function measure(page: Page, action: () => Promise<unknown>) {
       elements: document.querySelectorAll("*").length,
     };
   }, shown);
+  return { ...figures, longestTaskCpuMs: Math.round(longestCpu) };
 }
 
 const rows: Record<string, string | number>[] = [];
@@ -66,17 +74,23 @@ for (let run = 0; run < runs; run++) {
   await page.addInitScript(watchLongTasks);
   await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
   await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
-  const one = await measure(page, () =>
-    page.setInputFiles('.editor-panel[data-file="構文２.txt"] input[type=file]', {
-      name: "構文２.txt",
-      mimeType: "text/plain",
-      buffer: Buffer.from(frame),
-    }),
-  );
-  rows.push({ case: "open 1 MB frame", ...one, rendererMB: rendererMegabytes() });
-  const ten = await measure(page, () => page.click("button.compose-ten"));
+  const session = await browser.context.newCDPSession(page);
+  await placeFrame(page);
+  // Playwright puts its own script into the page on its first click: not the page's work.
+  await page.hover("button.compose-again");
+  const open = await measure(page, session, () => pickFrame(page));
+  rows.push({ case: "open 1 MB frame", ...open, rendererMB: rendererMegabytes() });
+  const one = await measure(page, session, () => page.click("button.compose-again"));
+  rows.push({ case: "Compose again", ...one, rendererMB: rendererMegabytes() });
+  const ten = await measure(page, session, () => page.click("button.compose-ten"));
   rows.push({ case: "Compose 10", ...ten, rendererMB: rendererMegabytes() });
-  const clicks = await measure(page, async () => {
+  await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
+  await page.keyboard.press("Control+End");
+  const typing = await measure(page, session, async () => {
+    for (const key of "words") await page.keyboard.press(key, { delay: 30 });
+  });
+  rows.push({ case: "type 5 characters", ...typing, rendererMB: rendererMegabytes() });
+  const clicks = await measure(page, session, async () => {
     for (let click = 0; click < 50; click++) await page.click("button.compose-again");
   });
   rows.push({ case: "50 quick Compose again", ...clicks, rendererMB: rendererMegabytes() });

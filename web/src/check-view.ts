@@ -6,11 +6,12 @@ import { type Analysis, type Fault, fileNames, type Language } from "sakubun-eng
 import { type CheckText, textCount } from "./check-text";
 import type { EditorPanel, InputName } from "./editor-panel";
 import { type EngineClient, Superseded } from "./engine-client";
+import type { FileContent } from "./page-input";
 
 export interface CheckInputs {
-  words: Uint8Array;
-  phrases: Uint8Array;
-  frame: Uint8Array;
+  words: FileContent;
+  phrases: FileContent;
+  frame: FileContent;
   seed: string;
 }
 

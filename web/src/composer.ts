@@ -1,12 +1,13 @@
 // Decides when to compose and with what: a little after the last edit, at once on a button, one
 // composition or ten. Only the newest request's results reach the page.
-import type { ComposeInput, ComposeResult, Language } from "sakubun-engine";
+import type { ComposeResult, Language } from "sakubun-engine";
 import { type EngineClient, Superseded } from "./engine-client";
+import type { FileContent, PageInput } from "./page-input";
 
 export interface Inputs {
-  words: Uint8Array;
-  phrases: Uint8Array;
-  frame: Uint8Array;
+  words: FileContent;
+  phrases: FileContent;
+  frame: FileContent;
 }
 
 export interface Settings {
@@ -59,7 +60,7 @@ export class Composer {
     const inputs = this.inputs();
     const { seed, language } = this.settings();
     const seeds = batchSeeds(batch, seed);
-    const requests: ComposeInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));
+    const requests: PageInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));
     this.events.started(batch);
     try {
       const asked = performance.now();

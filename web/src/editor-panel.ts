@@ -2,7 +2,7 @@
 // (picker or drop) and saving it. What is composed is the file's bytes: those read from disk
 // until the text is edited, then the text as UTF-8.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { Annotation, EditorState, type Text } from "@codemirror/state";
+import { Annotation, EditorState, Text } from "@codemirror/state";
 import {
   drawSelection,
   EditorView,
@@ -16,8 +16,10 @@ import type { FileNames } from "sakubun-engine";
 import type { CheckText } from "./check-text";
 import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
 import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
-import { decodeForDisplay, encodeUtf8 } from "./file-bytes";
+import { decodeForDisplay } from "./file-bytes";
+import type { FileContent } from "./page-input";
 import type { UiText } from "./ui-text";
+import { yieldToPage } from "./yield-to-page";
 
 /// One of the input files' names (fileNames.words, .phrases, .frame).
 export type InputName = FileNames["words" | "phrases" | "frame"];
@@ -30,7 +32,12 @@ export class EditorPanel {
   private readonly view: EditorView;
   private readonly encodingNote: HTMLElement;
   private bytesFromDisk: Uint8Array | null = null;
-  private encoded: { doc: Text; bytes: Uint8Array } | null = null;
+  /// The document as one string, made again only once it has changed: a text of megabytes
+  /// takes a while to join.
+  private joined: { doc: Text; text: string } | null = null;
+  /// Opened files still being read: only the last one opened is shown.
+  private openings = 0;
+  private markersShown = false;
 
   constructor(
     readonly name: InputName,
@@ -114,17 +121,16 @@ export class EditorPanel {
     this.acceptDrops();
   }
 
-  /// The bytes to compose from; the text's are made again only once it has changed, since a
-  /// text of megabytes takes a while to encode.
-  bytes(): Uint8Array {
-    if (this.bytesFromDisk) return this.bytesFromDisk;
-    const doc = this.view.state.doc;
-    if (this.encoded?.doc !== doc) this.encoded = { doc, bytes: encodeUtf8(doc.toString()) };
-    return this.encoded.bytes;
+  /// What to compose from: the file's bytes as read from disk, or else its text, which the
+  /// engine's worker encodes.
+  content(): FileContent {
+    return this.bytesFromDisk ?? { text: this.currentText() };
   }
 
   currentText(): string {
-    return this.view.state.doc.toString();
+    const doc = this.view.state.doc;
+    if (this.joined?.doc !== doc) this.joined = { doc, text: doc.toString() };
+    return this.joined.text;
   }
 
   /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
@@ -139,14 +145,23 @@ export class EditorPanel {
   }
 
   async open(file: Blob): Promise<void> {
-    this.openBytes(new Uint8Array(await file.arrayBuffer()));
+    await this.openBytes(new Uint8Array(await file.arrayBuffer()));
   }
 
   /// Shows a file's bytes as read from disk, and composes from them until they are edited.
-  openBytes(bytes: Uint8Array): void {
-    const decoded = decodeForDisplay(bytes);
+  async openBytes(bytes: Uint8Array): Promise<void> {
+    const opening = ++this.openings;
+    const decoded = await decodeForDisplay(bytes);
+    // The editor's document is made here, a step a task, as the editor would make it from the
+    // text (cut at every line break): for a megabyte, each step takes about as long as a frame.
+    await yieldToPage();
+    const lines = decoded.text.split(/\r\n?|\n/);
+    await yieldToPage();
+    const doc = Text.of(lines);
+    await yieldToPage();
+    if (opening !== this.openings) return;
     this.view.dispatch({
-      changes: { from: 0, to: this.view.state.doc.length, insert: decoded.text },
+      changes: { from: 0, to: this.view.state.doc.length, insert: doc },
       annotations: loaded.of(true),
     });
     // Text that reads back to the same bytes needs no note; anything else keeps its bytes.
@@ -158,6 +173,11 @@ export class EditorPanel {
   }
 
   showMarkers(markers: Marker[]): void {
+    // An editor update reads the page's selection, which lays the page out first: right after
+    // a long text is drawn, that costs more than a frame, for nothing when there were no
+    // marks and there are none.
+    if (markers.length === 0 && !this.markersShown) return;
+    this.markersShown = markers.length > 0;
     this.view.dispatch({ effects: setMarkers.of(markers) });
   }
 

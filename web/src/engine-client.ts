@@ -2,9 +2,10 @@
 // for it, and replaces any request still waiting, so that quick repeated requests compose only
 // the last. A composition that keeps the engine busy for long after a newer request came (a key
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
-import type { ComposeInput, ComposeResult } from "sakubun-engine";
+import type { ComposeResult } from "sakubun-engine";
 import type { ComposeRequest, WorkerReply } from "./engine-worker";
-import { unpackedLines } from "./packed-trace";
+import { unpackedLines, unpackedText } from "./packed-trace";
+import type { PageInput } from "./page-input";
 
 /// Raised for a composition that a later one replaced.
 export class Superseded extends Error {
@@ -20,7 +21,7 @@ interface Pending {
 }
 
 interface Waiting extends Pending {
-  inputs: ComposeInput[];
+  inputs: PageInput[];
 }
 
 /// How long a composition may run before a newer request ends it: at least this, and twice as
@@ -50,7 +51,7 @@ export class EngineClient {
     this.ensureWorker();
   }
 
-  compose(inputs: ComposeInput[]): Promise<ComposeResult[]> {
+  compose(inputs: PageInput[]): Promise<ComposeResult[]> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       if (!this.pending) return this.send({ id, inputs, resolve, reject });
@@ -123,7 +124,11 @@ export class EngineClient {
         this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
       }
       pending.resolve(
-        reply.results.map(({ phrases, packedLines, ...rest }) => ({ ...rest, trace: { phrases, lines: unpackedLines(packedLines) } })),
+        reply.results.map(({ phrases, packedLines, packedText, ...rest }) => ({
+          ...rest,
+          lines: unpackedText(packedText),
+          trace: { phrases, lines: unpackedLines(packedLines) },
+        })),
       );
     } else {
       pending.reject(new Error(reply.message));

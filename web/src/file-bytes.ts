@@ -1,5 +1,6 @@
 // Bytes in and out of the page. The engine always gets a file's own bytes, so that a file in
 // another encoding gets the program's note; the editor shows it decoded as well as it can.
+import { yieldToPage } from "./yield-to-page";
 
 export interface DecodedFile {
   text: string;
@@ -15,10 +16,30 @@ function tryDecode(label: string, bytes: Uint8Array): string | null {
   }
 }
 
+/// Bytes of UTF-8 decoded in one go; a file of a megabyte takes longer than a frame.
+const decodeSlice = 256 * 1024;
+
+/// The bytes as UTF-8, a slice at a time with the page's thread given back between slices;
+/// null when they are not UTF-8.
+async function decodeUtf8InSlices(bytes: Uint8Array): Promise<string | null> {
+  const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+  const parts: string[] = [];
+  try {
+    for (let at = 0; at < bytes.length; at += decodeSlice) {
+      if (at > 0) await yieldToPage();
+      parts.push(decoder.decode(bytes.subarray(at, at + decodeSlice), { stream: true }));
+    }
+    parts.push(decoder.decode());
+  } catch {
+    return null;
+  }
+  return parts.join("");
+}
+
 /// The text to show for a file's bytes: UTF-8 when it is, else the encodings that editors on
 /// Japanese Windows write, else UTF-8 with replacement characters.
-export function decodeForDisplay(bytes: Uint8Array): DecodedFile {
-  const utf8 = tryDecode("utf-8", bytes);
+export async function decodeForDisplay(bytes: Uint8Array): Promise<DecodedFile> {
+  const utf8 = await decodeUtf8InSlices(bytes);
   if (utf8 !== null) return { text: utf8, encoding: null };
   const candidates: [string, string][] = [];
   if (bytes[0] === 0xff && bytes[1] === 0xfe) candidates.push(["utf-16le", "UTF-16LE"]);

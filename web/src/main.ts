@@ -67,6 +67,10 @@ function button(label: string, className: string, action: () => void): HTMLButto
 // Work the page itself puts into the editors (brought back from storage) is not kept again.
 let loadingWork = false;
 let keepTimer: ReturnType<typeof setTimeout> | null = null;
+// Edits so far, and how many of them a finished keeping holds: the work is kept a little
+// after the typing pauses, between other tasks, and at once as the page goes away.
+let edits = 0;
+let keptEdits = 0;
 
 function currentWork(): Work {
   return {
@@ -82,13 +86,22 @@ function currentWork(): Work {
 
 function keepSoon(): void {
   if (loadingWork) return;
+  edits++;
   if (keepTimer !== null) clearTimeout(keepTimer);
-  keepTimer = setTimeout(keepNow, 300);
+  keepTimer = setTimeout(() => {
+    keepTimer = null;
+    const upTo = edits;
+    void store.keepBetweenTasks(currentWork()).then((outcome) => {
+      if (outcome !== "superseded") keptEdits = Math.max(keptEdits, upTo);
+    });
+  }, 300);
 }
 
+/// Keeps the work at once, in one task: as the page goes away.
 function keepNow(): void {
   if (keepTimer !== null) clearTimeout(keepTimer);
   keepTimer = null;
+  keptEdits = edits;
   store.keep(currentWork());
 }
 
@@ -105,9 +118,9 @@ const panels = new Map<InputName, EditorPanel>([
 ]);
 const output = new OutputView(text, jump);
 const checkView = new CheckView(engine, check, language, panels, jump, () => ({
-  words: panels.get(fileNames.words)!.bytes(),
-  phrases: panels.get(fileNames.phrases)!.bytes(),
-  frame: panels.get(fileNames.frame)!.bytes(),
+  words: panels.get(fileNames.words)!.content(),
+  phrases: panels.get(fileNames.phrases)!.content(),
+  frame: panels.get(fileNames.frame)!.content(),
   seed: state.seed,
 }));
 const faultList = new FaultList(text, jump);
@@ -128,9 +141,9 @@ function showChoice(): void {
 const composer = new Composer(
   engine,
   () => ({
-    words: panels.get(fileNames.words)!.bytes(),
-    phrases: panels.get(fileNames.phrases)!.bytes(),
-    frame: panels.get(fileNames.frame)!.bytes(),
+    words: panels.get(fileNames.words)!.content(),
+    phrases: panels.get(fileNames.phrases)!.content(),
+    frame: panels.get(fileNames.frame)!.content(),
   }),
   () => ({ seed: state.seed, language }),
   {
@@ -257,7 +270,7 @@ async function openFolder(): Promise<void> {
   }
   state.folder = folder;
   folderLabel.textContent = text.folderOpened(folder.name);
-  for (const [name, bytes] of read) panels.get(name)!.openBytes(bytes);
+  for (const [name, bytes] of read) await panels.get(name)!.openBytes(bytes);
   keepSoon();
   notice.show(missing.length ? "warning" : "info", missing.length ? text.folderMissing(folder.name, missing) : text.folderRead(folder.name));
 }
@@ -354,7 +367,7 @@ layout();
 acceptDroppedFiles();
 // What was typed in the last moments before the page goes away is kept too.
 window.addEventListener("pagehide", () => {
-  if (keepTimer !== null) keepNow();
+  if (keptEdits < edits) keepNow();
 });
 if (restored) notice.show("info", text.workRestored);
 void composer.compose("one");

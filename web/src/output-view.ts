@@ -6,10 +6,12 @@
 // their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
 // about as much as a screenful.
 import { type ComposeResult, fileNames } from "sakubun-engine";
-import { phraseColour } from "./span-colours";
+import { lineLengths } from "./packed-trace";
+import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
 import type { UiText } from "./ui-text";
+import { yieldToPage } from "./yield-to-page";
 
 export interface Composition {
   result: ComposeResult;
@@ -39,6 +41,8 @@ export class OutputView {
   private readonly observer: IntersectionObserver;
   private pinned: HTMLElement | null = null;
   private shownLines = 0;
+  /// Goes up with every show(), so that what an earlier one still adds is dropped.
+  private showings = 0;
   private hideTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
@@ -56,6 +60,9 @@ export class OutputView {
     this.tooltip.hidden = true;
     this.tooltip.setAttribute("role", "tooltip");
     this.tooltip.id = "origin-tooltip";
+    const colours = document.createElement("style");
+    colours.textContent = phraseColourRules();
+    document.head.append(colours);
 
     this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), {
       root: this.element,
@@ -102,25 +109,32 @@ export class OutputView {
     this.unpin();
     this.observer.disconnect();
     this.chunkOf.clear();
-    let eagerLeft = eagerLines;
+    const showing = ++this.showings;
     this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
-    const blocks = compositions.map(({ result, label }, index) => {
-      const block = document.createElement("div");
-      block.className = "composition";
+    const long = this.shownLines > eagerLines;
+    // Of a long text only the first chunk, the top shown at once: the observer draws the rest
+    // as it comes near, in tasks of its own.
+    let eagerLeft = long ? 1 : eagerLines;
+    const block = ({ result, label }: Composition, index: number): HTMLElement => {
+      const element = document.createElement("div");
+      element.className = "composition";
       if (label) {
         const heading = document.createElement("h3");
         heading.textContent = label;
         if (compositions.length > 1) heading.append(this.choice(index, index === chosen, onChoose));
-        block.append(heading);
+        element.append(heading);
       }
-      for (let first = 0; first < result.lines.length; first += chunkLines) {
+      // The first chunk of a long text holds a screenful, the least that shows it at once.
+      const firstChunkLines = long && index === 0 ? Math.ceil((this.element.clientHeight || 600) / lineHeight) : chunkLines;
+      for (let first = 0; first < result.lines.length; ) {
         const chunk: Chunk = {
           element: document.createElement("div"),
           result,
           first,
-          end: Math.min(first + chunkLines, result.lines.length),
+          end: Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length),
           drawn: false,
         };
+        first = chunk.end;
         chunk.element.className = "chunk";
         if (eagerLeft > 0) {
           this.draw(chunk);
@@ -129,12 +143,25 @@ export class OutputView {
           chunk.element.style.height = `${this.estimatedHeight(chunk)}px`;
         }
         this.chunkOf.set(chunk.element, chunk);
-        block.append(chunk.element);
+        this.observer.observe(chunk.element);
+        element.append(chunk.element);
       }
-      return block;
-    });
-    this.element.replaceChildren(...blocks);
-    for (const chunk of this.chunkOf.values()) this.observer.observe(chunk.element);
+      return element;
+    };
+    if (!long) {
+      this.element.replaceChildren(...compositions.map(block));
+      return;
+    }
+    // Ten compositions of a long text are thousands of chunks: those after the first follow
+    // one a task, unless newer ones have come to be shown by then.
+    this.element.replaceChildren(...compositions.slice(0, 1).map(block));
+    void (async () => {
+      for (let index = 1; index < compositions.length; index++) {
+        await yieldToPage();
+        if (showing !== this.showings) return;
+        this.element.append(block(compositions[index], index));
+      }
+    })();
   }
 
   private choice(index: number, checked: boolean, onChoose: (index: number) => void): HTMLElement {
@@ -180,15 +207,12 @@ export class OutputView {
           continue;
         }
         const span = document.createElement("span");
-        span.className = piece.word === null ? "piece phrase" : "piece phrase word";
+        span.className = `piece phrase${piece.word === null ? "" : " word"} ${phraseColourClass(piece.phrase)}`;
         span.tabIndex = -1;
         span.textContent = piece.text;
         span.dataset.phrase = String(piece.phrase);
         span.dataset.key = result.trace.phrases[piece.phrase].key;
         if (piece.word !== null) span.dataset.word = String(piece.word);
-        const colour = phraseColour(piece.phrase);
-        span.style.setProperty("--phrase-background", colour.background);
-        span.style.setProperty("--phrase-border", colour.border);
         this.pieceOrigin.set(span, { result, phrase: piece.phrase, word: piece.word });
         row.append(span);
       }
@@ -210,9 +234,10 @@ export class OutputView {
   /// that will wrap.
   private estimatedHeight(chunk: Chunk): number {
     const perRow = Math.max(10, Math.floor((this.element.clientWidth || 600) / 16));
+    const length = lineLengths(chunk.result.lines);
     let rows = 0;
     for (let index = chunk.first; index < chunk.end; index++) {
-      rows += Math.max(1, Math.ceil(chunk.result.lines[index].length / perRow));
+      rows += Math.max(1, Math.ceil(length(index) / perRow));
     }
     return rows * lineHeight;
   }

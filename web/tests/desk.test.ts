@@ -14,25 +14,19 @@ import {
   type OpenedPage,
   openPage,
   pageUrl,
+  rememberText,
   replaceText,
   screenshot,
   setSeed,
   shownLines,
+  typeAtEnd,
   utf8,
   waitForComposition,
+  withFolder,
 } from "./page-harness";
 
 
 const kept = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("sakubun.work") ?? "null"));
-
-async function typeAtEnd(page: Page, file: string, typed: string): Promise<void> {
-  forgetText(file);
-  await andComposed(page, async () => {
-    await page.click(`${editor(file)} .cm-content`);
-    await page.keyboard.press("Control+End");
-    await page.keyboard.type(typed);
-  });
-}
 
 /// The text of an editor as its lines show it (the tests' texts have no byte-order mark).
 const editorText = (page: Page, file: string) =>
@@ -90,46 +84,6 @@ describe("work is kept in the browser", () => {
     await second.close();
   });
 });
-
-/// An in-memory folder with the File System Access API's shape, which the page gets in place of
-/// the system's folder picker; every write is logged.
-async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
-  await page.addInitScript((initial: Record<string, string>) => {
-    const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
-    const writes: string[] = [];
-    const fileHandle = (name: string) => ({
-      kind: "file",
-      name,
-      getFile: async () => new File([contents.get(name)! as BlobPart], name),
-      createWritable: async () => {
-        const parts: Uint8Array[] = [];
-        return {
-          write: async (data: Uint8Array) => void parts.push(new Uint8Array(data)),
-          close: async () => {
-            contents.set(name, new Uint8Array(await new Blob(parts as BlobPart[]).arrayBuffer()));
-            writes.push(name);
-          },
-          abort: async () => {},
-        };
-      },
-    });
-    const folder = {
-      kind: "directory",
-      name: "作品",
-      getFileHandle: async (name: string, options?: { create?: boolean }) => {
-        if (!contents.has(name)) {
-          if (!options?.create) throw new DOMException(`${name} not found`, "NotFoundError");
-          contents.set(name, new Uint8Array());
-        }
-        return fileHandle(name);
-      },
-    };
-    Object.assign(window, {
-      showDirectoryPicker: async () => folder,
-      folderForTests: { writes, text: (name: string) => new TextDecoder().decode(contents.get(name)) },
-    });
-  }, files);
-}
 
 describe("a folder opened and saved in place", () => {
   let opened: OpenedPage;
@@ -213,6 +167,8 @@ describe("saving the composed text", () => {
 
 const files = () => ({ words: utf8(example.words), phrases: utf8(example.phrases), frame: utf8(example.frame) });
 
+const bigFrame = `${Array.from({ length: 20000 }, (_, n) => `${n}〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。`).join("\n")}\n`;
+
 describe("a frame of a megabyte", () => {
   let opened: OpenedPage;
   before(async () => {
@@ -224,8 +180,6 @@ describe("a frame of a megabyte", () => {
 
   test("is shown with a screenful of DOM and no long task on the page's thread", async () => {
     const { page } = opened;
-    const line = "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。";
-    const frame = `${Array.from({ length: 20000 }, (_, n) => `${n}${line}`).join("\n")}\n`;
     await page.evaluate(() => {
       const longTasks: number[] = [];
       new PerformanceObserver((list) => list.getEntries().forEach((entry) => longTasks.push(entry.duration))).observe({ type: "longtask" });
@@ -234,7 +188,7 @@ describe("a frame of a megabyte", () => {
     // Opened from disk, as a text this size would be.
     forgetText("構文２.txt");
     await andComposed(page, () =>
-      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(frame) }),
+      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(bigFrame) }),
     );
     const nodes = await page.evaluate(() => document.querySelector(".output")!.querySelectorAll("*").length);
     assert.ok(nodes < 5000, `the output holds ${nodes} elements`);
@@ -249,6 +203,41 @@ describe("a frame of a megabyte", () => {
     const longest = await page.evaluate(() => Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks));
     // A note for the closing figures; the limit itself is the benchmark's.
     console.log(`longest task on the page's thread: ${longest} ms; elements: ${nodes} (one), ${tenNodes} (ten)`);
+    await replaceText(page, "構文２.txt", example.frame);
+  });
+
+  test("is kept across a reload, and a keystroke in it writes a piece of it, not the megabyte", async () => {
+    const { page } = opened;
+    await page.evaluate(() => {
+      const writes: [string, number][] = [];
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key: string, value: string) {
+        writes.push([key, value.length]);
+        setItem.call(this, key, value);
+      };
+      Object.assign(window, { storageWrites: writes });
+    });
+    const writes = () => page.evaluate(() => (window as unknown as { storageWrites: [string, number][] }).storageWrites.splice(0));
+    const workKept = () => page.waitForFunction(() => (window as unknown as { storageWrites: [string, number][] }).storageWrites.some(([key]) => key === "sakubun.work"));
+    forgetText("構文２.txt");
+    await andComposed(page, () =>
+      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(bigFrame) }),
+    );
+    await workKept();
+    const opening = await writes();
+    assert.ok(opening.reduce((sum, [, length]) => sum + length, 0) >= bigFrame.length, "the opened frame is kept whole");
+
+    await typeAtEnd(page, "構文２.txt", "〈結び〉");
+    await workKept();
+    const typing = await writes();
+    const pieces = typing.filter(([key]) => key !== "sakubun.work");
+    assert.ok(pieces.length <= 2 && typing.every(([, length]) => length < 100_000), `written: ${JSON.stringify(typing)}`);
+
+    await page.reload();
+    await waitForComposition(page, 0);
+    const [saved] = await Promise.all([page.waitForEvent("download"), page.click(`${editor("構文２.txt")} button.save-file`)]);
+    assert.equal(readFileSync(await saved.path(), "utf8"), `${bigFrame}〈結び〉`);
+    rememberText("構文２.txt", `${bigFrame}〈結び〉`);
     await replaceText(page, "構文２.txt", example.frame);
   });
 });

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { LineTrace } from "sakubun-engine";
-import { packLines, unpackedLines } from "../src/packed-trace";
+import { lineLengths, packLines, packText, unpackedLines, unpackedText } from "../src/packed-trace";
 
 test("lines with no span, a span without words and spans with several words come back as they were", () => {
   const lines: LineTrace[] = [
@@ -20,4 +20,22 @@ test("lines with no span, a span without words and spans with several words come
   assert.equal(unpacked.length, lines.length);
   assert.deepEqual(Array.from({ length: unpacked.length }, (_, index) => unpacked[index]), lines);
   assert.equal(unpacked[lines.length], undefined);
+});
+
+test("lines of text come back as they were, lengths included, whatever their size", () => {
+  const lines = ["", "一行目\n", "𠮷野家の\u{1F338}\n", `${"長".repeat(20000)}𠮷\n`, "最後の行"];
+  const unpacked = unpackedText(packText(lines));
+  assert.equal(unpacked.length, lines.length);
+  assert.deepEqual(Array.from({ length: unpacked.length }, (_, index) => unpacked[index]), lines);
+  const length = lineLengths(unpacked);
+  assert.deepEqual(
+    lines.map((_, index) => length(index)),
+    lines.map((line) => line.length),
+  );
+  // Saving 出力.txt joins the lines, or maps them to other line endings first.
+  assert.equal(unpacked.join(""), lines.join(""));
+  assert.deepEqual(
+    unpacked.map((line) => line.length),
+    lines.map((line) => line.length),
+  );
 });

@@ -103,6 +103,16 @@ export async function replaceText(page: Page, name: string, text: string): Promi
   });
 }
 
+/// Types `typed` at the end of an editor's text, key by key.
+export async function typeAtEnd(page: Page, file: string, typed: string): Promise<void> {
+  forgetText(file);
+  await andComposed(page, async () => {
+    await page.click(`${editor(file)} .cm-content`);
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(typed);
+  });
+}
+
 export async function setSeed(page: Page, seed: string): Promise<void> {
   await andComposed(page, () => page.fill(".seed-input", seed));
 }
@@ -148,4 +158,44 @@ export function traceOrigins(result: ComposeResult): string[][] {
 
 export async function screenshot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(buildDir, "screenshots", `${name}.png`) });
+}
+
+/// An in-memory folder with the File System Access API's shape, which the page gets in place of
+/// the system's folder picker; every write is logged.
+export async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
+  await page.addInitScript((initial: Record<string, string>) => {
+    const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
+    const writes: string[] = [];
+    const fileHandle = (name: string) => ({
+      kind: "file",
+      name,
+      getFile: async () => new File([contents.get(name)! as BlobPart], name),
+      createWritable: async () => {
+        const parts: Uint8Array[] = [];
+        return {
+          write: async (data: Uint8Array) => void parts.push(new Uint8Array(data)),
+          close: async () => {
+            contents.set(name, new Uint8Array(await new Blob(parts as BlobPart[]).arrayBuffer()));
+            writes.push(name);
+          },
+          abort: async () => {},
+        };
+      },
+    });
+    const folder = {
+      kind: "directory",
+      name: "作品",
+      getFileHandle: async (name: string, options?: { create?: boolean }) => {
+        if (!contents.has(name)) {
+          if (!options?.create) throw new DOMException(`${name} not found`, "NotFoundError");
+          contents.set(name, new Uint8Array());
+        }
+        return fileHandle(name);
+      },
+    };
+    Object.assign(window, {
+      showDirectoryPicker: async () => folder,
+      folderForTests: { writes, text: (name: string) => new TextDecoder().decode(contents.get(name)) },
+    });
+  }, files);
 }
