@@ -2,6 +2,7 @@
 // a definition that matched nothing dimmed with its reason, the summary, and the counts gone
 // once the text they were made for is edited.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
 import { andComposed, editor, forgetText, type OpenedPage, openPage, screenshot, setSeed } from "./page-harness";
@@ -84,5 +85,16 @@ describe("Check 100", () => {
     assert.equal(await marked.textContent(), "、");
     assert.match(await page.locator(".check-notes li").first().textContent() ?? "", /^文字列\.txt:1:7 note: the word key "【季節】" has a single word, "春、夏"/);
     await screenshot(page, "check-slip-note");
+
+    // With counts, a dimmed line, a note and the summary shown: nothing serious for axe.
+    await page.addScriptTag({ content: readFileSync(new URL(import.meta.resolve("axe-core/axe.min.js")).pathname, "utf8") });
+    const serious = await page.evaluate(async () => {
+      const axe = (window as unknown as { axe: { run(): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
+      const result = await axe.run();
+      return result.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => ({ id: v.id, targets: v.nodes.map((n) => n.target.join(" ")) }));
+    });
+    assert.deepEqual(serious, []);
   });
 });
