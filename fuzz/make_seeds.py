@@ -62,11 +62,11 @@ def seeds(root):
         # its one phrase, the text as the frame.
         if b':' not in key and not set(replacement) & set(b',\n:\r'):
             corpus['fuzz_run'].add(b'\xff' + key + b':' + replacement + b'\n\xff' + text)
-    for name in ('line_reader_test.cc', 'definition_table_test.cc'):
-        for literals in rows(root / 'tests' / 'run' / name):
+    for name in ('input_lines_test.cc', 'definition_table_test.cc'):
+        for literals in rows(root / 'tests' / 'composition' / name):
             # The first literal of a row names the case; the rest are the file's text.
             corpus['fuzz_definitions'].add(b''.join(literals[1:]))
-    end_to_end = (root / 'tests' / 'run' / 'end_to_end_test.cc').read_text(encoding='utf-8')
+    end_to_end = (root / 'tests' / 'console' / 'end_to_end_test.cc').read_text(encoding='utf-8')
     call = re.compile(r'write_inputs\(\s*' + r'\s*,\s*'.join([LITERAL.pattern] * 3) + r'\s*\)')
     for match in call.finditer(end_to_end):
         corpus['fuzz_run'].add(b'\xff'.join(decode(body) for body in match.groups()))
