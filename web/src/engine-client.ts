@@ -69,7 +69,9 @@ export class EngineClient {
 
   private send({ id, inputs, resolve, reject }: Waiting): void {
     const worker = this.ensureWorker();
-    this.pending = { id, resolve, reject, started: performance.now(), size: inputs.length };
+    // A check of many compositions takes as long as many: it says nothing of how long one takes.
+    const size = inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
+    this.pending = { id, resolve, reject, started: performance.now(), size };
     worker.postMessage({ id, inputs } satisfies ComposeRequest);
     setTimeout(() => {
       if (this.pending?.id === id) this.spare ??= this.makeWorker();
