@@ -1,5 +1,6 @@
-// Where the page's long tasks go, for the frame of a megabyte: records a Chromium trace of
-// each step (opening the frame, one composition, Compose 10, typing a few characters) and
+// Where the page's long tasks go: records a Chromium trace of opening the page (to the example
+// composed), then, for the frame of a megabyte, of each step (opening the frame, one
+// composition, Compose 10, typing a few characters) and
 // prints every task on the page's thread over 50 ms with the trace events and the JavaScript
 // functions that took its time. For finding causes; bench/web-big-frame.sh gives the figures.
 //
@@ -118,9 +119,14 @@ async function composed(page: Page, action: () => Promise<unknown>): Promise<voi
 
 const browser = await launchOffline();
 const page = await browser.context.newPage();
-await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
 const session = await browser.context.newCDPSession(page);
+report(
+  "open the page",
+  await record(session, categories, async () => {
+    await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
+    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
+  }),
+);
 const frameEditor = '.editor-panel[data-file="構文２.txt"]';
 await placeFrame(page);
 report(
