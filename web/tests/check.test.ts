@@ -97,4 +97,24 @@ describe("Check 100", () => {
     });
     assert.deepEqual(serious, []);
   });
+
+  test("an edit while a check runs drops the check, and the edited text is composed", async () => {
+    const { page } = opened;
+    // A frame of 20,000 lines: a hundred compositions of it keep the worker busy for a while.
+    const frame = `${Array.from({ length: 20000 }, (_, n) => `${n}〈書き出し〉〈情景〉`).join("\n")}\n`;
+    forgetText("構文２.txt");
+    await andComposed(page, () =>
+      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(frame) }),
+    );
+    await page.click("button.check-hundred");
+    await page.waitForFunction(() => document.body.dataset.check === "running");
+    await andComposed(page, async () => {
+      await page.click(`${editor("構文.txt")} .cm-content`);
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("〈空〉:x");
+    });
+    assert.equal(await page.evaluate(() => document.body.dataset.check), undefined);
+    assert.equal(await page.locator(".check-summary").isHidden(), true);
+    assert.equal(await page.locator(".cm-coverage-count").count(), 0);
+  });
 });
