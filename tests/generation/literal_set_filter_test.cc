@@ -187,5 +187,30 @@ TEST(literal_set_filter, finds_many_literals_of_one_or_two_bytes_by_their_first_
   check_against_plain_search(literals, 400, false);
 }
 
+TEST(literal_set_filter, looks_up_grams_only_where_they_can_start) {
+  // Words of kana and kanji are filed under grams that start a character, so only the
+  // positions where one starts are looked up; ASCII words of many first letters widen that to
+  // every byte that starts a character. A literal that starts inside a character (a piece cut
+  // from one) needs every position looked up.
+  const std::vector<std::string> japanese = {"ファイル", "指定", "文字列", "ですか", "パッケージの",
+                                             "の設定", "ー", "。", "する"};
+  std::vector<std::string> mixed = japanese;
+  for (const char* word : {"time", "Zone", "quiet", "Mode", "~x", "(a)", "9z"}) mixed.push_back(word);
+  std::vector<std::string> cut = mixed;
+  cut.push_back(std::string("ファイル").substr(1));
+  cut.push_back(std::string("指定").substr(2, 3));
+  struct filter_case {
+    const std::vector<std::string>* literals;
+    bool gram_starts_only;
+  };
+  for (const filter_case& c : {filter_case{&japanese, true}, filter_case{&mixed, true},
+                               filter_case{&cut, false}}) {
+    SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
+    const literal_set_filter filter({c.literals->begin(), c.literals->end()});
+    EXPECT_EQ(filter.looks_up_gram_starts_only(), c.gram_starts_only);
+    check_against_plain_search(*c.literals, 400, false);
+  }
+}
+
 }  // namespace
 }  // namespace sakubun
