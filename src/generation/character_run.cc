@@ -1,6 +1,8 @@
 #include "character_run.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace sakubun {
 namespace {
@@ -26,6 +28,43 @@ std::pair<char32_t, std::size_t> decode_at(const unsigned char* bytes, std::size
   return {c, at + length};
 }
 
+// The pairs of ranges that the first two bytes of the members' UTF-8 make, when no member is
+// ASCII and there are few enough.
+std::optional<byte_pairs> first_two_bytes(const std::vector<character_ranges::range>& ranges) {
+  // For each lead byte, the second bytes (less their top bits) of the members it starts.
+  std::array<std::uint64_t, 256> seconds{};
+  for (const auto& [low, high] : ranges) {
+    if (low < 0x80) return std::nullopt;
+    // The second byte changes every code point for two-byte characters, every 64 for three
+    // bytes, every 4,096 for four.
+    for (char32_t c = low; c <= high;) {
+      const char32_t step = c < 0x800 ? 1 : c < 0x10000 ? 64 : 4096;
+      const unsigned second = c < 0x800 ? c & 0x3F : c < 0x10000 ? c >> 6 & 0x3F : c >> 12 & 0x3F;
+      seconds[first_utf8_byte(c)] |= std::uint64_t{1} << second;
+      c = (c / step + 1) * step;
+    }
+  }
+  std::vector<byte_pairs::pair> pairs;
+  for (unsigned lead = 0xC0; lead < 256; ++lead) {
+    const std::uint64_t set = seconds[lead];
+    if (set == 0) continue;
+    const int low = std::countr_zero(set);
+    const int high = 63 - std::countl_zero(set);
+    // A set with a gap would need a pair for each stretch, and a lead byte followed by any
+    // second byte is found as well by a search for lead bytes alone: neither is worth it.
+    if (std::popcount(set) != high - low + 1 || (low == 0 && high == 63)) return std::nullopt;
+    const byte_pairs::range second{static_cast<unsigned char>(0x80 + low),
+                                   static_cast<unsigned char>(0x80 + high)};
+    if (!pairs.empty() && pairs.back().first.high + 1u == lead &&
+        pairs.back().second.low == second.low && pairs.back().second.high == second.high) {
+      pairs.back().first.high = static_cast<unsigned char>(lead);
+    } else {
+      pairs.push_back({{static_cast<unsigned char>(lead), static_cast<unsigned char>(lead)}, second});
+    }
+  }
+  return byte_pairs::of(pairs);
+}
+
 }  // namespace
 
 character_run::character_run(const character_ranges& members, std::size_t length)
@@ -37,6 +76,7 @@ character_run::character_run(const character_ranges& members, std::size_t length
     }
   }
   first_byte_ranges_ = byte_ranges::of(first_bytes_);
+  first_byte_pairs_ = first_two_bytes(ranges_);
 }
 
 bool character_run::starts_at(const unsigned char* bytes, std::size_t size, std::size_t at,
@@ -69,7 +109,9 @@ bool character_run::occurs_in(std::string_view text) const {
     found = starts_at(bytes, size, at, resume);
     return !found;
   };
-  if (first_byte_ranges_) {
+  if (first_byte_pairs_) {
+    first_byte_pairs_->for_each(bytes, size, visit);
+  } else if (first_byte_ranges_) {
     first_byte_ranges_->for_each(bytes, size, visit);
   } else {
     for (std::size_t at = 0; at < size && (!first_bytes_[bytes[at]] || visit(at)); ++at) {

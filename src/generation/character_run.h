@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_pairs.h"
 #include "byte_ranges.h"
 #include "character_ranges.h"
 
@@ -29,8 +30,11 @@ class character_run {
 
   std::vector<character_ranges::range> ranges_;
   std::size_t length_;
-  /// The bytes a member's UTF-8 starts with, searched for sixteen at a time when they are a
-  /// few ranges (the lead byte of kana, those of kanji); one at a time otherwise.
+  /// The first two bytes of the members' UTF-8, searched for sixteen positions at a time when
+  /// no member is ASCII and they make a few pairs of ranges (katakana: E3, then 82 or 83);
+  /// failing that, their first bytes alone, when they are a few ranges; failing that too,
+  /// those one at a time.
+  std::optional<byte_pairs> first_byte_pairs_;
   std::array<bool, 256> first_bytes_{};
   std::optional<byte_ranges> first_byte_ranges_;
 };
