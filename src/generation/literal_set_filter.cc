@@ -134,20 +134,6 @@ constexpr std::size_t window_before = 3;
 
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-// The bytes a text is searched for to find where a gram of three may start: the first bytes
-// of the grams when they are few kinds (the lead bytes of kana and kanji), else every byte
-// that starts a character, when no gram starts inside one. Japanese spends three bytes on a
-// character, so this passes over two positions in three. Nothing when grams start anywhere.
-std::optional<byte_ranges> gram_start_bytes(const std::array<bool, 256>& first_bytes) {
-  if (std::optional<byte_ranges> few = byte_ranges::of(first_bytes)) return few;
-  std::array<bool, 256> starts{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    starts[byte] = !is_continuation_byte(static_cast<char>(byte));
-    if (first_bytes[byte] && !starts[byte]) return std::nullopt;
-  }
-  return byte_ranges::of(starts);
-}
-
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -256,8 +242,8 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
     if (literal.size() < long_literal_bytes) {
-      // Grams that start a character, where the literal has any: a text is then looked up
-      // only where a character starts (see gram_starts_).
+      // Grams that start a character, where the literal has any: their first bytes are the
+      // lead bytes of a script, few kinds of byte (see gram_starts_).
       const bool whole_characters = !is_continuation_byte(literal[0]);
       std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
@@ -312,7 +298,11 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
       gram_first_bytes[static_cast<unsigned char>(literal[filed_at[rule]])] = true;
     }
-    gram_starts_ = gram_start_bytes(gram_first_bytes);
+    // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
+    // kanji): a text is then looked up only where one stands, which in Japanese passes over
+    // two positions in three. Grams of ASCII words start with too many kinds of byte, and
+    // looking up every byte that starts a character costs more on ASCII than it saves.
+    gram_starts_ = byte_ranges::of(gram_first_bytes);
   }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {

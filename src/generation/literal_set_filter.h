@@ -211,7 +211,7 @@ class literal_set_filter {
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
   /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one,
-  /// and the bytes that start one, when they are few ranges (see gram_start_bytes).
+  /// and the bytes that start one, when they are a few ranges.
   std::vector<std::uint64_t> gram_pairs_;
   std::optional<byte_ranges> gram_starts_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
