@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "block_hits.h"
 #include "simd.h"
 
 namespace sakubun {
@@ -59,42 +60,19 @@ void byte_ranges::for_each(const unsigned char* data, std::size_t size, Visit&& 
     for_each_bytewise(data, size, visit);
     return;
   }
-  // Sixteen bytes at a time, the last block overlapping the one before; each block's members
-  // as the bits of a mask.
-  auto each_block = [&](auto&& members_at) {
-    for (std::size_t block = 0;;) {
-      std::size_t base = block;
-      unsigned mask;
-      if (size - block >= 16) {
-        mask = members_at(block);
-        block += 16;
-      } else {
-        base = size - 16;
-        mask = members_at(base) & (~0u << (block - base));
-        block = size;
-      }
-      for (; mask != 0; mask &= mask - 1) {
-        if (!visit(base + static_cast<std::size_t>(std::countr_zero(mask)))) return;
-      }
-      if (block == size) return;
-    }
-  };
   auto load = [data](std::size_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-  };
-  // A byte is in a range when its distance above the first value, wrapping below it, is at
-  // most the range's width: the smaller of the two is then the distance itself.
-  auto in_range = [](__m128i v, __m128i low, __m128i width) {
-    const __m128i distance = _mm_sub_epi8(v, low);
-    return _mm_cmpeq_epi8(_mm_min_epu8(distance, width), distance);
   };
   // One range (digits, one byte) is the common set: its values stay in registers.
   if (count_ == 1) {
     const __m128i low = _mm_set1_epi8(static_cast<char>(low_[0]));
     const __m128i width = _mm_set1_epi8(static_cast<char>(width_[0]));
-    each_block([&](std::size_t at) {
-      return static_cast<unsigned>(_mm_movemask_epi8(in_range(load(at), low, width)));
-    });
+    visit_block_hits(
+        size,
+        [&](std::size_t at) {
+          return static_cast<unsigned>(_mm_movemask_epi8(bytes_in_range(load(at), low, width)));
+        },
+        visit);
     return;
   }
   __m128i low[max_ranges];
@@ -103,13 +81,16 @@ void byte_ranges::for_each(const unsigned char* data, std::size_t size, Visit&& 
     low[r] = _mm_set1_epi8(static_cast<char>(low_[r]));
     width[r] = _mm_set1_epi8(static_cast<char>(width_[r]));
   }
-  each_block([&](std::size_t at) {
-    const __m128i v = load(at);
-    __m128i hits = _mm_setzero_si128();
-    for (std::size_t r = 0; r < count_; ++r)
-      hits = _mm_or_si128(hits, in_range(v, low[r], width[r]));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  });
+  visit_block_hits(
+      size,
+      [&](std::size_t at) {
+        const __m128i v = load(at);
+        __m128i hits = _mm_setzero_si128();
+        for (std::size_t r = 0; r < count_; ++r)
+          hits = _mm_or_si128(hits, bytes_in_range(v, low[r], width[r]));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+      },
+      visit);
 }
 
 #else

@@ -80,6 +80,7 @@ compiled_key::compiled_key(std::string_view key) {
   exact_groups_ = std::move(facts.exact_groups);
   required_text_ = std::move(facts.required);
   required_any_ = std::move(facts.required_any);
+  if (facts.run) required_run_.emplace(facts.run->members, facts.run->length);
   // A key that matches exactly one text is searched for as text; PCRE2 and its limits play
   // no part. Its groups stand in fixed places in each match.
   if (exact_text_) {

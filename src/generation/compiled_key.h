@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character_run.h"
 #include "search_budget.h"
 
 namespace sakubun {
@@ -57,6 +58,11 @@ class compiled_key {
   /// Without a required text: texts of which every text with a match holds one (see
   /// literal_facts::required_any); empty when there are none.
   [[nodiscard]] const std::vector<std::string>& required_any() const { return required_any_; }
+  /// Without either: a run of characters from one set that every text with a match holds
+  /// (see literal_facts::run); null when there is none.
+  [[nodiscard]] const character_run* required_run() const {
+    return required_run_ ? &*required_run_ : nullptr;
+  }
 
   /// Searches `text` from byte `offset` with PCRE2 `options`; not for keys with an exact text. Returns false for no match;
   /// on a match, `ovector()` holds the offsets. Throws substitution_error (subject text)
@@ -76,6 +82,7 @@ class compiled_key {
   std::vector<PCRE2_SIZE> exact_ovector_;
   std::string required_text_;
   std::vector<std::string> required_any_;
+  std::optional<character_run> required_run_;
   pcre2_code* code_ = nullptr;
   pcre2_match_data* match_data_ = nullptr;  ///< made, with the JIT code, on the first search
   PCRE2_SIZE* ovector_ = nullptr;

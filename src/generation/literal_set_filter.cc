@@ -132,6 +132,8 @@ constexpr int rare_enough_for_few = 2;
 constexpr std::size_t window_bytes = 8;
 constexpr std::size_t window_before = 3;
 
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -240,8 +242,12 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
     if (literal.size() < long_literal_bytes) {
+      // Grams that start a character, where the literal has any: their first bytes are the
+      // lead bytes of a script, few kinds of byte (see gram_starts_).
+      const bool whole_characters = !is_continuation_byte(literal[0]);
       std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
+        if (whole_characters && is_continuation_byte(literal[at])) return;
         if (counts(gram) < fewest) {
           fewest = counts(gram);
           filed_at[rule] = static_cast<std::uint32_t>(at);
@@ -281,6 +287,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     // no gram needs no look-up. In Japanese they tell characters apart, where a gram's first
     // byte (E3 for all kana) does not.
     gram_pairs_.assign(std::size_t{1} << 16 >> 6, 0);
+    std::array<bool, 256> gram_first_bytes{};
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
       if (literal.size() < short_gram_bytes || literal.size() >= long_literal_bytes ||
@@ -289,7 +296,13 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       }
       const unsigned pair = load_pair(literal.data() + filed_at[rule] + 1);
       gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+      gram_first_bytes[static_cast<unsigned char>(literal[filed_at[rule]])] = true;
     }
+    // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
+    // kanji): a text is then looked up only where one stands, which in Japanese passes over
+    // two positions in three. Grams of ASCII words start with too many kinds of byte, and
+    // looking up every byte that starts a character costs more on ASCII than it saves.
+    gram_starts_ = byte_ranges::of(gram_first_bytes);
   }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
@@ -532,9 +545,10 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     if (size >= short_gram_bytes && found < wanted) {
       const std::uint64_t* const pairs = gram_pairs_.data();
       const std::size_t end = size - short_gram_bytes + 1;
-      for (std::size_t i = 0; i < end; ++i) {
+      // Returns whether to go on.
+      auto look_up = [&](std::size_t i) {
         const unsigned pair = load_pair(data + i + 1);
-        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) continue;
+        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) return true;
         const std::uint64_t gram = short_gram(
             size - i >= 4 ? load4(data + i) : load_short(data + i, size - i), short_gram_bytes);
         bool done = false;
@@ -543,7 +557,13 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
             done = true;
           }
         });
-        if (done) break;
+        return !done;
+      };
+      if (gram_starts_) {
+        gram_starts_->for_each(reinterpret_cast<const unsigned char*>(data), end, look_up);
+      } else {
+        for (std::size_t i = 0; i < end && look_up(i); ++i) {
+        }
       }
     }
   } else if (!short_index_.empty()) {

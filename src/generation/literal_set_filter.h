@@ -144,6 +144,10 @@ class literal_set_filter {
   /// are found by a search for their first bytes rather than looked up at every position.
   [[nodiscard]] bool searches_tiny_literals_by_bytes() const { return tiny_bytes_.has_value(); }
 
+  /// Whether texts are looked up only at the bytes that start the grams of three filed,
+  /// rather than at every position.
+  [[nodiscard]] bool looks_up_gram_starts_only() const { return gram_starts_.has_value(); }
+
   /// The bytes of a literal it is filed under around its rare byte: `length` bytes, of which
   /// `before` stand before the rare one.
   struct window {
@@ -206,8 +210,10 @@ class literal_set_filter {
   /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
-  /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one.
+  /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one,
+  /// and the bytes that start one, when they are a few ranges.
   std::vector<std::uint64_t> gram_pairs_;
+  std::optional<byte_ranges> gram_starts_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
   /// looked up only at every step_-th position: any occurrence covers one of them.
   gram_index long_index_;

@@ -299,6 +299,124 @@ set_facts set_facts_of(const node& n) {
       n.value);
 }
 
+// --- runs of one set ----------------------------------------------------------------------
+// A key of classes alone ("[一-龥]{4,}") requires no text, but each match is a run of
+// characters from a set, and most texts hold no run that long: a test that tells so is far
+// cheaper than a search.
+
+// Longer runs are counted as this long: a test needs no more.
+constexpr std::size_t max_run_length = 1024;
+
+/// What a node says about runs: whether every match of it is made of members of `members`
+/// alone, at least `shortest` of them; and a run that every match of it holds.
+struct run_facts {
+  bool all_members = false;
+  character_ranges members;
+  std::size_t shortest = 0;
+  std::optional<required_run> run;
+};
+
+void keep_longer_run(std::optional<required_run>& best, const std::optional<required_run>& candidate) {
+  if (candidate && candidate->length > 0 && (!best || candidate->length > best->length)) {
+    best = candidate;
+  }
+}
+
+// The run a node of members alone makes, when it has any characters.
+std::optional<required_run> run_of(const run_facts& f) {
+  if (!f.all_members || f.shortest == 0) return std::nullopt;
+  return required_run{f.members, f.shortest};
+}
+
+run_facts members_only(character_ranges members) {
+  return {true, members, 1, required_run{members, 1}};
+}
+
+run_facts run_facts_of(const node& n);
+
+run_facts sequence_run_facts(const std::vector<node_ptr>& items) {
+  run_facts out;
+  // The adjacent items of members alone, joined.
+  character_ranges joined;
+  std::size_t joined_shortest = 0;
+  auto close_joined = [&] {
+    if (joined_shortest > 0) keep_longer_run(out.run, required_run{joined, joined_shortest});
+    joined = {};
+    joined_shortest = 0;
+  };
+  bool all_members = true;
+  for (const auto& item : items) {
+    const run_facts f = run_facts_of(*item);
+    keep_longer_run(out.run, f.run);
+    if (!f.all_members) {
+      all_members = false;
+      close_joined();
+      continue;
+    }
+    joined.add(f.members);
+    joined_shortest = std::min(max_run_length, joined_shortest + f.shortest);
+  }
+  if (all_members) {
+    out.all_members = true;
+    out.members = joined;
+    out.shortest = joined_shortest;
+  }
+  close_joined();
+  return out;
+}
+
+run_facts run_facts_of(const node& n) {
+  return std::visit(
+      [&](const auto& v) -> run_facts {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, empty>) {
+          return {true, {}, 0, std::nullopt};
+        } else if constexpr (std::is_same_v<T, literal>) {
+          character_ranges members;
+          if (n.flags.ignore_case) {
+            for (const char32_t c : case_variants(v.code_point, n.flags.ascii)) members.add(c, c);
+          } else {
+            members.add(v.code_point, v.code_point);
+          }
+          return members_only(std::move(members));
+        } else if constexpr (std::is_same_v<T, character_set>) {
+          // A class such as \d inside stands for more than its ranges: left alone.
+          if (v.negated || !v.classes.empty()) return {};
+          character_ranges members;
+          for (const auto& [low, high] : v.ranges) members.add(low, high);
+          if (n.flags.ignore_case) members = close_over_case(members, n.flags.ascii);
+          return members_only(std::move(members));
+        } else if constexpr (std::is_same_v<T, group>) {
+          return run_facts_of(*v.body);
+        } else if constexpr (std::is_same_v<T, sequence>) {
+          return sequence_run_facts(v.items);
+        } else if constexpr (std::is_same_v<T, alternation>) {
+          if (v.branches.empty()) return {};
+          run_facts out{true, {}, max_run_length, std::nullopt};
+          for (const auto& branch : v.branches) {
+            const run_facts f = run_facts_of(*branch);
+            if (!f.all_members) return {};
+            out.members.add(f.members);
+            out.shortest = std::min(out.shortest, f.shortest);
+          }
+          out.run = run_of(out);
+          return out;
+        } else if constexpr (std::is_same_v<T, repeat>) {
+          run_facts body = run_facts_of(*v.body);
+          if (v.min == 0) body.run.reset();
+          body.shortest = std::min<std::size_t>(
+              max_run_length, body.shortest * std::min<std::size_t>(v.min, max_run_length));
+          keep_longer_run(body.run, run_of(body));
+          return body;
+        } else {
+          // Anchors, look-around, references, conditionals, any character: nothing that a
+          // run could be told by. A run on either side of one is counted apart.
+          return {};
+        }
+      },
+      n.value);
+}
+
 }  // namespace
 
 literal_facts literal_facts_of(const parsed_key& key) {
@@ -318,6 +436,7 @@ literal_facts literal_facts_of(const parsed_key& key) {
       for (const auto& member : *any) out.required_any.push_back(encode_utf8(member));
     }
   }
+  if (out.required.empty() && out.required_any.empty()) out.run = run_facts_of(*key.root).run;
   return out;
 }
 

@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "character_ranges.h"
 #include "key_parser.h"
 
 namespace sakubun {
+
+/// Characters in a row, each a member of one set, that every text with a match holds
+/// ("[ァ-ヶー]{3,}": three katakana in a row).
+struct required_run {
+  character_ranges members;
+  std::size_t length = 0;
+};
 
 struct literal_facts {
   /// The key matches exactly this text and nothing else (no classes, anchors, groups with
@@ -26,6 +34,9 @@ struct literal_facts {
   /// one (「(猫|犬)」: 猫 or 犬; 「(?i)yes」: its spellings of three letters). Empty when the
   /// key has no such texts either, or has `required`.
   std::vector<std::string> required_any;
+  /// When there is neither `required` nor `required_any`: the longest run of members of one
+  /// set that every text with a match holds, if any.
+  std::optional<required_run> run;
 };
 
 /// The literal facts of a parsed key (UTF-8).

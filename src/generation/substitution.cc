@@ -201,8 +201,9 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
                         text, out, max_size, observer);
   }
   out.clear();
-  if (!key.required_text().empty() &&
-      find_text(text, key.required_text(), 0) == std::string_view::npos) {
+  if ((!key.required_text().empty() &&
+       find_text(text, key.required_text(), 0) == std::string_view::npos) ||
+      (key.required_run() != nullptr && !key.required_run()->occurs_in(text))) {
     out.append(text);
     return false;
   }

@@ -62,7 +62,9 @@ struct substitution_sequence::state {
   /// while every rule has one literal, the rule's own number.
   std::vector<std::uint32_t> first_literal;
   std::vector<std::uint32_t> rule_of_literal;
-  std::size_t longest_literal = 0;  ///< in bytes; set, like the two above, while preparing
+  /// For each rule, the longest literal (in bytes) of the rules from it on; set, like the two
+  /// above, while preparing.
+  std::vector<std::size_t> longest_from;
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
@@ -89,6 +91,7 @@ struct substitution_sequence::state {
     if (count >= rule_state::none) throw std::length_error(std::string(tr("too many keys")));
     replacements.reserve(count);
     rule_states.resize(count);
+    longest_from.assign(count + 1, 0);
     std::vector<std::string_view> literals;
     literals.reserve(count);
     bool mapped = false;  // first_literal and rule_of_literal are in use
@@ -120,10 +123,10 @@ struct substitution_sequence::state {
       if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
       if (any != nullptr) {
         literals.insert(literals.end(), any->begin(), any->end());
-        for (const std::string& text : *any) longest_literal = std::max(longest_literal, text.size());
+        for (const std::string& text : *any) longest_from[i] = std::max(longest_from[i], text.size());
       } else {
         literals.push_back(literal);
-        longest_literal = std::max(longest_literal, literal.size());
+        longest_from[i] = literal.size();
       }
       if (mapped) rule_of_literal.resize(literals.size(), static_cast<std::uint32_t>(i));
       if (std::any_of(r.replacements.begin(), r.replacements.end(), has_backslash)) {
@@ -135,6 +138,9 @@ struct substitution_sequence::state {
       }
     }
     templates.assign(template_count, nullptr);
+    for (std::size_t i = count; i > 0; --i) {
+      longest_from[i - 1] = std::max(longest_from[i - 1], longest_from[i]);
+    }
     if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
     if (literals.size() >= rule_state::none) {
       throw std::length_error(std::string(tr("too many keys")));
@@ -179,8 +185,9 @@ struct substitution_sequence::state {
   // other rule only through a literal that overlaps what went in, so only the stretches
   // around the replacements, widened by the longest literal, are looked at again.
   void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from) {
-    const std::size_t margin = longest_literal > 0 ? longest_literal - 1 : 0;
+    // Only the rules after this one are looked for, so only their literals set the margin.
     const std::size_t first = rule + 1;
+    const std::size_t margin = longest_from[first] > 0 ? longest_from[first] - 1 : 0;
 
     const auto& spans = changes.spans;
     if (spans.size() == 1 && kept_from == candidates.size()) {

@@ -56,5 +56,46 @@ TEST(RequiredLiteralTest, KeysWithoutOneRequiredTextRequireOneOfAFew) {
   }
 }
 
+struct required_run_case {
+  const char* key;
+  std::vector<std::pair<char32_t, char32_t>> members;  ///< empty: no run
+  std::size_t length;
+  const char* matched;  ///< a text the key matches
+};
+
+TEST(RequiredLiteralTest, KeysOfClassesAloneRequireARunOfMembers) {
+  const required_run_case cases[] = {
+      {"[ァ-ヶー]{3,}", {{U'ァ', U'ヶ'}, {U'ー', U'ー'}}, 3, "パッケージ"},
+      {"[一-龥]{4,}", {{U'一', U'龥'}}, 4, "文字列設定"},
+      {"[Ａ-Ｚａ-ｚ]+", {{U'Ａ', U'Ｚ'}, {U'ａ', U'ｚ'}}, 1, "ＡＢ"},
+      {"[ァ-ヶ]{2,}?", {{U'ァ', U'ヶ'}}, 2, "アイ"},
+      // Adjacent items join; an optional one only widens the set, so a run as long without
+      // it is kept.
+      {"[ぁ-ん]{2}[ァ-ヶ]{2}", {{U'ぁ', U'ん'}, {U'ァ', U'ヶ'}}, 4, "のはアイ"},
+      {"x*[ァ-ヶ]{2}", {{U'ァ', U'ヶ'}}, 2, "アイ"},
+      {"x*[ァ-ヶ]{2}[a-z]", {{U'a', U'z'}, {U'ァ', U'ヶ'}}, 3, "アイb"},
+      {"([ァ-ヶ]{2}|[一-龥])", {{U'ァ', U'ヶ'}, {U'一', U'龥'}}, 1, "文"},
+      {"(?i)[ａ-ｚ]{2}", {{U'Ａ', U'Ｚ'}, {U'ａ', U'ｚ'}}, 2, "Ａｂ"},
+      // A look-ahead parts a run: the longer side counts.
+      {"[一-龥]{2}(?!x)[ぁ-ん]{3}", {{U'ぁ', U'ん'}}, 3, "文字のはな"},
+      {"[ァ-ヶ]*", {}, 0, "ア"},
+      {"[^あ]{3}", {}, 0, "いいい"},
+      {"\\d{3}", {}, 0, "123"},
+      {".{3}", {}, 0, "abc"},
+      {"(?=[ァ-ヶ]{5}).", {}, 0, "アイウエオ"},
+      // A key with a required text needs no run.
+      {"[ァ-ヶ]{3}の", {}, 0, "アイウの"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const literal_facts facts = literal_facts_of(parse_key(c.key));
+    ASSERT_EQ(facts.run.has_value(), !c.members.empty());
+    if (!facts.run) continue;
+    EXPECT_EQ(facts.run->members.ranges(), c.members);
+    EXPECT_EQ(facts.run->length, c.length);
+    EXPECT_NE(substitute_all(c.key, "#", c.matched), c.matched) << "the row's text must match";
+  }
+}
+
 }  // namespace
 }  // namespace sakubun
