@@ -134,6 +134,27 @@ constexpr std::size_t window_before = 3;
 
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Six bytes as a number, the first byte lowest, tagged with their length as short_gram tags
+// its grams; `room` is how many bytes may be read at `at` (at least six).
+std::uint64_t pair_gram(const char* at, std::size_t room) {
+  std::uint64_t gram = 0;
+  if (room >= sizeof gram) {
+    std::memcpy(&gram, at, sizeof gram);
+    if constexpr (std::endian::native == std::endian::big) gram = __builtin_bswap64(gram);
+    gram &= 0xFFFF'FFFF'FFFFu;
+  } else {
+    for (std::size_t k = 0; k < 6; ++k) {
+      gram |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+    }
+  }
+  return gram | std::uint64_t{6} << 48;
+}
+
+// A gram of six bytes's bit in a table of 2^16 bits: most grams of a text are in no literal,
+// and one bit tells so before the index is asked.
+std::uint64_t pair_gram_bit(std::uint64_t gram) { return gram * 0x9E3779B97F4A7C15u >> 48; }
+
+
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -207,13 +228,27 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
-  auto short_grams_of = [](std::string_view literal, auto&& use) {
-    if (literal.size() < short_gram_bytes) {
-      use(short_gram(load_short(literal.data(), literal.size()), literal.size()), 0);
-      return;
-    }
-    for (std::size_t at = 0; at + short_gram_bytes <= literal.size(); ++at) {
-      use(short_gram(load_short(literal.data() + at, short_gram_bytes), short_gram_bytes), at);
+  // A short literal's grams: itself when shorter than a gram of three, grams of six bytes when
+  // it has them, else grams of three.
+  // Grams of two characters when every short literal has them: a text is then looked up for
+  // them alone. Where some literal needs a shorter gram, every position of a text that could
+  // start one is looked up anyway, and grams of six would add a look-up to each.
+  bool pairs_only = true;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::size_t size = literals_[rule].size();
+    if (size > 0 && size < pair_gram_bytes && !repeated_[rule] && !alone[rule]) pairs_only = false;
+  }
+  auto short_gram_length = [pairs_only](std::string_view literal) {
+    return literal.size() < short_gram_bytes                 ? literal.size()
+           : pairs_only && literal.size() >= pair_gram_bytes ? pair_gram_bytes
+                                                             : short_gram_bytes;
+  };
+  auto short_grams_of = [&](std::string_view literal, auto&& use) {
+    const std::size_t length = short_gram_length(literal);
+    for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+      use(length == pair_gram_bytes ? pair_gram(literal.data() + at, length)
+                                    : short_gram(load_short(literal.data() + at, length), length),
+          at);
     }
   };
   // A sample of the literals tells well enough which grams are common; a million literals
@@ -244,7 +279,11 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     if (literal.size() < long_literal_bytes) {
       // Grams that start a character, where the literal has any: their first bytes are the
       // lead bytes of a script, few kinds of byte (see gram_starts_).
-      const bool whole_characters = !is_continuation_byte(literal[0]);
+      const std::size_t length = short_gram_length(literal);
+      bool whole_characters = false;
+      for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+        whole_characters = whole_characters || !is_continuation_byte(literal[at]);
+      }
       std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
         if (whole_characters && is_continuation_byte(literal[at])) return;
@@ -276,17 +315,19 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
           alone[rule]) {
         continue;
       }
-      const std::size_t length = std::min(literal.size(), short_gram_bytes);
+      const std::size_t length = short_gram_length(literal);
       short_lengths_ |= 1u << length;
-      add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
+      const char* const gram = literal.data() + filed_at[rule];
+      add(gram_index::entry{length == pair_gram_bytes ? pair_gram(gram, length)
+                                                      : short_gram(load_short(gram, length), length),
                             anchor_of(literal, rule, filed_at[rule])});
     }
   });
-  if (short_lengths_ == 1u << short_gram_bytes) {
-    // The last two bytes of each gram of three: a text position whose next two bytes are of
-    // no gram needs no look-up. In Japanese they tell characters apart, where a gram's first
-    // byte (E3 for all kana) does not.
-    gram_pairs_.assign(std::size_t{1} << 16 >> 6, 0);
+  if (short_lengths_ == 1u << short_gram_bytes || short_lengths_ == 1u << pair_gram_bytes) {
+    // For grams of three, their last two bytes: a text position whose next two bytes end no
+    // gram needs no look-up. In Japanese they tell characters apart, where a gram's first
+    // byte (E3 for all kana) does not. For grams of six, a bit of their hash.
+    gram_bits_.assign(std::size_t{1} << 16 >> 6, 0);
     std::array<bool, 256> gram_first_bytes{};
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
@@ -294,9 +335,12 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
           repeated_[rule] || alone[rule]) {
         continue;
       }
-      const unsigned pair = load_pair(literal.data() + filed_at[rule] + 1);
-      gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-      gram_first_bytes[static_cast<unsigned char>(literal[filed_at[rule]])] = true;
+      const char* const gram = literal.data() + filed_at[rule];
+      const unsigned bit = short_lengths_ == 1u << pair_gram_bytes
+                               ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
+                               : load_pair(gram + 1);
+      gram_bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      gram_first_bytes[static_cast<unsigned char>(*gram)] = true;
     }
     // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
     // kanji): a text is then looked up only where one stands, which in Japanese passes over
@@ -539,18 +583,27 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       return found < wanted;
     });
   }
-  if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
-    // Grams of three bytes only, the common case: a look-up at each position whose next
-    // two bytes end some gram.
-    if (size >= short_gram_bytes && found < wanted) {
-      const std::uint64_t* const pairs = gram_pairs_.data();
-      const std::size_t end = size - short_gram_bytes + 1;
+  if (!short_index_.empty() && !gram_bits_.empty()) {
+    // Grams of three bytes only or of six only, the common case: a look-up at each position
+    // whose bytes have their bit set.
+    const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
+    const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
+    if (size >= gram_bytes && found < wanted) {
+      const std::uint64_t* const bits = gram_bits_.data();
+      const std::size_t end = size - gram_bytes + 1;
       // Returns whether to go on.
       auto look_up = [&](std::size_t i) {
-        const unsigned pair = load_pair(data + i + 1);
-        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) return true;
-        const std::uint64_t gram = short_gram(
-            size - i >= 4 ? load4(data + i) : load_short(data + i, size - i), short_gram_bytes);
+        std::uint64_t gram;
+        if (pairs_only) {
+          gram = pair_gram(data + i, size - i);
+          const std::uint64_t bit = pair_gram_bit(gram);
+          if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+        } else {
+          const unsigned pair = load_pair(data + i + 1);
+          if ((bits[pair >> 6] >> (pair & 63) & 1) == 0) return true;
+          gram = short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
+                            short_gram_bytes);
+        }
         bool done = false;
         short_index_.visit(gram, [&](gram_index::anchor where) {
           if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {

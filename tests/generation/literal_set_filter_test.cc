@@ -212,5 +212,27 @@ TEST(literal_set_filter, looks_up_grams_only_where_they_can_start) {
   }
 }
 
+TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them) {
+  // A kanji alone (「体」) stands all over a text; two in a row (「体験」) rarely. Nouns of two
+  // characters or more, of kanji, katakana and kana, some cut inside a character, some
+  // sharing characters, and some with a gram only at an end: every one must still be found.
+  const std::vector<std::string> nouns = {"体験", "実験", "経験値", "アシスタント", "の騎兵隊",
+                                          "日本", "本日", "日本語", "ファイル", "設定の",
+                                          std::string("指定の").substr(1), "語の本"};
+  std::vector<std::string> with_one_character = nouns;
+  with_one_character.push_back("本");
+  struct filter_case {
+    const std::vector<std::string>* literals;
+    bool character_pairs;
+  };
+  for (const filter_case& c :
+       {filter_case{&nouns, true}, filter_case{&with_one_character, false}}) {
+    SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
+    const literal_set_filter filter({c.literals->begin(), c.literals->end()});
+    EXPECT_EQ(filter.files_character_pairs(), c.character_pairs);
+    check_against_plain_search(*c.literals, 400, false);
+  }
+}
+
 }  // namespace
 }  // namespace sakubun
