@@ -31,6 +31,9 @@ constexpr std::size_t long_gram_budget = std::size_t{1} << 16;
 // literals of one or two bytes, which would otherwise cost a look-up of their own at every
 // position of a text.
 constexpr std::size_t searched_alone_at_most = 4;
+// Up to this many literals of two characters or more are all filed under two of them, long
+// ones too: beyond, the grams of long literals tell them apart better.
+constexpr std::size_t pairs_filed_at_most = 4096;
 // How many grams are counted at most to tell common grams from rare ones.
 constexpr std::size_t counted_grams = std::size_t{1} << 20;
 
@@ -228,16 +231,26 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
-  // A short literal's grams: itself when shorter than a gram of three, grams of six bytes when
-  // it has them, else grams of three.
-  // Grams of two characters when every short literal has them: a text is then looked up for
+  // Grams of two characters when every literal left has them: a text is then looked up for
   // them alone. Where some literal needs a shorter gram, every position of a text that could
-  // start one is looked up anyway, and grams of six would add a look-up to each.
+  // start one is looked up anyway, and grams of six would add a look-up to each. Long
+  // literals then join them when they are few, so that a text is looked through once, and
+  // where the first literal stands is cheap to tell (see first_occurrence).
   bool pairs_only = true;
+  std::size_t filed = 0;
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::size_t size = literals_[rule].size();
-    if (size > 0 && size < pair_gram_bytes && !repeated_[rule] && !alone[rule]) pairs_only = false;
+    if (size == 0 || repeated_[rule] || alone[rule]) continue;
+    ++filed;
+    if (size < pair_gram_bytes) pairs_only = false;
   }
+  const bool long_as_short = pairs_only && filed <= pairs_filed_at_most;
+  auto in_short_index = [&](std::string_view literal) {
+    return literal.size() < long_literal_bytes || long_as_short;
+  };
+  if (long_as_short) short_count += long_count, long_count = 0;
+  // A short literal's grams: itself when shorter than a gram of three, else grams of three,
+  // or of six when they are taken.
   auto short_gram_length = [pairs_only](std::string_view literal) {
     return literal.size() < short_gram_bytes                 ? literal.size()
            : pairs_only && literal.size() >= pair_gram_bytes ? pair_gram_bytes
@@ -260,7 +273,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
     if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
-    if (literal.size() < long_literal_bytes) {
+    if (in_short_index(literal)) {
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
     } else {
       for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
@@ -276,7 +289,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
-    if (literal.size() < long_literal_bytes) {
+    if (in_short_index(literal)) {
       // Grams that start a character, where the literal has any: their first bytes are the
       // lead bytes of a script, few kinds of byte (see gram_starts_).
       const std::size_t length = short_gram_length(literal);
@@ -292,6 +305,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
           filed_at[rule] = static_cast<std::uint32_t>(at);
         }
       });
+      furthest_gram_ = std::max<std::size_t>(furthest_gram_, filed_at[rule]);
       continue;
     }
     shared.clear();
@@ -311,8 +325,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   short_index_ = gram_index(short_count, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule] ||
-          alone[rule]) {
+      if (literal.empty() || !in_short_index(literal) || repeated_[rule] || alone[rule]) {
         continue;
       }
       const std::size_t length = short_gram_length(literal);
@@ -331,8 +344,8 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     std::array<bool, 256> gram_first_bytes{};
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.size() < short_gram_bytes || literal.size() >= long_literal_bytes ||
-          repeated_[rule] || alone[rule]) {
+      if (literal.size() < short_gram_bytes || !in_short_index(literal) || repeated_[rule] ||
+          alone[rule]) {
         continue;
       }
       const char* const gram = literal.data() + filed_at[rule];
@@ -351,7 +364,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.size() < long_literal_bytes || repeated_[rule]) continue;
+      if (in_short_index(literal) || repeated_[rule]) continue;
       for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
         add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
       }
@@ -512,9 +525,11 @@ bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index
 }
 
 std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
-  // Without rare bytes to search for, telling where the first literal stands would cost as
-  // much as finding them all.
-  if (!always_.empty() || !short_index_.empty() || !long_index_.empty()) return 0;
+  if (!always_.empty()) return 0;
+  // Looked up gram by gram, a text tells where its first literal stands cheaply only when all
+  // are grams of six: a bit for each position, looked up at the bytes that start a gram.
+  const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes && gram_starts_;
+  if (!long_index_.empty() || (!short_index_.empty() && !pairs_only)) return 0;
   std::size_t first = text.size();
   // Each literal searched for alone is looked for in a stretch that doubles until one is
   // found, so that the search ends not far past the first of them.
@@ -532,6 +547,36 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     // The first of the bytes that tiny literals start with: no tiny literal starts before.
     first = std::min(first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()),
                                               0, first));
+  }
+  if (pairs_only) {
+    // The first literal that occurs, and any that a gram further into it lets start earlier:
+    // no literal filed at most furthest_gram_ bytes into it starts before the one found
+    // if its gram stands more than that past it.
+    const char* const data = text.data();
+    const std::uint64_t* const bits = gram_bits_.data();
+    const std::size_t size = text.size();
+    std::size_t found = first;
+    // Grams from here on cannot start a literal before the first found.
+    std::size_t look_until = std::min(size, first + furthest_gram_ + 1);
+    if (size >= pair_gram_bytes) {
+      gram_starts_->for_each(
+          reinterpret_cast<const unsigned char*>(data), size - pair_gram_bytes + 1,
+          [&](std::size_t i) {
+            if (i >= look_until) return false;
+            const std::uint64_t gram = pair_gram(data + i, size - i);
+            const std::uint64_t bit = pair_gram_bit(gram);
+            if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+            short_index_.visit(gram, [&](gram_index::anchor where) {
+              if (i - std::min<std::size_t>(i, where.offset) < found &&
+                  occurs_at(text, i, where)) {
+                found = i - where.offset;
+                look_until = std::min(size, found + furthest_gram_ + 1);
+              }
+            });
+            return true;
+          });
+    }
+    return std::min(first, found);
   }
   if (!rare_bytes_) return first;
   // Where the first rare byte stands, less the furthest a rare byte stands in its literal:

@@ -222,6 +222,7 @@ class literal_set_filter {
   /// when only grams of six, one bit for each hash of one (see pair_gram_bit). And the bytes
   /// that start a gram, when they are a few ranges.
   std::vector<std::uint64_t> gram_bits_;
+  std::size_t furthest_gram_ = 0;  ///< the furthest a gram of the short index stands in its literal
   std::optional<byte_ranges> gram_starts_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
   /// looked up only at every step_-th position: any occurrence covers one of them.

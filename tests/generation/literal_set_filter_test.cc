@@ -232,6 +232,25 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
     EXPECT_EQ(filter.files_character_pairs(), c.character_pairs);
     check_against_plain_search(*c.literals, 400, false);
   }
+  // Filed under two characters, where the first literal stands is told exactly, so that the
+  // lines before it are passed over as they are: also behind a near miss, and where a literal
+  // filed further into it starts before the one found first.
+  const literal_set_filter filter({nouns.begin(), nouns.end()});
+  const struct {
+    std::string text;
+    std::size_t first;
+  } texts[] = {
+      {"ああ体験", 6},
+      {"実\n体実験の日", 7},
+      {"アシスタ アシスタント", 13},
+      {"語の本日本語", 0},
+      {"経験の騎兵隊", 6},
+      {"ひらがなだけ", 18},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE("text «" + t.text + "»");
+    EXPECT_EQ(filter.first_occurrence(t.text), t.first);
+  }
 }
 
 }  // namespace
