@@ -191,11 +191,11 @@ struct substitution_sequence::state {
 
     const auto& spans = changes.spans;
     if (spans.size() == 1 && kept_from == candidates.size()) {
-      // The common case: one match, and no candidate left after it.
+      // The common case: one match, and no candidate left after it, so that no literal of a
+      // later rule stands outside the stretch.
       const std::size_t from = spans[0].first - std::min(spans[0].first, margin);
       const std::size_t to = std::min(text.size(), spans[0].second + margin);
-      find_candidates(2 * (to - from) > text.size() ? text : text.substr(from, to - from), first,
-                      candidates);
+      find_candidates(text.substr(from, to - from), first, candidates);
       return;
     }
     std::size_t looked_at = 0;
