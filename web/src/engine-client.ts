@@ -3,7 +3,8 @@
 // the last. A composition that keeps the engine busy for long after a newer request came (a key
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
 import type { ComposeResult } from "sakubun-engine";
-import type { ComposeRequest, WorkerReply } from "./engine-worker";
+import type { StartedEngine } from "./engine-start";
+import type { WorkerReply, WorkerRequest } from "./engine-worker";
 import { unpackedLines, unpackedText } from "./packed-trace";
 import type { PageInput } from "./page-input";
 
@@ -24,10 +25,17 @@ interface Waiting extends Pending {
   inputs: PageInput[];
 }
 
+interface Running extends Pending {
+  /// When the worker began it: null while its engine still loads.
+  started: number | null;
+  size: number;
+}
+
 /// How long a composition may run before a newer request ends it: at least this, and twice as
 /// long as the last one without a fault took, so that a composition that is merely big (and
 /// every request clicked while it runs) finishes, with no fresh worker to load, while one
-/// caught in a key that runs into the engine's limit is ended soon.
+/// caught in a key that runs into the engine's limit is ended soon. The time a worker spends
+/// loading its engine does not count.
 const patience = 150;
 
 export class EngineClient {
@@ -35,20 +43,24 @@ export class EngineClient {
   /// A second worker, made once a composition has run long, with its engine loaded by the time
   /// the running one is ended: a writer who fixes a key that runs long gets the text at once.
   private spare: Worker | null = null;
-  private pending: (Pending & { started: number; size: number }) | null = null;
+  private pending: Running | null = null;
   private waiting: Waiting | null = null;
   private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
+  /// The workers whose engine has loaded.
+  private readonly loaded = new WeakSet<Worker>();
   /// How long the last composition that finished without a fault took, for one input.
   private lastDuration = 0;
   /// How many compositions were ended with their worker so far.
   ended = 0;
 
-  /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
-  /// origin, and Chromium refuses workers from file:// URLs there.
-  constructor(private readonly workerUrl: string) {
-    // Started at once, so that the engine loads while the page builds its editors.
-    this.ensureWorker();
+  /// Takes over the worker that the page started (engine-start). `wasm` is the engine's
+  /// WebAssembly as the page carries it (carried-wasm), which each worker is given.
+  constructor(
+    private readonly startedEngine: StartedEngine,
+    private readonly wasm: string,
+  ) {
+    this.worker = this.adopt(startedEngine.worker);
   }
 
   compose(inputs: PageInput[]): Promise<ComposeResult[]> {
@@ -57,13 +69,7 @@ export class EngineClient {
       if (!this.pending) return this.send({ id, inputs, resolve, reject });
       this.waiting?.reject(new Superseded());
       this.waiting = { id, inputs, resolve, reject };
-      this.patienceTimer ??= setTimeout(
-        () => {
-          this.patienceTimer = null;
-          if (this.pending) this.restart();
-        },
-        Math.max(0, this.pending.started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
-      );
+      this.losePatienceLater();
     });
   }
 
@@ -71,11 +77,32 @@ export class EngineClient {
     const worker = this.ensureWorker();
     // A check of many compositions takes as long as many: it says nothing of how long one takes.
     const size = inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
-    this.pending = { id, resolve, reject, started: performance.now(), size };
-    worker.postMessage({ id, inputs } satisfies ComposeRequest);
+    this.pending = { id, resolve, reject, started: null, size };
+    worker.postMessage({ kind: "compose", id, inputs } satisfies WorkerRequest);
+    if (this.loaded.has(worker)) this.started();
+  }
+
+  /// The pending composition runs from now on.
+  private started(): void {
+    const pending = this.pending!;
+    pending.started = performance.now();
     setTimeout(() => {
-      if (this.pending?.id === id) this.spare ??= this.makeWorker();
+      if (this.pending === pending) this.spare ??= this.makeWorker();
     }, patience);
+    if (this.waiting) this.losePatienceLater();
+  }
+
+  /// Ends the running composition once it has run too long, for the request waiting behind it.
+  private losePatienceLater(): void {
+    const started = this.pending?.started;
+    if (started === null || started === undefined) return;
+    this.patienceTimer ??= setTimeout(
+      () => {
+        this.patienceTimer = null;
+        if (this.pending) this.restart();
+      },
+      Math.max(0, started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
+    );
   }
 
   /// Sends the request that waited, if any, once nothing runs.
@@ -93,9 +120,18 @@ export class EngineClient {
   }
 
   private makeWorker(): Worker {
-    const worker = new Worker(this.workerUrl);
+    return this.adopt(new Worker(this.startedEngine.workerUrl));
+  }
+
+  private adopt(worker: Worker): Worker {
+    worker.postMessage({ kind: "wasm", base64: this.wasm } satisfies WorkerRequest);
     worker.onmessage = (event: MessageEvent<WorkerReply>) => {
-      if (worker === this.worker) this.settle(event.data);
+      if (event.data.kind === "loaded") {
+        this.loaded.add(worker);
+        if (worker === this.worker && this.pending?.started === null) this.started();
+      } else if (worker === this.worker) {
+        this.settle(event.data);
+      }
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -117,12 +153,12 @@ export class EngineClient {
     this.fail(new Superseded());
   }
 
-  private settle(reply: WorkerReply): void {
+  private settle(reply: Exclude<WorkerReply, { kind: "loaded" }>): void {
     const pending = this.pending;
     if (!pending || pending.id !== reply.id) return;
     this.pending = null;
     if (reply.kind === "results") {
-      if (reply.results.every((result) => result.ok)) {
+      if (pending.started !== null && reply.results.every((result) => result.ok)) {
         this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
       }
       pending.resolve(
