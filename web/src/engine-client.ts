@@ -25,7 +25,9 @@ interface Waiting extends Pending {
   inputs: PageInput[];
 }
 
-interface Running extends Pending {
+interface Running extends Waiting {
+  /// Whether the worker was sent it: not before the worker says it runs.
+  sent: boolean;
   /// When the worker began it: null while its engine still loads.
   started: number | null;
   size: number;
@@ -47,12 +49,17 @@ export class EngineClient {
   private waiting: Waiting | null = null;
   private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
-  /// The workers whose engine has loaded.
+  /// The workers that run their script, and those whose engine has loaded.
+  private readonly running = new WeakSet<Worker>();
   private readonly loaded = new WeakSet<Worker>();
   /// How long the last composition that finished without a fault took, for one input.
   private lastDuration = 0;
   /// How many compositions were ended with their worker so far.
   ended = 0;
+
+  /// Settles once the first worker has said it runs and has been given the WebAssembly.
+  readonly firstRuns: Promise<void>;
+  private firstRan = () => {};
 
   /// Takes over the worker that the page started (engine-start). `wasm` is the engine's
   /// WebAssembly as the page carries it (carried-wasm), which each worker is given.
@@ -60,7 +67,9 @@ export class EngineClient {
     private readonly startedEngine: StartedEngine,
     private readonly wasm: string,
   ) {
+    this.firstRuns = new Promise((resolve) => (this.firstRan = resolve));
     this.worker = this.adopt(startedEngine.worker);
+    for (const reply of startedEngine.said) this.heard(startedEngine.worker, reply);
   }
 
   compose(inputs: PageInput[]): Promise<ComposeResult[]> {
@@ -73,12 +82,20 @@ export class EngineClient {
     });
   }
 
-  private send({ id, inputs, resolve, reject }: Waiting): void {
+  private send(request: Waiting): void {
     const worker = this.ensureWorker();
     // A check of many compositions takes as long as many: it says nothing of how long one takes.
-    const size = inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
-    this.pending = { id, resolve, reject, started: null, size };
-    worker.postMessage({ kind: "compose", id, inputs } satisfies WorkerRequest);
+    const size = request.inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
+    this.pending = { ...request, sent: false, started: null, size };
+    if (this.running.has(worker)) this.sendPending(worker);
+  }
+
+  // A message to a worker that does not run yet waits in the browser until this thread is
+  // free and the page drawn: the request goes once the worker says it runs.
+  private sendPending(worker: Worker): void {
+    const pending = this.pending!;
+    pending.sent = true;
+    worker.postMessage({ kind: "compose", id: pending.id, inputs: pending.inputs } satisfies WorkerRequest);
     if (this.loaded.has(worker)) this.started();
   }
 
@@ -124,15 +141,7 @@ export class EngineClient {
   }
 
   private adopt(worker: Worker): Worker {
-    worker.postMessage({ kind: "wasm", base64: this.wasm } satisfies WorkerRequest);
-    worker.onmessage = (event: MessageEvent<WorkerReply>) => {
-      if (event.data.kind === "loaded") {
-        this.loaded.add(worker);
-        if (worker === this.worker && this.pending?.started === null) this.started();
-      } else if (worker === this.worker) {
-        this.settle(event.data);
-      }
-    };
+    worker.onmessage = (event: MessageEvent<WorkerReply>) => this.heard(worker, event.data);
     worker.onerror = (event) => {
       event.preventDefault();
       worker.terminate();
@@ -144,6 +153,20 @@ export class EngineClient {
     return worker;
   }
 
+  private heard(worker: Worker, reply: WorkerReply): void {
+    if (reply.kind === "running") {
+      this.running.add(worker);
+      worker.postMessage({ kind: "wasm", base64: this.wasm } satisfies WorkerRequest);
+      if (worker === this.worker && this.pending?.sent === false) this.sendPending(worker);
+      if (worker === this.startedEngine.worker) this.firstRan();
+    } else if (reply.kind === "loaded") {
+      this.loaded.add(worker);
+      if (worker === this.worker && this.pending?.started === null) this.started();
+    } else if (worker === this.worker) {
+      this.settle(reply);
+    }
+  }
+
   /// Ends the running composition with its worker; the spare, if there is one, takes its place.
   private restart(): void {
     this.ended++;
@@ -153,7 +176,7 @@ export class EngineClient {
     this.fail(new Superseded());
   }
 
-  private settle(reply: Exclude<WorkerReply, { kind: "loaded" }>): void {
+  private settle(reply: Exclude<WorkerReply, { kind: "running" | "loaded" }>): void {
     const pending = this.pending;
     if (!pending || pending.id !== reply.id) return;
     this.pending = null;

@@ -1,6 +1,6 @@
-// The worker that runs the engine, so that a long composition never freezes the page. It is
-// given the engine's WebAssembly first, says when the engine has loaded, and then takes batches
-// of inputs and answers with their results in order.
+// The worker that runs the engine, so that a long composition never freezes the page. It says
+// when it runs, is given the engine's WebAssembly then, says when the engine has loaded, and
+// takes batches of inputs and answers with their results in order.
 import { compose, load, type ComposeResult } from "sakubun-engine";
 import { compileCarriedWasm } from "./carried-wasm";
 import { packLines, type PackedLines, type PackedText, packText } from "./packed-trace";
@@ -21,6 +21,7 @@ export interface ComposeRequest {
 export type WorkerRequest = EngineWasm | ComposeRequest;
 
 export type WorkerReply =
+  | { kind: "running" }
   | { kind: "loaded" }
   | { kind: "results"; id: number; results: PackedResult[] }
   | { kind: "failed"; id: number; message: string };
@@ -58,3 +59,5 @@ scope.onmessage = async (event: MessageEvent<WorkerRequest>) => {
     scope.postMessage({ kind: "failed", id, message: String(error) } satisfies WorkerReply);
   }
 };
+
+scope.postMessage({ kind: "running" } satisfies WorkerReply);

@@ -110,6 +110,10 @@ void composer.compose("one", {
   phrases: { text: startingWork.files.phrases },
   frame: { text: startingWork.files.frame },
 });
+// The worker is given the WebAssembly only once it says it runs, which this thread hears only
+// when it is free: it waits for that (a little, at most) before it builds the editors, so that
+// the worker unpacks the WebAssembly and composes meanwhile.
+await Promise.race([engine.firstRuns, new Promise((resolve) => setTimeout(resolve, 100))]);
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
