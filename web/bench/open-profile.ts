@@ -39,6 +39,36 @@ function topLevel(events: TraceEvent[]): TraceEvent[] {
   return tasks;
 }
 
+/// What the page's thread spent its CPU time on, by the kind of the innermost trace event that
+/// names it.
+const kinds: [string, RegExp][] = [
+  ["parsing HTML", /^(ParseHTML|HTMLDocumentParser::|HTMLPreloadScanner::|TextResourceDecoder::|DecodedDataDocumentParser::)/],
+  ["compiling scripts", /^(v8\.compile|v8\.compileModule)$/],
+  ["style and layout", /^(UpdateLayoutTree|Layout|Document::UpdateStyleAndLayout|LocalFrameView::UpdateStyleAndLayout|Blink\.(Style|Layout))/],
+  ["garbage collection", /^(MinorGC|MajorGC|V8\.GC)/],
+  ["running scripts", /^(v8\.run|v8\.evaluateModule|v8\.callFunction|FunctionCall|EvaluateScript|RunMicrotasks|HandlePostMessage)$/],
+  ["painting", /^(Paint|PrePaint|Layerize|Commit|UpdateLayer|PaintImage)/],
+];
+
+function cpuByKind(tasks: TraceEvent[]): Map<string, number> {
+  const byKind = new Map<string, number>();
+  const sorted = [...tasks].sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
+  const open: { event: TraceEvent; kind: string; children: number }[] = [];
+  const close = () => {
+    const done = open.pop()!;
+    byKind.set(done.kind, (byKind.get(done.kind) ?? 0) + Math.max(0, (done.event.tdur ?? 0) - done.children) / 1000);
+  };
+  for (const e of sorted) {
+    while (open.length && open.at(-1)!.event.ts + (open.at(-1)!.event.dur ?? 0) <= e.ts) close();
+    const parent = open.at(-1);
+    if (parent) parent.children += e.tdur ?? 0;
+    const kind = kinds.find(([, pattern]) => pattern.test(e.name))?.[0] ?? parent?.kind ?? "other";
+    open.push({ event: e, kind, children: 0 });
+  }
+  while (open.length) close();
+  return byKind;
+}
+
 function milestones(events: TraceEvent[], composedAt: number): Milestones {
   const threadNames = new Map<string, string>();
   for (const e of events) if (e.ph === "M" && e.name === "thread_name") threadNames.set(`${e.pid}:${e.tid}`, e.args?.name);
@@ -58,6 +88,7 @@ function milestones(events: TraceEvent[], composedAt: number): Milestones {
   const workerThreads = new Set(events.filter((e) => worker(e) && e.ts < composedUs).map((e) => `${e.pid}:${e.tid}`));
   const cpu = (test: (e: TraceEvent) => boolean) =>
     topLevel(events.filter((e) => test(e) && e.ts < composedUs)).reduce((sum, e) => sum + (e.tdur ?? 0), 0) / 1000;
+  const mainCpu = cpuByKind(events.filter((e) => main(e) && e.ph === "X" && e.ts < composedUs && e.tdur !== undefined));
   return {
     "HTML parsed (DOMContentLoaded)": at(events.filter((e) => main(e) && e.name === "domContentLoadedEventStart").at(-1)?.ts ?? NaN),
     "page's scripts ended": Math.max(...pageScripts.map(end)),
@@ -68,6 +99,7 @@ function milestones(events: TraceEvent[], composedAt: number): Milestones {
     "example composed and shown": composedAt,
     "workers started before it": workerThreads.size,
     "CPU ms, page's thread": cpu(main),
+    ...Object.fromEntries([...kinds.map(([kind]) => kind), "other"].map((kind) => [`  of which ${kind}`, mainCpu.get(kind) ?? 0])),
     "CPU ms, workers": cpu(worker),
     "CPU ms, wasm compiling off-thread": cpu((e) => threadOf(e).startsWith("ThreadPool") && e.name.startsWith("wasm.")),
   };
