@@ -19,7 +19,7 @@ const browser = await launchOffline();
 const page = await browser.context.newPage();
 await page.addInitScript(watchLongTasks);
 await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.status === "done");
+await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.status === "done" && document.body.dataset.editors === "ready");
 const rows: { run: number; shownMs: number; inPageMs: number; longestTaskMs: number }[] = [];
 for (let run = 0; run < runs; run++) {
   await page.fill(".seed-input", `bench ${run}`);

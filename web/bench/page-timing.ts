@@ -14,18 +14,22 @@ const htmlPath = join(BUILD_DIR, "sakubun.html");
 // Installed before the page's own script: notes when each composition is shown and when each
 // edit reached the page.
 const recordTimes = () => {
-  const times = { composed: [] as number[], edits: [] as number[] };
+  const times = { composed: [] as number[], edits: [] as number[], editors: 0 };
   (window as unknown as { sakubunTimes: typeof times }).sakubunTimes = times;
   document.addEventListener("beforeinput", () => times.edits.push(performance.now()), true);
   new MutationObserver(() => {
     if (document.body.dataset.status !== "composing") times.composed.push(performance.now());
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-compositions"] });
+  new MutationObserver(() => {
+    if (document.body.dataset.editors && !times.editors) times.editors = performance.now();
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-editors"] });
 };
 
-type Times = { composed: number[]; edits: number[] };
+type Times = { composed: number[]; edits: number[]; editors: number };
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const readyTimes: number[] = [];
+const editorTimes: number[] = [];
 const editTimes: number[] = [];
 for (let run = 0; run < runs; run++) {
   const browser = await launchOffline();
@@ -35,6 +39,8 @@ for (let run = 0; run < runs; run++) {
   await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
   const first = await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes.composed[0]);
   readyTimes.push(first);
+  await page.waitForFunction(() => document.body.dataset.editors === "ready");
+  editorTimes.push(await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes.editors));
 
   // Each edit appends a character to the frame's last line and waits for its composition.
   await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
@@ -56,6 +62,7 @@ const megabytes = (bytes: number) => (bytes / 1024 / 1024).toFixed(2);
 const rows: [string, string, string, boolean][] = [
   ["page ready (engine loaded, example composed), median", `${median(readyTimes).toFixed(0)} ms`, "≤ 800 ms", median(readyTimes) <= 800],
   ["page ready, slowest", `${Math.max(...readyTimes).toFixed(0)} ms`, "", true],
+  ["editors built (after the text is shown), median", `${median(editorTimes).toFixed(0)} ms`, "", true],
   ["edit to composed example, median", `${median(editTimes).toFixed(1)} ms`, "< 50 ms", median(editTimes) < 50],
   ["edit to composed example, slowest", `${Math.max(...editTimes).toFixed(1)} ms`, "", true],
   ["sakubun.html", `${megabytes(html.length)} MB`, "≤ 3 MB", html.length <= 3 * 1024 * 1024],

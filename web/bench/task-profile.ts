@@ -124,7 +124,7 @@ report(
   "open the page",
   await record(session, categories, async () => {
     await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
+    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.editors === "ready");
   }),
 );
 const frameEditor = '.editor-panel[data-file="構文２.txt"]';

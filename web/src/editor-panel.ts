@@ -1,6 +1,11 @@
 // One input file in an editor: its name, the editor with line numbers, opening it from disk
 // (picker or drop) and saving it. What is composed is the file's bytes: those read from disk
 // until the text is edited, then the text as UTF-8.
+//
+// The editor itself is built only when asked (build(), or anything that needs it): setting up
+// three editors and their first measure is most of the page's work before it shows the first
+// text, which the page shows first. Until then the panel shows the file's first lines as plain
+// text.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { Annotation, EditorState, Text } from "@codemirror/state";
 import {
@@ -27,10 +32,20 @@ export type InputName = FileNames["words" | "phrases" | "frame"];
 /// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
 const loaded = Annotation.define<boolean>();
 
+/// The plain text shown before the editor is built: more than a panel shows at once, and never
+/// so much that laying it out takes long.
+const previewLines = 80;
+const previewChars = 8000;
+
 export class EditorPanel {
   readonly element: HTMLElement;
-  private readonly view: EditorView;
+  private view: EditorView | null = null;
+  private readonly host: HTMLElement;
   private readonly encodingNote: HTMLElement;
+  /// The text the editor is built with.
+  private readonly initialText: string;
+  /// Markers to show once the editor is built.
+  private markersToShow: Marker[] = [];
   private bytesFromDisk: Uint8Array | null = null;
   /// The document as one string, made again only once it has changed: a text of megabytes
   /// takes a while to join.
@@ -41,13 +56,14 @@ export class EditorPanel {
 
   constructor(
     readonly name: InputName,
-    label: string,
+    private readonly label: string,
     initialText: string,
     private readonly text: UiText,
     private readonly onChange: () => void,
     onSave: (name: InputName, text: string) => void,
-    checkText: CheckText,
+    private readonly checkText: CheckText,
   ) {
+    this.initialText = initialText;
     this.element = document.createElement("section");
     this.element.className = "editor-panel";
     this.element.dataset.file = name;
@@ -90,16 +106,30 @@ export class EditorPanel {
     this.encodingNote.className = "encoding-note";
     this.encodingNote.hidden = true;
 
-    const host = document.createElement("div");
-    host.className = "editor-host";
+    this.host = document.createElement("div");
+    this.host.className = "editor-host";
+    this.host.append(this.preview());
+
+    this.element.append(header, this.encodingNote, this.host);
+    this.acceptDrops();
+  }
+
+  /// Whether the editor has been built.
+  get built(): boolean {
+    return this.view !== null;
+  }
+
+  /// Builds the editor in place of the plain text, unless it is built already.
+  build(): EditorView {
+    if (this.view) return this.view;
+    const { name, label } = this;
     this.view = new EditorView({
-      parent: host,
       state: EditorState.create({
-        doc: initialText,
+        doc: this.initialText,
         extensions: [
           faultMarkers(),
           lineNumbers(),
-          coverageMarks(checkText),
+          coverageMarks(this.checkText),
           highlightActiveLineGutter(),
           highlightActiveLine(),
           highlightSpecialChars(),
@@ -116,9 +146,23 @@ export class EditorPanel {
         ],
       }),
     });
+    this.host.replaceChildren(this.view.dom);
+    if (this.markersToShow.length > 0) this.view.dispatch({ effects: setMarkers.of(this.markersToShow) });
+    return this.view;
+  }
 
-    this.element.append(header, this.encodingNote, host);
-    this.acceptDrops();
+  /// The file's first lines, as the editor will show them, for the moment before it is built.
+  /// A click in them builds the editor and puts the cursor in it.
+  private preview(): HTMLElement {
+    const preview = document.createElement("div");
+    preview.className = "editor-preview";
+    const lines = this.initialText.slice(0, previewChars).split(/\r\n?|\n/, previewLines);
+    preview.textContent = lines.join("\n");
+    preview.addEventListener("mousedown", (event) => {
+      event.preventDefault();
+      this.build().focus();
+    });
+    return preview;
   }
 
   /// What to compose from: the file's bytes as read from disk, or else its text, which the
@@ -128,6 +172,7 @@ export class EditorPanel {
   }
 
   currentText(): string {
+    if (!this.view) return this.initialText;
     const doc = this.view.state.doc;
     if (this.joined?.doc !== doc) this.joined = { doc, text: doc.toString() };
     return this.joined.text;
@@ -137,8 +182,9 @@ export class EditorPanel {
   /// own loading (work brought back from storage), which is no edit.
   replaceText(text: string, how: "edit" | "load"): void {
     if (text === this.currentText()) return;
-    this.view.dispatch({
-      changes: { from: 0, to: this.view.state.doc.length, insert: text },
+    const view = this.build();
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: text },
       ...(how === "load" ? { annotations: loaded.of(true) } : {}),
     });
     this.forgetDiskBytes();
@@ -160,8 +206,9 @@ export class EditorPanel {
     const doc = Text.of(lines);
     await yieldToPage();
     if (opening !== this.openings) return;
-    this.view.dispatch({
-      changes: { from: 0, to: this.view.state.doc.length, insert: doc },
+    const view = this.build();
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: doc },
       annotations: loaded.of(true),
     });
     // Text that reads back to the same bytes needs no note; anything else keeps its bytes.
@@ -178,12 +225,13 @@ export class EditorPanel {
     // marks and there are none.
     if (markers.length === 0 && !this.markersShown) return;
     this.markersShown = markers.length > 0;
-    this.view.dispatch({ effects: setMarkers.of(markers) });
+    this.markersToShow = markers;
+    this.view?.dispatch({ effects: setMarkers.of(markers) });
   }
 
   /// Shows what this file's definition lines did in a check, or nothing.
   showCoverage(marks: CoverageMarks | null): void {
-    this.view.dispatch({ effects: setCoverage.of(marks) });
+    this.build().dispatch({ effects: setCoverage.of(marks) });
   }
 
   /// Whether the editor shows a file's own bytes, which are not its text in UTF-8.
@@ -193,10 +241,11 @@ export class EditorPanel {
 
   /// Puts the cursor at the start of a 1-based line and brings it into view.
   jumpTo(line: number): void {
-    const doc = this.view.state.doc;
+    const view = this.build();
+    const doc = view.state.doc;
     const target = doc.line(Math.min(Math.max(line, 1), doc.lines));
-    this.view.dispatch({ selection: { anchor: target.from }, effects: EditorView.scrollIntoView(target.from, { y: "center" }) });
-    this.view.focus();
+    view.dispatch({ selection: { anchor: target.from }, effects: EditorView.scrollIntoView(target.from, { y: "center" }) });
+    view.focus();
   }
 
   private forgetDiskBytes(): void {

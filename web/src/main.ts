@@ -96,10 +96,12 @@ const composer = new Composer(
       status.textContent = keepLastGood ? text.showingLastGood : "";
       document.body.dataset.status = first.ok ? "done" : "fault";
       document.body.dataset.compositions = String(state.compositions);
+      buildEditorsAfterPaint();
     },
     failed: (message: string) => {
       status.textContent = `${text.engineFailed} ${message}`;
       document.body.dataset.status = "engine-failed";
+      buildEditorsAfterPaint();
     },
   },
 );
@@ -110,10 +112,6 @@ void composer.compose("one", {
   phrases: { text: startingWork.files.phrases },
   frame: { text: startingWork.files.frame },
 });
-// The worker is given the WebAssembly only once it says it runs, which this thread hears only
-// when it is free: it waits for that (a little, at most) before it builds the editors, so that
-// the worker unpacks the WebAssembly and composes meanwhile.
-await Promise.race([engine.firstRuns, new Promise((resolve) => setTimeout(resolve, 100))]);
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
@@ -375,7 +373,25 @@ function acceptDroppedFiles(): void {
   });
 }
 
+/// Builds the editors in place of their files' plain first lines; tests wait for it.
+function buildEditors(): void {
+  if (document.body.dataset.editors === "ready") return;
+  for (const panel of panels.values()) panel.build();
+  document.body.dataset.editors = "ready";
+}
+
+// The editors are built once the first text has been drawn (or the engine has failed): until
+// then the page's thread is free to show the text as soon as it comes. An engine that takes
+// long to come does not keep them from the writer.
+let editorsScheduled = false;
+function buildEditorsAfterPaint(): void {
+  if (editorsScheduled) return;
+  editorsScheduled = true;
+  requestAnimationFrame(() => setTimeout(buildEditors));
+}
+
 layout();
+setTimeout(buildEditors, 1000);
 acceptDroppedFiles();
 // What was typed in the last moments before the page goes away is kept too.
 window.addEventListener("pagehide", () => {

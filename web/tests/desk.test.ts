@@ -61,6 +61,20 @@ describe("work is kept in the browser", () => {
     assert.equal(await editorText(page, "構文２.txt"), example.frame.replace(/\n$/, "\n"));
   });
 
+  // The first text comes before the editors are built: its fault marks wait for them.
+  test("work kept with a bad key opens with the key's fault marked in its editor", async () => {
+    const { page } = opened;
+    await replaceText(page, "文字列.txt", `${example.words}a**:x\n`);
+    await page.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("a**:x"));
+    await page.reload();
+    await waitForComposition(page, 0);
+    const mark = page.locator(`${editor("文字列.txt")} .cm-fault`);
+    assert.equal(await mark.count(), 1);
+    assert.equal(await mark.textContent(), "*");
+    assert.match(await page.locator(`${editor("文字列.txt")} .cm-fault-band`).innerText(), /^error: /);
+    await replaceText(page, "文字列.txt", example.words);
+  });
+
   test("a second tab does not overwrite the first one's work, and the first is told", async () => {
     const { page: first } = opened;
     await typeAtEnd(first, "構文２.txt", "一枚目");

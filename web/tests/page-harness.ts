@@ -61,9 +61,14 @@ function compositions(page: Page): Promise<number> {
   return page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 }
 
+/// Waits until the page has shown a composition after the `before`th, and has built its editors
+/// (which it does once the first text is shown).
 export async function waitForComposition(page: Page, before: number): Promise<void> {
   await page.waitForFunction(
-    (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
+    (count) =>
+      Number(document.body.dataset.compositions ?? 0) > count &&
+      document.body.dataset.status !== "composing" &&
+      document.body.dataset.editors === "ready",
     before,
     { timeout: 20_000 },
   );
