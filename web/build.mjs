@@ -5,7 +5,8 @@
 // parses only the page's scripts. The WebAssembly is taken out of the engine's module and
 // carried gzipped (as base64), which makes the file half as long; the worker unpacks and
 // compiles it (src/carried-wasm.ts). A small script between them starts the worker while the
-// browser parses the rest (src/engine-start.ts).
+// browser parses the rest (src/engine-start.ts), and one after the WebAssembly gives it to the
+// worker (src/engine-give-wasm.ts).
 //
 //   node build.mjs ENGINE_DIR OUT_DIR [--readable]
 //
@@ -92,12 +93,11 @@ const engineNames = {
   },
 };
 
-// Starts the worker ahead of the WebAssembly and the page's script (src/engine-start.ts).
-const start = await esbuild.build({
-  ...common,
-  entryPoints: [join(here, "src/engine-start.ts")],
-  format: "iife",
-});
+// Starts the worker ahead of the WebAssembly and the page's script (src/engine-start.ts), and
+// gives it the WebAssembly right after that (src/engine-give-wasm.ts).
+const [start, giveWasm] = await Promise.all(
+  ["src/engine-start.ts", "src/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife" })),
+);
 
 const page = await esbuild.build({
   ...common,
@@ -114,11 +114,12 @@ const styles = await esbuild.build({
 
 const script = page.outputFiles[0].text;
 const startScript = start.outputFiles[0].text;
+const giveWasmScript = giveWasm.outputFiles[0].text;
 const workerScript = worker.outputFiles[0].text;
 const css = styles.outputFiles[0].text;
 // An inline script ends at the first "</script"; esbuild escapes it in strings, and this
 // check keeps it that way.
-if ([script, startScript, workerScript].some((each) => /<\/script/i.test(each)) || /<\/style/i.test(css)) {
+if ([script, startScript, giveWasmScript, workerScript].some((each) => /<\/script/i.test(each)) || /<\/style/i.test(css)) {
   throw new Error("the bundle holds a closing tag that would end its inline element");
 }
 
@@ -134,6 +135,7 @@ const html = `<!doctype html>
 <script type="text/x-engine-worker" id="engine-worker">${workerScript}</script>
 <script>${startScript}</script>
 <script type="text/x-engine-wasm" id="engine-wasm">${gzipSync(wasm, { level: 9 }).toString("base64")}</script>
+<script>${giveWasmScript}</script>
 <script type="module">${script}</script>
 </body>
 </html>

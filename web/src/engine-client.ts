@@ -57,18 +57,15 @@ export class EngineClient {
   /// How many compositions were ended with their worker so far.
   ended = 0;
 
-  /// Settles once the first worker has said it runs and has been given the WebAssembly.
-  readonly firstRuns: Promise<void>;
-  private firstRan = () => {};
-
   /// Takes over the worker that the page started (engine-start). `wasm` is the engine's
   /// WebAssembly as the page carries it (carried-wasm), which each worker is given.
   constructor(
     private readonly startedEngine: StartedEngine,
     private readonly wasm: string,
   ) {
-    this.firstRuns = new Promise((resolve) => (this.firstRan = resolve));
     this.worker = this.adopt(startedEngine.worker);
+    // Given its WebAssembly by the page already: what it is asked goes after that, at once.
+    if (startedEngine.wasmGiven) this.running.add(startedEngine.worker);
     for (const reply of startedEngine.said) this.heard(startedEngine.worker, reply);
   }
 
@@ -90,8 +87,9 @@ export class EngineClient {
     if (this.running.has(worker)) this.sendPending(worker);
   }
 
-  // A message to a worker that does not run yet waits in the browser until this thread is
-  // free and the page drawn: the request goes once the worker says it runs.
+  // A worker made by this page is sent the request only once it says it runs and has been
+  // given the WebAssembly: a message to a worker that does not run yet waits in the browser
+  // until this thread is free and the page drawn.
   private sendPending(worker: Worker): void {
     const pending = this.pending!;
     pending.sent = true;
@@ -155,10 +153,10 @@ export class EngineClient {
 
   private heard(worker: Worker, reply: WorkerReply): void {
     if (reply.kind === "running") {
+      if (this.running.has(worker)) return;
       this.running.add(worker);
       worker.postMessage({ kind: "wasm", base64: this.wasm } satisfies WorkerRequest);
       if (worker === this.worker && this.pending?.sent === false) this.sendPending(worker);
-      if (worker === this.startedEngine.worker) this.firstRan();
     } else if (reply.kind === "loaded") {
       this.loaded.add(worker);
       if (worker === this.worker && this.pending?.started === null) this.started();

@@ -1,9 +1,10 @@
 // Starts the engine's worker as soon as the page's parser reaches this script, ahead of the
 // engine's WebAssembly and the page's own script: the browser starts a worker only once the
 // page's thread is free for a moment, which the parsing of what follows gives it, and the
-// page's script then keeps it busy for a while. The page's script takes the worker over and
-// gives it the WebAssembly once it runs (engine-client); what the worker says before that is
-// kept here, since a message that comes while no one listens is lost.
+// page's script then keeps it busy for a while. A script right after the WebAssembly gives it
+// to the worker (engine-give-wasm), and the page's script takes the worker over
+// (engine-client); what the worker says before that is kept here, since a message that comes
+// while no one listens is lost.
 
 export interface StartedEngine {
   /// A Blob URL of the worker's source: a page opened from file:// has the null origin, and
@@ -13,6 +14,8 @@ export interface StartedEngine {
   worker: Worker;
   /// What the worker said before the page's script took it over.
   said: WorkerReply[];
+  /// Whether the worker has been given the engine's WebAssembly already (engine-give-wasm).
+  wasmGiven: boolean;
 }
 
 import type { WorkerReply } from "./engine-worker";
@@ -27,4 +30,4 @@ const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascrip
 const worker = new Worker(workerUrl);
 const said: WorkerReply[] = [];
 worker.onmessage = (event: MessageEvent<WorkerReply>) => said.push(event.data);
-globalThis.startedEngine = { workerUrl, worker, said };
+globalThis.startedEngine = { workerUrl, worker, said, wasmGiven: false };
