@@ -6,22 +6,13 @@
 // three editors and their first measure is most of the page's work before it shows the first
 // text, which the page shows first. Until then the panel shows the file's first lines as plain
 // text.
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { Annotation, EditorState, Text } from "@codemirror/state";
-import {
-  drawSelection,
-  EditorView,
-  highlightActiveLine,
-  highlightActiveLineGutter,
-  highlightSpecialChars,
-  keymap,
-  lineNumbers,
-} from "@codemirror/view";
+import type { Text } from "@codemirror/state";
 import type { FileNames } from "sakubun-engine";
 import type { CheckText } from "./check-text";
-import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
-import { faultMarkers, type Marker, setMarkers } from "./fault-markers";
+import type { CoverageMarks } from "./coverage-marks";
+import type { Marker } from "./fault-marks";
 import { decodeForDisplay } from "./file-bytes";
+import type { FileEditor } from "./file-editor";
 import type { FileContent } from "./page-input";
 import type { UiText } from "./ui-text";
 import { yieldToPage } from "./yield-to-page";
@@ -29,8 +20,9 @@ import { yieldToPage } from "./yield-to-page";
 /// One of the input files' names (fileNames.words, .phrases, .frame).
 export type InputName = FileNames["words" | "phrases" | "frame"];
 
-/// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
-const loaded = Annotation.define<boolean>();
+/// The editor's module, evaluated on first use: required rather than imported, so that the
+/// bundle evaluates CodeMirror only then.
+const fileEditor = (): typeof import("./file-editor") => require("./file-editor");
 
 /// The plain text shown before the editor is built: more than a panel shows at once, and never
 /// so much that laying it out takes long.
@@ -39,7 +31,7 @@ const previewChars = 8000;
 
 export class EditorPanel {
   readonly element: HTMLElement;
-  private view: EditorView | null = null;
+  private editor: FileEditor | null = null;
   private readonly host: HTMLElement;
   private readonly encodingNote: HTMLElement;
   /// The text the editor is built with.
@@ -47,9 +39,6 @@ export class EditorPanel {
   /// Markers to show once the editor is built.
   private markersToShow: Marker[] = [];
   private bytesFromDisk: Uint8Array | null = null;
-  /// The document as one string, made again only once it has changed: a text of megabytes
-  /// takes a while to join.
-  private joined: { doc: Text; text: string } | null = null;
   /// Opened files still being read: only the last one opened is shown.
   private openings = 0;
   private markersShown = false;
@@ -116,39 +105,20 @@ export class EditorPanel {
 
   /// Whether the editor has been built.
   get built(): boolean {
-    return this.view !== null;
+    return this.editor !== null;
   }
 
   /// Builds the editor in place of the plain text, unless it is built already.
-  build(): EditorView {
-    if (this.view) return this.view;
-    const { name, label } = this;
-    this.view = new EditorView({
-      state: EditorState.create({
-        doc: this.initialText,
-        extensions: [
-          faultMarkers(),
-          lineNumbers(),
-          coverageMarks(this.checkText),
-          highlightActiveLineGutter(),
-          highlightActiveLine(),
-          highlightSpecialChars(),
-          drawSelection(),
-          history(),
-          keymap.of([...defaultKeymap, ...historyKeymap]),
-          EditorView.lineWrapping,
-          EditorView.contentAttributes.of({ "aria-label": `${name} ${label}`, lang: "ja" }),
-          EditorView.updateListener.of((update) => {
-            if (!update.docChanged) return;
-            if (!update.transactions.some((t) => t.annotation(loaded))) this.forgetDiskBytes();
-            this.onChange();
-          }),
-        ],
-      }),
+  build(): FileEditor {
+    if (this.editor) return this.editor;
+    const { FileEditor } = fileEditor();
+    const editor = new FileEditor(this.initialText, `${this.name} ${this.label}`, this.checkText, this.markersToShow, (typed) => {
+      if (typed) this.forgetDiskBytes();
+      this.onChange();
     });
-    this.host.replaceChildren(this.view.dom);
-    if (this.markersToShow.length > 0) this.view.dispatch({ effects: setMarkers.of(this.markersToShow) });
-    return this.view;
+    this.editor = editor;
+    this.host.replaceChildren(editor.view.dom);
+    return editor;
   }
 
   /// The file's first lines, as the editor will show them, for the moment before it is built.
@@ -160,7 +130,7 @@ export class EditorPanel {
     preview.textContent = lines.join("\n");
     preview.addEventListener("mousedown", (event) => {
       event.preventDefault();
-      this.build().focus();
+      this.build().view.focus();
     });
     return preview;
   }
@@ -172,21 +142,14 @@ export class EditorPanel {
   }
 
   currentText(): string {
-    if (!this.view) return this.initialText;
-    const doc = this.view.state.doc;
-    if (this.joined?.doc !== doc) this.joined = { doc, text: doc.toString() };
-    return this.joined.text;
+    return this.editor ? this.editor.text() : this.initialText;
   }
 
   /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
   /// own loading (work brought back from storage), which is no edit.
   replaceText(text: string, how: "edit" | "load"): void {
     if (text === this.currentText()) return;
-    const view = this.build();
-    view.dispatch({
-      changes: { from: 0, to: view.state.doc.length, insert: text },
-      ...(how === "load" ? { annotations: loaded.of(true) } : {}),
-    });
+    this.build().replace(text, how);
     this.forgetDiskBytes();
   }
 
@@ -203,14 +166,10 @@ export class EditorPanel {
     await yieldToPage();
     const lines = decoded.text.split(/\r\n?|\n/);
     await yieldToPage();
-    const doc = Text.of(lines);
+    const doc: Text = fileEditor().documentOf(lines);
     await yieldToPage();
     if (opening !== this.openings) return;
-    const view = this.build();
-    view.dispatch({
-      changes: { from: 0, to: view.state.doc.length, insert: doc },
-      annotations: loaded.of(true),
-    });
+    this.build().replace(doc, "load");
     // Text that reads back to the same bytes needs no note; anything else keeps its bytes.
     const sameBytes = decoded.encoding === null && !decoded.text.includes("\r");
     this.bytesFromDisk = sameBytes ? null : bytes;
@@ -226,12 +185,12 @@ export class EditorPanel {
     if (markers.length === 0 && !this.markersShown) return;
     this.markersShown = markers.length > 0;
     this.markersToShow = markers;
-    this.view?.dispatch({ effects: setMarkers.of(markers) });
+    this.editor?.showMarkers(markers);
   }
 
   /// Shows what this file's definition lines did in a check, or nothing.
   showCoverage(marks: CoverageMarks | null): void {
-    this.build().dispatch({ effects: setCoverage.of(marks) });
+    this.build().showCoverage(marks);
   }
 
   /// Whether the editor shows a file's own bytes, which are not its text in UTF-8.
@@ -241,11 +200,7 @@ export class EditorPanel {
 
   /// Puts the cursor at the start of a 1-based line and brings it into view.
   jumpTo(line: number): void {
-    const view = this.build();
-    const doc = view.state.doc;
-    const target = doc.line(Math.min(Math.max(line, 1), doc.lines));
-    view.dispatch({ selection: { anchor: target.from }, effects: EditorView.scrollIntoView(target.from, { y: "center" }) });
-    view.focus();
+    this.build().jumpTo(line);
   }
 
   private forgetDiskBytes(): void {

@@ -8,7 +8,7 @@ import { EditorPanel, type InputName } from "./editor-panel";
 import { EngineClient } from "./engine-client";
 import { example } from "./example-files";
 import { FaultList, inputNames } from "./fault-list";
-import { markersFor } from "./fault-markers";
+import { markersFor } from "./fault-marks";
 import { download, encodeUtf8, outputText } from "./file-bytes";
 import { NoticeBar } from "./notice-bar";
 import { type Composition, OutputView } from "./output-view";
