@@ -103,11 +103,6 @@ export class EditorPanel {
     this.acceptDrops();
   }
 
-  /// Whether the editor has been built.
-  get built(): boolean {
-    return this.editor !== null;
-  }
-
   /// Builds the editor in place of the plain text, unless it is built already.
   build(): FileEditor {
     if (this.editor) return this.editor;
