@@ -1,8 +1,11 @@
-// Bundles the page into one self-contained HTML file: the engine (its wasm inside it) and the
-// worker that runs it, the page's script and its styles, all inlined, so that the file works
-// opened from disk with no network. The worker's source stands in an element of its own that
-// the browser keeps as text and never runs: the page's thread then parses only the page's
-// script, and the engine's megabytes are parsed and compiled in the worker.
+// Bundles the page into one self-contained HTML file: the worker that runs the engine, the
+// engine's WebAssembly, the page's script and its styles, all inlined, so that the file works
+// opened from disk with no network. The worker's source and the engine's WebAssembly stand in
+// elements of their own that the browser keeps as text and never runs: the page's thread
+// parses only the page's scripts. The WebAssembly is taken out of the engine's module and
+// carried gzipped (as base64), which makes the file half as long; the worker unpacks and
+// compiles it (src/carried-wasm.ts). A small script between them starts the worker while the
+// browser parses the rest (src/engine-start.ts).
 //
 //   node build.mjs ENGINE_DIR OUT_DIR [--readable]
 //
@@ -12,6 +15,7 @@
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
 import * as esbuild from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -43,11 +47,32 @@ const common = {
 // modules, which a browser never reaches.
 const nodeBuiltins = ["fs", "path", "url", "crypto", "module", "worker_threads", "node:*"];
 
+// The engine's module holds its WebAssembly as one data URL, which the worker never reads: it
+// is given the WebAssembly compiled. The worker bundles the module without it.
+const enginePath = join(outDir, "sakubun-engine.mjs");
+const wasmUrl = /"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g;
+const engineSource = readFileSync(enginePath, "utf8");
+const wasmUrls = [...engineSource.matchAll(wasmUrl)];
+if (wasmUrls.length !== 1) throw new Error(`the engine's module holds ${wasmUrls.length} WebAssembly data URLs, not one`);
+const wasm = Buffer.from(wasmUrls[0][1], "base64");
+if (wasm.readUInt32BE(0) !== 0x0061736d) throw new Error("the engine's data URL holds no WebAssembly");
+const engineWithoutWasm = {
+  name: "engine-without-wasm",
+  setup(build) {
+    build.onResolve({ filter: /^sakubun-engine$/ }, () => ({ path: enginePath, namespace: "engine-without-wasm" }));
+    build.onLoad({ filter: /.*/, namespace: "engine-without-wasm" }, () => ({
+      contents: engineSource.replace(wasmUrl, '"data:application/octet-stream;base64,"'),
+      loader: "js",
+      resolveDir: outDir,
+    }));
+  },
+};
+
 const worker = await esbuild.build({
   ...common,
   entryPoints: [join(here, "src/engine-worker.ts")],
   format: "iife",
-  alias: { "sakubun-engine": join(outDir, "sakubun-engine.mjs") },
+  plugins: [engineWithoutWasm],
   external: nodeBuiltins,
   // A classic worker has no import.meta; the engine, its wasm inside it, only names its own URL.
   define: { "import.meta.url": "self.location.href" },
@@ -67,10 +92,17 @@ const engineNames = {
   },
 };
 
+// Starts the worker ahead of the WebAssembly and the page's script (src/engine-start.ts).
+const start = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, "src/engine-start.ts")],
+  format: "iife",
+});
+
 const page = await esbuild.build({
   ...common,
   entryPoints: [join(here, "src/main.ts")],
-  format: "iife",
+  format: "esm",
   loader: { ".txt": "text" },
   plugins: [engineNames],
 });
@@ -81,11 +113,12 @@ const styles = await esbuild.build({
 });
 
 const script = page.outputFiles[0].text;
+const startScript = start.outputFiles[0].text;
 const workerScript = worker.outputFiles[0].text;
 const css = styles.outputFiles[0].text;
 // An inline script ends at the first "</script"; esbuild escapes it in strings, and this
 // check keeps it that way.
-if (/<\/script/i.test(script) || /<\/script/i.test(workerScript) || /<\/style/i.test(css)) {
+if ([script, startScript, workerScript].some((each) => /<\/script/i.test(each)) || /<\/style/i.test(css)) {
   throw new Error("the bundle holds a closing tag that would end its inline element");
 }
 
@@ -99,7 +132,9 @@ const html = `<!doctype html>
 </head>
 <body>
 <script type="text/x-engine-worker" id="engine-worker">${workerScript}</script>
-<script>${script}</script>
+<script>${startScript}</script>
+<script type="text/x-engine-wasm" id="engine-wasm">${gzipSync(wasm, { level: 9 }).toString("base64")}</script>
+<script type="module">${script}</script>
 </body>
 </html>
 `;

@@ -1,5 +1,5 @@
-// Finds one byte value in a text: line feeds and carriage returns, which every input line
-// and every echoed line is looked for by.
+// Finds one byte value in a text (line feeds and carriage returns, which every input line
+// and every echoed line is looked for by), or a run of bytes (the plain text keys).
 #pragma once
 
 #include <cstddef>
@@ -19,5 +19,16 @@ namespace sakubun {
 /// Where the last LF before `before` stands in `text`, or npos: eight bytes at a time, where
 /// std::string_view::rfind looks at one.
 [[nodiscard]] std::size_t find_last_line_feed(std::string_view text, std::size_t before);
+
+/// Where `needle` (not empty) first stands in `text` from `from` on, or npos. Sixteen places
+/// at a time where the machine allows, each told by the needle's first and last bytes at
+/// once: in UTF-8 a first byte such as E3 stands before almost every Japanese character, and
+/// a last byte before many, but both together rarely where the needle does not.
+[[nodiscard]] std::size_t find_text(std::string_view text, std::string_view needle,
+                                    std::size_t from);
+/// The same without the sixteen at a time: what machines without SSE2 use, and what
+/// find_text is checked against.
+[[nodiscard]] std::size_t find_text_bytewise(std::string_view text, std::string_view needle,
+                                             std::size_t from);
 
 }  // namespace sakubun

@@ -5,6 +5,9 @@
 // The module being instantiated, a promise: made by the first load() or compose(), and made
 // anew after a call in which it stopped.
 let engine;
+// The engine's WebAssembly as load() was given it (a WebAssembly.Module or a promise of one),
+// kept for making the module anew; undefined: the one inside this file.
+let givenWasm;
 
 function copyIn(module, bytes) {
   const pointer = module._malloc(Math.max(bytes.length, 1));
@@ -18,10 +21,29 @@ function asBytes(value, name) {
 }
 
 /// Loads the engine now rather than on the first compose(): a worker that calls it as it
-/// starts has the engine ready by the time the page asks for its first text.
-export function load() {
-  engine ??= createSakubunEngine();
+/// starts has the engine ready by the time the page asks for its first text. `wasm`, a
+/// WebAssembly.Module or a promise of one, replaces the WebAssembly inside this file: a page
+/// that carries it compressed compiles it as it unpacks it.
+export function load({wasm} = {}) {
+  if (wasm !== undefined && engine === undefined) givenWasm = wasm;
+  engine ??= givenWasm === undefined ? createSakubunEngine() : instantiateGiven(givenWasm);
   return engine.then(() => undefined);
+}
+
+function instantiateGiven(wasm) {
+  // Emscripten's hook takes the instance through a callback and never hears of a failure:
+  // the promise returned fails by itself.
+  let failed;
+  const failure = new Promise((resolve, reject) => failed = reject);
+  const made = createSakubunEngine({
+    instantiateWasm(imports, receiveInstance) {
+      Promise.resolve(wasm)
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receiveInstance(instance), failed);
+      return {};
+    },
+  });
+  return Promise.race([made, failure]);
 }
 
 // The lines' text comes as UTF-16 code units, which may begin with a byte-order mark that is

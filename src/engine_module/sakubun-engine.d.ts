@@ -210,6 +210,15 @@ export interface ComposeResult {
 }
 
 /** Loads the engine (its WebAssembly) now; compose() does it on its first call otherwise. */
-export function load(): Promise<void>;
+export function load(options?: LoadOptions): Promise<void>;
+
+export interface LoadOptions {
+  /**
+   * The engine's WebAssembly, compiled, to use instead of the one inside this module (which
+   * a page may leave out, carrying it compressed). Only the first load() takes it; the
+   * engine made anew after a call that stopped it uses it too.
+   */
+  wasm?: WebAssembly.Module|Promise<WebAssembly.Module>;
+}
 
 export function compose(input: ComposeInput): Promise<ComposeResult>;

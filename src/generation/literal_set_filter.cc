@@ -31,6 +31,9 @@ constexpr std::size_t long_gram_budget = std::size_t{1} << 16;
 // literals of one or two bytes, which would otherwise cost a look-up of their own at every
 // position of a text.
 constexpr std::size_t searched_alone_at_most = 4;
+// Up to this many literals of two characters or more are all filed under two of them, long
+// ones too: beyond, the grams of long literals tell them apart better.
+constexpr std::size_t pairs_filed_at_most = 4096;
 // How many grams are counted at most to tell common grams from rare ones.
 constexpr std::size_t counted_grams = std::size_t{1} << 20;
 
@@ -134,6 +137,43 @@ constexpr std::size_t window_before = 3;
 
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Six bytes as a number, the first byte lowest, tagged with their length as short_gram tags
+// its grams; `room` is how many bytes may be read at `at` (at least six).
+std::uint64_t pair_gram(const char* at, std::size_t room) {
+  std::uint64_t gram = 0;
+  if (room >= sizeof gram) {
+    std::memcpy(&gram, at, sizeof gram);
+    if constexpr (std::endian::native == std::endian::big) gram = __builtin_bswap64(gram);
+    gram &= 0xFFFF'FFFF'FFFFu;
+  } else {
+    for (std::size_t k = 0; k < 6; ++k) {
+      gram |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+    }
+  }
+  return gram | std::uint64_t{6} << 48;
+}
+
+// A gram of six bytes's bit in a table of 2^16 bits: most grams of a text are in no literal,
+// and one bit tells so before the index is asked.
+std::uint64_t pair_gram_bit(std::uint64_t gram) { return gram * 0x9E3779B97F4A7C15u >> 48; }
+
+
+// The bytes of `members` with the bytes between them filled in, within each class of byte
+// that stands together in text: digits, capitals, small letters, lead bytes of UTF-8.
+std::array<bool, 256> filled_within_classes(std::array<bool, 256> members) {
+  static constexpr std::pair<unsigned, unsigned> classes[] = {
+      {'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0xC2, 0xF4}};
+  for (const auto& [low, high] : classes) {
+    unsigned first = high + 1;
+    unsigned last = low;
+    for (unsigned byte = low; byte <= high; ++byte) {
+      if (members[byte]) first = std::min(first, byte), last = byte;
+    }
+    for (unsigned byte = first; byte <= last; ++byte) members[byte] = true;
+  }
+  return members;
+}
+
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -207,13 +247,37 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
-  auto short_grams_of = [](std::string_view literal, auto&& use) {
-    if (literal.size() < short_gram_bytes) {
-      use(short_gram(load_short(literal.data(), literal.size()), literal.size()), 0);
-      return;
-    }
-    for (std::size_t at = 0; at + short_gram_bytes <= literal.size(); ++at) {
-      use(short_gram(load_short(literal.data() + at, short_gram_bytes), short_gram_bytes), at);
+  // Grams of two characters when every literal left has them: a text is then looked up for
+  // them alone. Where some literal needs a shorter gram, every position of a text that could
+  // start one is looked up anyway, and grams of six would add a look-up to each. Long
+  // literals then join them when they are few, so that a text is looked through once, and
+  // where the first literal stands is cheap to tell (see first_occurrence).
+  bool pairs_only = true;
+  std::size_t filed = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::size_t size = literals_[rule].size();
+    if (size == 0 || repeated_[rule] || alone[rule]) continue;
+    ++filed;
+    if (size < pair_gram_bytes) pairs_only = false;
+  }
+  const bool long_as_short = pairs_only && filed <= pairs_filed_at_most;
+  auto in_short_index = [&](std::string_view literal) {
+    return literal.size() < long_literal_bytes || long_as_short;
+  };
+  if (long_as_short) short_count += long_count, long_count = 0;
+  // A short literal's grams: itself when shorter than a gram of three, else grams of three,
+  // or of six when they are taken.
+  auto short_gram_length = [pairs_only](std::string_view literal) {
+    return literal.size() < short_gram_bytes                 ? literal.size()
+           : pairs_only && literal.size() >= pair_gram_bytes ? pair_gram_bytes
+                                                             : short_gram_bytes;
+  };
+  auto short_grams_of = [&](std::string_view literal, auto&& use) {
+    const std::size_t length = short_gram_length(literal);
+    for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+      use(length == pair_gram_bytes ? pair_gram(literal.data() + at, length)
+                                    : short_gram(load_short(literal.data() + at, length), length),
+          at);
     }
   };
   // A sample of the literals tells well enough which grams are common; a million literals
@@ -225,7 +289,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
     if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
-    if (literal.size() < long_literal_bytes) {
+    if (in_short_index(literal)) {
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
     } else {
       for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
@@ -241,10 +305,14 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
-    if (literal.size() < long_literal_bytes) {
+    if (in_short_index(literal)) {
       // Grams that start a character, where the literal has any: their first bytes are the
       // lead bytes of a script, few kinds of byte (see gram_starts_).
-      const bool whole_characters = !is_continuation_byte(literal[0]);
+      const std::size_t length = short_gram_length(literal);
+      bool whole_characters = false;
+      for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+        whole_characters = whole_characters || !is_continuation_byte(literal[at]);
+      }
       std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
       short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
         if (whole_characters && is_continuation_byte(literal[at])) return;
@@ -253,6 +321,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
           filed_at[rule] = static_cast<std::uint32_t>(at);
         }
       });
+      furthest_gram_ = std::max<std::size_t>(furthest_gram_, filed_at[rule]);
       continue;
     }
     shared.clear();
@@ -272,42 +341,48 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   short_index_ = gram_index(short_count, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.empty() || literal.size() >= long_literal_bytes || repeated_[rule] ||
-          alone[rule]) {
+      if (literal.empty() || !in_short_index(literal) || repeated_[rule] || alone[rule]) {
         continue;
       }
-      const std::size_t length = std::min(literal.size(), short_gram_bytes);
+      const std::size_t length = short_gram_length(literal);
       short_lengths_ |= 1u << length;
-      add(gram_index::entry{short_gram(load_short(literal.data() + filed_at[rule], length), length),
+      const char* const gram = literal.data() + filed_at[rule];
+      add(gram_index::entry{length == pair_gram_bytes ? pair_gram(gram, length)
+                                                      : short_gram(load_short(gram, length), length),
                             anchor_of(literal, rule, filed_at[rule])});
     }
   });
-  if (short_lengths_ == 1u << short_gram_bytes) {
-    // The last two bytes of each gram of three: a text position whose next two bytes are of
-    // no gram needs no look-up. In Japanese they tell characters apart, where a gram's first
-    // byte (E3 for all kana) does not.
-    gram_pairs_.assign(std::size_t{1} << 16 >> 6, 0);
+  if (short_lengths_ == 1u << short_gram_bytes || short_lengths_ == 1u << pair_gram_bytes) {
+    // For grams of three, their last two bytes: a text position whose next two bytes end no
+    // gram needs no look-up. In Japanese they tell characters apart, where a gram's first
+    // byte (E3 for all kana) does not. For grams of six, a bit of their hash.
+    gram_bits_.assign(std::size_t{1} << 16 >> 6, 0);
     std::array<bool, 256> gram_first_bytes{};
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.size() < short_gram_bytes || literal.size() >= long_literal_bytes ||
-          repeated_[rule] || alone[rule]) {
+      if (literal.size() < short_gram_bytes || !in_short_index(literal) || repeated_[rule] ||
+          alone[rule]) {
         continue;
       }
-      const unsigned pair = load_pair(literal.data() + filed_at[rule] + 1);
-      gram_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-      gram_first_bytes[static_cast<unsigned char>(literal[filed_at[rule]])] = true;
+      const char* const gram = literal.data() + filed_at[rule];
+      const unsigned bit = short_lengths_ == 1u << pair_gram_bytes
+                               ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
+                               : load_pair(gram + 1);
+      gram_bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      gram_first_bytes[static_cast<unsigned char>(*gram)] = true;
     }
     // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
     // kanji): a text is then looked up only where one stands, which in Japanese passes over
-    // two positions in three. Grams of ASCII words start with too many kinds of byte, and
-    // looking up every byte that starts a character costs more on ASCII than it saves.
+    // two positions in three. Grams of ASCII words start with many kinds of letter: the
+    // letters between them are taken too, since a look-up where no gram starts finds nothing,
+    // so that a text is still looked up only at its letters and its lead bytes.
     gram_starts_ = byte_ranges::of(gram_first_bytes);
+    if (!gram_starts_) gram_starts_ = byte_ranges::of(filled_within_classes(gram_first_bytes));
   }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (literal.size() < long_literal_bytes || repeated_[rule]) continue;
+      if (in_short_index(literal) || repeated_[rule]) continue;
       for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
         add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
       }
@@ -468,9 +543,11 @@ bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index
 }
 
 std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
-  // Without rare bytes to search for, telling where the first literal stands would cost as
-  // much as finding them all.
-  if (!always_.empty() || !short_index_.empty() || !long_index_.empty()) return 0;
+  if (!always_.empty()) return 0;
+  // Looked up gram by gram, a text tells where its first literal stands cheaply only when all
+  // are grams of six: a bit for each position, looked up at the bytes that start a gram.
+  const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes && gram_starts_;
+  if (!long_index_.empty() || (!short_index_.empty() && !pairs_only)) return 0;
   std::size_t first = text.size();
   // Each literal searched for alone is looked for in a stretch that doubles until one is
   // found, so that the search ends not far past the first of them.
@@ -488,6 +565,36 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     // The first of the bytes that tiny literals start with: no tiny literal starts before.
     first = std::min(first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()),
                                               0, first));
+  }
+  if (pairs_only) {
+    // The first literal that occurs, and any that a gram further into it lets start earlier:
+    // no literal filed at most furthest_gram_ bytes into it starts before the one found
+    // if its gram stands more than that past it.
+    const char* const data = text.data();
+    const std::uint64_t* const bits = gram_bits_.data();
+    const std::size_t size = text.size();
+    std::size_t found = first;
+    // Grams from here on cannot start a literal before the first found.
+    std::size_t look_until = std::min(size, first + furthest_gram_ + 1);
+    if (size >= pair_gram_bytes) {
+      gram_starts_->for_each(
+          reinterpret_cast<const unsigned char*>(data), size - pair_gram_bytes + 1,
+          [&](std::size_t i) {
+            if (i >= look_until) return false;
+            const std::uint64_t gram = pair_gram(data + i, size - i);
+            const std::uint64_t bit = pair_gram_bit(gram);
+            if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+            short_index_.visit(gram, [&](gram_index::anchor where) {
+              if (i - std::min<std::size_t>(i, where.offset) < found &&
+                  occurs_at(text, i, where)) {
+                found = i - where.offset;
+                look_until = std::min(size, found + furthest_gram_ + 1);
+              }
+            });
+            return true;
+          });
+    }
+    return std::min(first, found);
   }
   if (!rare_bytes_) return first;
   // Where the first rare byte stands, less the furthest a rare byte stands in its literal:
@@ -539,18 +646,27 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
       return found < wanted;
     });
   }
-  if (!short_index_.empty() && short_lengths_ == 1u << short_gram_bytes) {
-    // Grams of three bytes only, the common case: a look-up at each position whose next
-    // two bytes end some gram.
-    if (size >= short_gram_bytes && found < wanted) {
-      const std::uint64_t* const pairs = gram_pairs_.data();
-      const std::size_t end = size - short_gram_bytes + 1;
+  if (!short_index_.empty() && !gram_bits_.empty()) {
+    // Grams of three bytes only or of six only, the common case: a look-up at each position
+    // whose bytes have their bit set.
+    const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
+    const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
+    if (size >= gram_bytes && found < wanted) {
+      const std::uint64_t* const bits = gram_bits_.data();
+      const std::size_t end = size - gram_bytes + 1;
       // Returns whether to go on.
       auto look_up = [&](std::size_t i) {
-        const unsigned pair = load_pair(data + i + 1);
-        if ((pairs[pair >> 6] >> (pair & 63) & 1) == 0) return true;
-        const std::uint64_t gram = short_gram(
-            size - i >= 4 ? load4(data + i) : load_short(data + i, size - i), short_gram_bytes);
+        std::uint64_t gram;
+        if (pairs_only) {
+          gram = pair_gram(data + i, size - i);
+          const std::uint64_t bit = pair_gram_bit(gram);
+          if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+        } else {
+          const unsigned pair = load_pair(data + i + 1);
+          if ((bits[pair >> 6] >> (pair & 63) & 1) == 0) return true;
+          gram = short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
+                            short_gram_bytes);
+        }
         bool done = false;
         short_index_.visit(gram, [&](gram_index::anchor where) {
           if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {

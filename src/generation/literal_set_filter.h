@@ -144,9 +144,13 @@ class literal_set_filter {
   /// are found by a search for their first bytes rather than looked up at every position.
   [[nodiscard]] bool searches_tiny_literals_by_bytes() const { return tiny_bytes_.has_value(); }
 
-  /// Whether texts are looked up only at the bytes that start the grams of three filed,
-  /// rather than at every position.
+  /// Whether texts are looked up only at the bytes that start the grams filed, rather than at
+  /// every position.
   [[nodiscard]] bool looks_up_gram_starts_only() const { return gram_starts_.has_value(); }
+
+  /// Whether literals of two characters or more are filed under two of their characters
+  /// (six bytes) rather than one: a kanji alone stands all over a text, two in a row rarely.
+  [[nodiscard]] bool files_character_pairs() const { return (short_lengths_ >> pair_gram_bytes & 1) != 0; }
 
   /// The bytes of a literal it is filed under around its rare byte: `length` bytes, of which
   /// `before` stand before the rare one.
@@ -165,6 +169,9 @@ class literal_set_filter {
              std::uint32_t first_rule, std::vector<std::uint32_t>& candidates) const;
 
   static constexpr std::uint32_t none = UINT32_MAX;
+  /// Two characters of three bytes: the gram of a short literal that has them.
+  static constexpr std::size_t pair_gram_bytes = 6;
+
 
   // When every literal holds a byte that is rare in text, and those bytes are of few kinds,
   // files each literal under the window around its rare byte: a text is then searched for
@@ -207,12 +214,15 @@ class literal_set_filter {
   static constexpr std::size_t max_window_shapes = 8;
   std::vector<window> window_shapes_;
   std::size_t furthest_rare_byte_ = 0;  ///< the furthest a rare byte stands in its literal
-  /// The short literals, under a gram of 1 to 4 bytes, looked up at every position.
+  /// The short literals, under a gram of 1 to 3 bytes, or all under grams of two characters,
+  /// looked up at every position.
   gram_index short_index_;
   unsigned short_lengths_ = 0;  ///< bit n set: grams of n bytes are filed
-  /// When only grams of three bytes are filed: one bit for each pair of bytes that ends one,
-  /// and the bytes that start one, when they are a few ranges.
-  std::vector<std::uint64_t> gram_pairs_;
+  /// When only grams of three bytes are filed, one bit for each pair of bytes that ends one;
+  /// when only grams of six, one bit for each hash of one (see pair_gram_bit). And the bytes
+  /// that start a gram, when they are a few ranges.
+  std::vector<std::uint64_t> gram_bits_;
+  std::size_t furthest_gram_ = 0;  ///< the furthest a gram of the short index stands in its literal
   std::optional<byte_ranges> gram_starts_;
   /// The long literals, each under `step_` grams of long_gram_bytes in a row, so that a text is
   /// looked up only at every step_-th position: any occurrence covers one of them.

@@ -68,23 +68,6 @@ void finish(std::string& out, std::string_view text, std::size_t copied, std::si
 
 }  // namespace
 
-std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
-  // Look for the needle's last byte first: in UTF-8 that is the byte that varies most,
-  // where a first byte such as E3 would stop at almost every Japanese character.
-  const std::size_t n = needle.size();
-  const char last = needle.back();
-  for (std::size_t i = from + n - 1; i < text.size();) {
-    const void* hit = std::memchr(text.data() + i, last, text.size() - i);
-    if (hit == nullptr) return std::string_view::npos;
-    i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (n == 1 || std::memcmp(text.data() + i - (n - 1), needle.data(), n - 1) == 0) {
-      return i - (n - 1);
-    }
-    ++i;
-  }
-  return std::string_view::npos;
-}
-
 bool is_plain_text_key(std::string_view key) {
   static constexpr std::string_view special = ".^$*+?{}[]\\|()";
   static const auto table = [] {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "byte_search.h"
 #include "compiled_key.h"
 #include "replacement_template.h"
 #include "substitution.h"
@@ -110,8 +111,5 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
 bool replace_text(std::string_view needle, replacement_ref replacement, std::string_view text,
                   std::string& out, std::size_t max_size,
                   substitution_observer* observer = nullptr);
-
-/// Where `needle` (not empty) first occurs in `text` at or after `from`, or npos.
-std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from);
 
 }  // namespace sakubun

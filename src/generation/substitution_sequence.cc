@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "literal_set_filter.h"
@@ -25,6 +26,25 @@ struct rule_state {
 };
 
 bool has_backslash(std::string_view text) { return text.find('\\') != std::string_view::npos; }
+
+// Whether `literal` can stand across an end of `inserted` put into any text: some part of it
+// that is not all of it begins as `inserted` begins, or ends as it ends.
+bool may_stand_across(std::string_view literal, std::string_view inserted) {
+  for (std::size_t k = 1; k < literal.size(); ++k) {
+    // The bytes beside the cut at k tell most places apart.
+    if (literal[k] == inserted.front()) {
+      const std::size_t after = std::min(literal.size() - k, inserted.size());
+      if (literal.compare(k, after, inserted.substr(0, after)) == 0) return true;
+    }
+    if (literal[k - 1] == inserted.back()) {
+      const std::size_t before = std::min(k, inserted.size());
+      if (literal.compare(k - before, before, inserted.substr(inserted.size() - before)) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 /// Notes where a rule's matches put their replacements in the new text, so that the filter
 /// need look again only there; passes each match on to the caller's observer.
@@ -75,6 +95,19 @@ struct substitution_sequence::state {
   substitution_observer* observer = nullptr;
   change_recorder changes;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
+  /// For a rule whose key and replacement are plain text, the rules after it whose literal
+  /// may stand in a text once the replacement went in (see rules_brought_by), and the
+  /// replacement they were found for; made when the rule first matches.
+  struct brought_rules {
+    std::string_view inserted;
+    std::vector<std::uint32_t> rules;
+    bool useful = false;  ///< few enough to be worth trying rather than looking
+  };
+  static constexpr std::size_t brought_at_most = 8;
+  std::unordered_map<std::size_t, brought_rules> brought;
+  /// What finding them may still cost, in bytes compared: past it, the stretches around
+  /// replacements are looked at again instead.
+  std::size_t bring_budget = std::size_t{1} << 26;
 
   state(substitution_engine::cache& c, std::size_t count,
         const std::function<rule(std::size_t)>& rule_at)
@@ -180,22 +213,69 @@ struct substitution_sequence::state {
     }
   }
 
+  // The rules after `rule` whose literal may stand in a text where `inserted` replaced
+  // matches of the rule's key (plain text): those without a literal, those whose literal
+  // stands inside it, and those whose literal could stand across one of its ends. Null when
+  // telling would cost more than looking at the text again: a rule's text cannot reach over
+  // an empty replacement, where the text on either side meets.
+  const std::vector<std::uint32_t>* rules_brought_by(std::size_t rule, std::string_view inserted) {
+    if (inserted.empty()) return nullptr;
+    if (const auto known = brought.find(rule); known != brought.end() && known->second.inserted == inserted) {
+      return known->second.useful ? &known->second.rules : nullptr;
+    }
+    const std::size_t first_after = first_literal.empty() ? rule + 1 : first_literal[rule + 1];
+    const std::size_t literal_count = first_literal.empty() ? size() : rule_of_literal.size();
+    const std::size_t longest = longest_from[rule + 1];
+    const std::size_t cost = (literal_count - first_after) * (longest * longest + 1) + inserted.size();
+    if (cost > bring_budget) return nullptr;
+    bring_budget -= cost;
+    brought_rules& known = brought[rule];
+    known.inserted = inserted;
+    std::vector<std::uint32_t>& rules = known.rules;
+    find_candidates(inserted, rule + 1, rules);
+    for (std::size_t literal = first_after; literal < literal_count; ++literal) {
+      if (may_stand_across(filter.literal(literal), inserted)) {
+        rules.push_back(first_literal.empty() ? static_cast<std::uint32_t>(literal)
+                                              : rule_of_literal[literal]);
+      }
+    }
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    // Each rule brought costs a search of the whole text for its key; a look at the stretches
+    // costs about as much as a few of them.
+    known.useful = rules.size() <= brought_at_most;
+    if (!known.useful) rules = {};
+    return known.useful ? &rules : nullptr;
+  }
+
   // After rule `rule` has changed the text: the candidates after it for the new text, from
   // candidates[kept_from] on (those after it for the old text). Those still may match; any
-  // other rule only through a literal that overlaps what went in, so only the stretches
-  // around the replacements, widened by the longest literal, are looked at again.
-  void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from) {
+  // other rule only through a literal that overlaps what went in. Where the key and what
+  // went in are plain text, those rules are known without a look at the text; else the
+  // stretches around the replacements, widened by the longest literal, are looked at again.
+  void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from,
+                          replacement_ref replacement) {
+    if (compiled_key_of(rule) == nullptr && replacement.parsed == nullptr) {
+      if (const auto* rules = rules_brought_by(rule, replacement.text)) {
+        merged.clear();
+        std::set_union(candidates.begin() + static_cast<std::ptrdiff_t>(kept_from),
+                       candidates.end(), rules->begin(), rules->end(),
+                       std::back_inserter(merged));
+        candidates.swap(merged);
+        return;
+      }
+    }
     // Only the rules after this one are looked for, so only their literals set the margin.
     const std::size_t first = rule + 1;
     const std::size_t margin = longest_from[first] > 0 ? longest_from[first] - 1 : 0;
 
     const auto& spans = changes.spans;
     if (spans.size() == 1 && kept_from == candidates.size()) {
-      // The common case: one match, and no candidate left after it.
+      // The common case: one match, and no candidate left after it, so that no literal of a
+      // later rule stands outside the stretch.
       const std::size_t from = spans[0].first - std::min(spans[0].first, margin);
       const std::size_t to = std::min(text.size(), spans[0].second + margin);
-      find_candidates(2 * (to - from) > text.size() ? text : text.substr(from, to - from), first,
-                      candidates);
+      find_candidates(text.substr(from, to - from), first, candidates);
       return;
     }
     std::size_t looked_at = 0;
@@ -330,7 +410,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
       if (s.run(i, choice, replacement, text, max_size)) {
         // What went in may hold the text of a later key.
         matched = true;
-        s.refresh_candidates(text, i, next);
+        s.refresh_candidates(text, i, next, replacement);
         next = 0;
       }
     }
@@ -353,13 +433,14 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
-    if (!s.run(i, 0, s.bind(i, 0), text, max_size)) {
+    const replacement_ref replacement = s.bind(i, 0);
+    if (!s.run(i, 0, replacement, text, max_size)) {
       ++next;
       continue;
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.refresh_candidates(text, i, next + 1);
+    s.refresh_candidates(text, i, next + 1, replacement);
     next = 0;
   }
   return matched;

@@ -22,6 +22,8 @@ class text_store {
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;  ///< where the next text goes in the current block
   std::size_t room_ = 0;  ///< bytes left there
+  static constexpr std::size_t first_block_size = std::size_t{1} << 12;
+  std::size_t next_block_size_ = first_block_size;
 };
 
 }  // namespace sakubun

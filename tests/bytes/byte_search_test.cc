@@ -28,5 +28,32 @@ TEST(find_line_feed, forward_and_back_agree_with_a_search_a_byte_at_a_time) {
   EXPECT_EQ(find_last_line_feed(std::string(64, 'x'), 64), std::string_view::npos);
 }
 
+TEST(find_text, agrees_with_a_plain_search_wherever_the_needle_stands) {
+  // Needles of kana and ASCII, of one byte to longer than a block, each placed at every
+  // place of a text among near misses: its first byte alone, its last byte alone, and the
+  // needle cut short, so that places that agree in first and last bytes but not between
+  // are passed over.
+  const std::string needles[] = {"の", "です", "x", "ab", "aXb", "\xE3\x81",
+                                 "アシスタントの騎兵隊"};
+  for (const std::string& needle : needles) {
+    const std::string miss = needle.front() + std::string("-") + needle.back() +
+                             needle.substr(0, needle.size() - 1) + "\xE3\x81\xAE" +
+                             needle.front() + needle.substr(needle.size() > 2 ? 2 : 0) +
+                             needle.back();
+    for (std::size_t place = 0; place <= 40; ++place) {
+      std::string text;
+      while (text.size() < place) text += miss.substr(0, place - text.size());
+      text += needle + miss + needle;
+      for (std::size_t from = 0; from <= text.size() + 1; from += 1 + from / 8) {
+        SCOPED_TRACE("needle «" + needle + "» at " + std::to_string(place) + " from " +
+                     std::to_string(from));
+        const std::size_t expected = std::string_view(text).find(needle, from);
+        ASSERT_EQ(find_text(text, needle, from), expected);
+        ASSERT_EQ(find_text_bytewise(text, needle, from), expected);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sakubun

@@ -190,25 +190,68 @@ TEST(literal_set_filter, finds_many_literals_of_one_or_two_bytes_by_their_first_
 TEST(literal_set_filter, looks_up_grams_only_where_they_can_start) {
   // Words of kana and kanji are filed under grams that start a character, so only the
   // positions of their lead bytes are looked up. A literal cut inside a character (a piece
-  // of one) is looked for at its own first byte. ASCII words of many first letters need
-  // every position looked up.
+  // of one) is looked for at its own first byte. ASCII words of many first letters are
+  // looked up at every letter; grams that start with signs of many kinds, everywhere.
   const std::vector<std::string> japanese = {"ファイル", "指定", "文字列", "ですか", "パッケージの",
                                              "の設定", "ー", "。", "する"};
   std::vector<std::string> cut = japanese;
   cut.push_back(std::string("ファイル").substr(1));
   cut.push_back(std::string("指定").substr(2, 3));
   std::vector<std::string> mixed = japanese;
-  for (const char* word : {"time", "Zone", "quiet", "Mode", "~x", "(a)", "9z"}) mixed.push_back(word);
+  for (const char* word : {"time", "Zone", "quiet", "Mode", "9z"}) mixed.push_back(word);
+  std::vector<std::string> signs = mixed;
+  for (const char* word : {"~x", "(a)", "#b", "%c", "!d"}) signs.push_back(word);
   struct filter_case {
     const std::vector<std::string>* literals;
     bool gram_starts_only;
   };
   for (const filter_case& c : {filter_case{&japanese, true}, filter_case{&cut, true},
-                               filter_case{&mixed, false}}) {
+                               filter_case{&mixed, true}, filter_case{&signs, false}}) {
     SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
     const literal_set_filter filter({c.literals->begin(), c.literals->end()});
     EXPECT_EQ(filter.looks_up_gram_starts_only(), c.gram_starts_only);
     check_against_plain_search(*c.literals, 400, false);
+  }
+}
+
+TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them) {
+  // A kanji alone (「体」) stands all over a text; two in a row (「体験」) rarely. Nouns of two
+  // characters or more, of kanji, katakana and kana, some cut inside a character, some
+  // sharing characters, and some with a gram only at an end: every one must still be found.
+  const std::vector<std::string> nouns = {"体験", "実験", "経験値", "アシスタント", "の騎兵隊",
+                                          "日本", "本日", "日本語", "ファイル", "設定の",
+                                          std::string("指定の").substr(1), "語の本"};
+  std::vector<std::string> with_one_character = nouns;
+  with_one_character.push_back("本");
+  struct filter_case {
+    const std::vector<std::string>* literals;
+    bool character_pairs;
+  };
+  for (const filter_case& c :
+       {filter_case{&nouns, true}, filter_case{&with_one_character, false}}) {
+    SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
+    const literal_set_filter filter({c.literals->begin(), c.literals->end()});
+    EXPECT_EQ(filter.files_character_pairs(), c.character_pairs);
+    check_against_plain_search(*c.literals, 400, false);
+  }
+  // Filed under two characters, where the first literal stands is told exactly, so that the
+  // lines before it are passed over as they are: also behind a near miss, and where a literal
+  // filed further into it starts before the one found first.
+  const literal_set_filter filter({nouns.begin(), nouns.end()});
+  const struct {
+    std::string text;
+    std::size_t first;
+  } texts[] = {
+      {"ああ体験", 6},
+      {"実\n体実験の日", 7},
+      {"アシスタ アシスタント", 13},
+      {"語の本日本語", 0},
+      {"経験の騎兵隊", 6},
+      {"ひらがなだけ", 18},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE("text «" + t.text + "»");
+    EXPECT_EQ(filter.first_occurrence(t.text), t.first);
   }
 }
 

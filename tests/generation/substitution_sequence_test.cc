@@ -68,6 +68,14 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       {"[1-3]", "#"},
       {"月(と|の)?", "星"},
       {"(ab|x)(c|\\d)", "_"},
+      // Plain keys whose replacement makes a later key's text, inside it or across either
+      // of its ends, or across two replacements side by side.
+      {"の", "が"},
+      {"ながら", "《ながら》"},
+      {"がが", "重"},
+      {"す", "るで"},
+      {"でき", "可"},
+      {"》と", "終"},
   };
   std::mt19937 random(12345);
   const std::vector<std::string> texts = {
@@ -81,6 +89,7 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
       // Keys far apart: after a match only the text around it is looked at again.
       "〈名詞1〉の、ありふれた文の中ほど、ありふれた文の中ほど、ありふれた文の中ほど、"
       "ありふれた文の中ほど、ab〈名詞2〉と〈名詞句12〉が月\n",
+      "なのらのの、すき、ななのらと\n",
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<std::string, std::string>> rules;

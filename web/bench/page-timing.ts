@@ -54,12 +54,12 @@ const html = readFileSync(htmlPath);
 const gzipped = gzipSync(html, { level: 9 }).length;
 const megabytes = (bytes: number) => (bytes / 1024 / 1024).toFixed(2);
 const rows: [string, string, string, boolean][] = [
-  ["page ready (engine loaded, example composed), median", `${median(readyTimes).toFixed(0)} ms`, "< 1000 ms", median(readyTimes) < 1000],
+  ["page ready (engine loaded, example composed), median", `${median(readyTimes).toFixed(0)} ms`, "≤ 800 ms", median(readyTimes) <= 800],
   ["page ready, slowest", `${Math.max(...readyTimes).toFixed(0)} ms`, "", true],
   ["edit to composed example, median", `${median(editTimes).toFixed(1)} ms`, "< 50 ms", median(editTimes) < 50],
   ["edit to composed example, slowest", `${Math.max(...editTimes).toFixed(1)} ms`, "", true],
-  ["sakubun.html", `${megabytes(html.length)} MB`, "≤ 4 MB", html.length <= 4 * 1024 * 1024],
-  ["sakubun.html gzipped", `${megabytes(gzipped)} MB`, "≤ 1.5 MB", gzipped <= 1.5 * 1024 * 1024],
+  ["sakubun.html", `${megabytes(html.length)} MB`, "≤ 3 MB", html.length <= 3 * 1024 * 1024],
+  ["sakubun.html gzipped", `${megabytes(gzipped)} MB`, "≤ 1.2 MB", gzipped <= 1.2 * 1024 * 1024],
 ];
 console.log(`${runs} page loads, ${editTimes.length} edits`);
 for (const [what, figure, target, pass] of rows) {

@@ -53,11 +53,11 @@ export class Composer {
     }, editPause);
   }
 
-  async compose(batch: Batch): Promise<void> {
+  /// Composes `inputs`, by default what the editors hold.
+  async compose(batch: Batch, inputs = this.inputs()): Promise<void> {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     const request = ++this.latest;
-    const inputs = this.inputs();
     const { seed, language } = this.settings();
     const seeds = batchSeeds(batch, seed);
     const requests: PageInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));

@@ -3,7 +3,8 @@
 // the last. A composition that keeps the engine busy for long after a newer request came (a key
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
 import type { ComposeResult } from "sakubun-engine";
-import type { ComposeRequest, WorkerReply } from "./engine-worker";
+import type { StartedEngine } from "./engine-start";
+import type { WorkerReply, WorkerRequest } from "./engine-worker";
 import { unpackedLines, unpackedText } from "./packed-trace";
 import type { PageInput } from "./page-input";
 
@@ -24,10 +25,19 @@ interface Waiting extends Pending {
   inputs: PageInput[];
 }
 
+interface Running extends Waiting {
+  /// Whether the worker was sent it: not before the worker says it runs.
+  sent: boolean;
+  /// When the worker began it: null while its engine still loads.
+  started: number | null;
+  size: number;
+}
+
 /// How long a composition may run before a newer request ends it: at least this, and twice as
 /// long as the last one without a fault took, so that a composition that is merely big (and
 /// every request clicked while it runs) finishes, with no fresh worker to load, while one
-/// caught in a key that runs into the engine's limit is ended soon.
+/// caught in a key that runs into the engine's limit is ended soon. The time a worker spends
+/// loading its engine does not count.
 const patience = 150;
 
 export class EngineClient {
@@ -35,20 +45,31 @@ export class EngineClient {
   /// A second worker, made once a composition has run long, with its engine loaded by the time
   /// the running one is ended: a writer who fixes a key that runs long gets the text at once.
   private spare: Worker | null = null;
-  private pending: (Pending & { started: number; size: number }) | null = null;
+  private pending: Running | null = null;
   private waiting: Waiting | null = null;
   private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
+  /// The workers that run their script, and those whose engine has loaded.
+  private readonly running = new WeakSet<Worker>();
+  private readonly loaded = new WeakSet<Worker>();
   /// How long the last composition that finished without a fault took, for one input.
   private lastDuration = 0;
   /// How many compositions were ended with their worker so far.
   ended = 0;
 
-  /// `workerUrl` is a Blob URL of the bundled worker: a page opened from file:// has the null
-  /// origin, and Chromium refuses workers from file:// URLs there.
-  constructor(private readonly workerUrl: string) {
-    // Started at once, so that the engine loads while the page builds its editors.
-    this.ensureWorker();
+  /// Settles once the first worker has said it runs and has been given the WebAssembly.
+  readonly firstRuns: Promise<void>;
+  private firstRan = () => {};
+
+  /// Takes over the worker that the page started (engine-start). `wasm` is the engine's
+  /// WebAssembly as the page carries it (carried-wasm), which each worker is given.
+  constructor(
+    private readonly startedEngine: StartedEngine,
+    private readonly wasm: string,
+  ) {
+    this.firstRuns = new Promise((resolve) => (this.firstRan = resolve));
+    this.worker = this.adopt(startedEngine.worker);
+    for (const reply of startedEngine.said) this.heard(startedEngine.worker, reply);
   }
 
   compose(inputs: PageInput[]): Promise<ComposeResult[]> {
@@ -57,25 +78,48 @@ export class EngineClient {
       if (!this.pending) return this.send({ id, inputs, resolve, reject });
       this.waiting?.reject(new Superseded());
       this.waiting = { id, inputs, resolve, reject };
-      this.patienceTimer ??= setTimeout(
-        () => {
-          this.patienceTimer = null;
-          if (this.pending) this.restart();
-        },
-        Math.max(0, this.pending.started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
-      );
+      this.losePatienceLater();
     });
   }
 
-  private send({ id, inputs, resolve, reject }: Waiting): void {
+  private send(request: Waiting): void {
     const worker = this.ensureWorker();
     // A check of many compositions takes as long as many: it says nothing of how long one takes.
-    const size = inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
-    this.pending = { id, resolve, reject, started: performance.now(), size };
-    worker.postMessage({ id, inputs } satisfies ComposeRequest);
+    const size = request.inputs.reduce((sum, input) => sum + (input.analyse?.compositions ?? 1), 0);
+    this.pending = { ...request, sent: false, started: null, size };
+    if (this.running.has(worker)) this.sendPending(worker);
+  }
+
+  // A message to a worker that does not run yet waits in the browser until this thread is
+  // free and the page drawn: the request goes once the worker says it runs.
+  private sendPending(worker: Worker): void {
+    const pending = this.pending!;
+    pending.sent = true;
+    worker.postMessage({ kind: "compose", id: pending.id, inputs: pending.inputs } satisfies WorkerRequest);
+    if (this.loaded.has(worker)) this.started();
+  }
+
+  /// The pending composition runs from now on.
+  private started(): void {
+    const pending = this.pending!;
+    pending.started = performance.now();
     setTimeout(() => {
-      if (this.pending?.id === id) this.spare ??= this.makeWorker();
+      if (this.pending === pending) this.spare ??= this.makeWorker();
     }, patience);
+    if (this.waiting) this.losePatienceLater();
+  }
+
+  /// Ends the running composition once it has run too long, for the request waiting behind it.
+  private losePatienceLater(): void {
+    const started = this.pending?.started;
+    if (started === null || started === undefined) return;
+    this.patienceTimer ??= setTimeout(
+      () => {
+        this.patienceTimer = null;
+        if (this.pending) this.restart();
+      },
+      Math.max(0, started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
+    );
   }
 
   /// Sends the request that waited, if any, once nothing runs.
@@ -93,10 +137,11 @@ export class EngineClient {
   }
 
   private makeWorker(): Worker {
-    const worker = new Worker(this.workerUrl);
-    worker.onmessage = (event: MessageEvent<WorkerReply>) => {
-      if (worker === this.worker) this.settle(event.data);
-    };
+    return this.adopt(new Worker(this.startedEngine.workerUrl));
+  }
+
+  private adopt(worker: Worker): Worker {
+    worker.onmessage = (event: MessageEvent<WorkerReply>) => this.heard(worker, event.data);
     worker.onerror = (event) => {
       event.preventDefault();
       worker.terminate();
@@ -108,6 +153,20 @@ export class EngineClient {
     return worker;
   }
 
+  private heard(worker: Worker, reply: WorkerReply): void {
+    if (reply.kind === "running") {
+      this.running.add(worker);
+      worker.postMessage({ kind: "wasm", base64: this.wasm } satisfies WorkerRequest);
+      if (worker === this.worker && this.pending?.sent === false) this.sendPending(worker);
+      if (worker === this.startedEngine.worker) this.firstRan();
+    } else if (reply.kind === "loaded") {
+      this.loaded.add(worker);
+      if (worker === this.worker && this.pending?.started === null) this.started();
+    } else if (worker === this.worker) {
+      this.settle(reply);
+    }
+  }
+
   /// Ends the running composition with its worker; the spare, if there is one, takes its place.
   private restart(): void {
     this.ended++;
@@ -117,12 +176,12 @@ export class EngineClient {
     this.fail(new Superseded());
   }
 
-  private settle(reply: WorkerReply): void {
+  private settle(reply: Exclude<WorkerReply, { kind: "running" | "loaded" }>): void {
     const pending = this.pending;
     if (!pending || pending.id !== reply.id) return;
     this.pending = null;
     if (reply.kind === "results") {
-      if (reply.results.every((result) => result.ok)) {
+      if (pending.started !== null && reply.results.every((result) => result.ok)) {
         this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
       }
       pending.resolve(

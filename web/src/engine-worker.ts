@@ -1,15 +1,28 @@
-// The worker that runs the engine, so that a long composition never freezes the page. It takes
-// a batch of inputs and answers with their results in order.
+// The worker that runs the engine, so that a long composition never freezes the page. It says
+// when it runs, is given the engine's WebAssembly then, says when the engine has loaded, and
+// takes batches of inputs and answers with their results in order.
 import { compose, load, type ComposeResult } from "sakubun-engine";
+import { compileCarriedWasm } from "./carried-wasm";
 import { packLines, type PackedLines, type PackedText, packText } from "./packed-trace";
 import { InputEncoder, type PageInput } from "./page-input";
 
+/// The engine's WebAssembly as the page carries it (carried-wasm).
+export interface EngineWasm {
+  kind: "wasm";
+  base64: string;
+}
+
 export interface ComposeRequest {
+  kind: "compose";
   id: number;
   inputs: PageInput[];
 }
 
+export type WorkerRequest = EngineWasm | ComposeRequest;
+
 export type WorkerReply =
+  | { kind: "running" }
+  | { kind: "loaded" }
   | { kind: "results"; id: number; results: PackedResult[] }
   | { kind: "failed"; id: number; message: string };
 
@@ -23,10 +36,16 @@ export interface PackedResult extends Omit<ComposeResult, "trace" | "lines"> {
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 const encoder = new InputEncoder();
 
-// The engine loads while the page builds its editors, not after the first request arrives.
-void load();
+// The engine loads as soon as its WebAssembly arrives; a request that comes sooner waits for it.
+let wasmArrived: (base64: string) => void = () => {};
+const wasm = new Promise<string>((resolve) => (wasmArrived = resolve)).then(compileCarriedWasm);
+load({ wasm }).then(
+  () => scope.postMessage({ kind: "loaded" } satisfies WorkerReply),
+  () => {}, // the requests that wait for the engine report how it failed
+);
 
-scope.onmessage = async (event: MessageEvent<ComposeRequest>) => {
+scope.onmessage = async (event: MessageEvent<WorkerRequest>) => {
+  if (event.data.kind === "wasm") return wasmArrived(event.data.base64);
   const { id, inputs } = event.data;
   try {
     const results: PackedResult[] = [];
@@ -40,3 +59,5 @@ scope.onmessage = async (event: MessageEvent<ComposeRequest>) => {
     scope.postMessage({ kind: "failed", id, message: String(error) } satisfies WorkerReply);
   }
 };
+
+scope.postMessage({ kind: "running" } satisfies WorkerReply);

@@ -22,9 +22,9 @@ const check = checkText(language);
 document.documentElement.lang = language;
 document.title = `${text.title} — ${text.subtitle}`;
 
-// The worker's source is text in the page (see build.mjs), which this thread never parses.
-const workerSource = document.getElementById("engine-worker")?.textContent ?? "";
-const engine = new EngineClient(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
+// The engine's worker, started by a script ahead of this one (engine-start), is given the
+// engine's WebAssembly, text in the page (see build.mjs) that this thread never parses.
+const engine = new EngineClient(globalThis.startedEngine!, document.getElementById("engine-wasm")?.textContent ?? "");
 
 const notice = new NoticeBar(text.close);
 const store = new WorkStore(() => window.localStorage, {
@@ -49,6 +49,71 @@ const state = {
   compositions: 0, // finished so far; tests and the benchmark wait on it
   folder: null as WorkFolder | null,
 };
+
+// Made before the editors, to ask for the first text while the page builds them: the worker
+// loads its engine and composes meanwhile.
+const composer = new Composer(
+  engine,
+  () => ({
+    words: panels.get(fileNames.words)!.content(),
+    phrases: panels.get(fileNames.phrases)!.content(),
+    frame: panels.get(fileNames.frame)!.content(),
+  }),
+  () => ({ seed: state.seed, language }),
+  {
+    started: () => {
+      document.body.dataset.status = "composing";
+      // Only a composition that takes a while says so; a quick one would only flicker.
+      setTimeout(() => {
+        if (document.body.dataset.status === "composing") status.textContent = text.composing;
+      }, 150);
+    },
+    finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
+      state.compositions++;
+      document.body.dataset.engineMs = engineMs.toFixed(0);
+      document.body.dataset.compositionsEnded = String(engine.ended);
+      const first = results[0];
+      state.latestOk = first.ok;
+      // While the files have a fault, the last text without one stays, dimmed.
+      const keepLastGood = !first.ok && state.shown.length > 0;
+      if (!keepLastGood) {
+        state.shown = results;
+        state.batch = batch;
+        state.chosen = 0;
+        const compositions: Composition[] = results.map((result, index) => ({
+          result,
+          label: batch === "ten" ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}` : undefined,
+        }));
+        output.show(compositions, state.chosen, (index) => {
+          state.chosen = index;
+          showChoice();
+        });
+        showChoice();
+      }
+      output.setStale(keepLastGood);
+      faultList.show(first.faults);
+      for (const [name, panel] of panels) panel.showMarkers(markersFor(name, first));
+      status.textContent = keepLastGood ? text.showingLastGood : "";
+      document.body.dataset.status = first.ok ? "done" : "fault";
+      document.body.dataset.compositions = String(state.compositions);
+    },
+    failed: (message: string) => {
+      status.textContent = `${text.engineFailed} ${message}`;
+      document.body.dataset.status = "engine-failed";
+    },
+  },
+);
+
+// The first text, of the work the editors are about to hold.
+void composer.compose("one", {
+  words: { text: startingWork.files.words },
+  phrases: { text: startingWork.files.phrases },
+  frame: { text: startingWork.files.frame },
+});
+// The worker is given the WebAssembly only once it says it runs, which this thread hears only
+// when it is free: it waits for that (a little, at most) before it builds the editors, so that
+// the worker unpacks the WebAssembly and composes meanwhile.
+await Promise.race([engine.firstRuns, new Promise((resolve) => setTimeout(resolve, 100))]);
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
@@ -137,58 +202,6 @@ function showChoice(): void {
   saveOutputButton.textContent = many ? text.saveOutputOf(state.chosen + 1) : text.saveOutput;
   saveAllButton.hidden = !many;
 }
-
-const composer = new Composer(
-  engine,
-  () => ({
-    words: panels.get(fileNames.words)!.content(),
-    phrases: panels.get(fileNames.phrases)!.content(),
-    frame: panels.get(fileNames.frame)!.content(),
-  }),
-  () => ({ seed: state.seed, language }),
-  {
-    started: () => {
-      document.body.dataset.status = "composing";
-      // Only a composition that takes a while says so; a quick one would only flicker.
-      setTimeout(() => {
-        if (document.body.dataset.status === "composing") status.textContent = text.composing;
-      }, 150);
-    },
-    finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
-      state.compositions++;
-      document.body.dataset.engineMs = engineMs.toFixed(0);
-      document.body.dataset.compositionsEnded = String(engine.ended);
-      const first = results[0];
-      state.latestOk = first.ok;
-      // While the files have a fault, the last text without one stays, dimmed.
-      const keepLastGood = !first.ok && state.shown.length > 0;
-      if (!keepLastGood) {
-        state.shown = results;
-        state.batch = batch;
-        state.chosen = 0;
-        const compositions: Composition[] = results.map((result, index) => ({
-          result,
-          label: batch === "ten" ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}` : undefined,
-        }));
-        output.show(compositions, state.chosen, (index) => {
-          state.chosen = index;
-          showChoice();
-        });
-        showChoice();
-      }
-      output.setStale(keepLastGood);
-      faultList.show(first.faults);
-      for (const [name, panel] of panels) panel.showMarkers(markersFor(name, first));
-      status.textContent = keepLastGood ? text.showingLastGood : "";
-      document.body.dataset.status = first.ok ? "done" : "fault";
-      document.body.dataset.compositions = String(state.compositions);
-    },
-    failed: (message: string) => {
-      status.textContent = `${text.engineFailed} ${message}`;
-      document.body.dataset.status = "engine-failed";
-    },
-  },
-);
 
 /// Writes a file where the writer works: into the opened folder, or else as a download, and
 /// says where it went.
@@ -362,7 +375,6 @@ function acceptDroppedFiles(): void {
   });
 }
 
-document.body.dataset.status = "loading";
 layout();
 acceptDroppedFiles();
 // What was typed in the last moments before the page goes away is kept too.
@@ -370,4 +382,3 @@ window.addEventListener("pagehide", () => {
   if (keptEdits < edits) keepNow();
 });
 if (restored) notice.show("info", text.workRestored);
-void composer.compose("one");
