@@ -97,6 +97,18 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
   // A text too short for sixteen places is searched a byte at a time.
   if (size - from < n - 1 + 16) return find_text_bytewise(text, needle, from);
   std::size_t at = from;
+  // Thirty-two places at a time while none agree, which is most of a text.
+  for (; size - at >= n - 1 + 32; at += 32) {
+    const unsigned low = agreeing(at);
+    const unsigned high = agreeing(at + 16);
+    if ((low | high) == 0) continue;
+    if (const std::size_t place = first_holding(at, low); place != std::string_view::npos) {
+      return place;
+    }
+    if (const std::size_t place = first_holding(at + 16, high); place != std::string_view::npos) {
+      return place;
+    }
+  }
   for (; size - at >= n - 1 + 16; at += 16) {
     if (const std::size_t place = first_holding(at, agreeing(at)); place != std::string_view::npos) {
       return place;

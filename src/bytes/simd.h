@@ -2,10 +2,15 @@
 //
 // SAKUBUN_SSE2 is 1 where the processor has SSE2 (every x86-64 one) and the build did not ask
 // for the portable code alone (SAKUBUN_PORTABLE_ONLY, which the portable test leg sets so that
-// the twins are compiled and tested on this machine too); 0 otherwise, WebAssembly included.
+// the twins are compiled and tested on this machine too); 0 otherwise. The WebAssembly build
+// takes the SSE2 paths too: the web preset compiles with -msimd128 -msse2, under which
+// Emscripten's <emmintrin.h> turns each intrinsic the helpers use into one WebAssembly SIMD
+// instruction (node and every current browser run them). Without -msimd128 a WebAssembly
+// build gets the portable twins.
 #pragma once
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(SAKUBUN_PORTABLE_ONLY) && \
+    (!defined(__wasm__) || defined(__wasm_simd128__))
 #include <emmintrin.h>
 #define SAKUBUN_SSE2 1
 #else

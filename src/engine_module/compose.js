@@ -46,20 +46,70 @@ function instantiateGiven(wasm) {
   return Promise.race([made, failure]);
 }
 
+// The lines' text comes as UTF-16 code units, which may begin with a byte-order mark that is
+// the frame's own.
+const unitsDecoder = new TextDecoder('utf-16le', {ignoreBOM: true});
+
+// An Int32Array over `count` numbers at `address` in the module's memory, as it is now (the
+// memory may have grown during the call).
+function numbersAt(module, address, count) {
+  return new Int32Array(module.HEAPU8.buffer, address, count);
+}
+
+// The JSON the engine wrote last, parsed.
+function readJson(module, address) {
+  return JSON.parse(new TextDecoder().decode(
+      module.HEAPU8.subarray(address, address + module._sakubun_result_size())));
+}
+
+// A composition's result: its JSON, with the lines and their spans (trace.lines) added from
+// the packed form the engine leaves beside it (packed_lines.h).
+function readComposition(module, address) {
+  const result = readJson(module, address);
+  const [units, unitCount, ends, lineCount, numbers, numberCount, starts, startCount] =
+      numbersAt(module, module._sakubun_result_lines(), 8);
+  const text = unitsDecoder.decode(module.HEAPU8.subarray(units, units + 2 * unitCount));
+  const lineEnds = numbersAt(module, ends, lineCount);
+  const lines = new Array(lineCount);
+  for (let line = 0, start = 0; line < lineCount; start = lineEnds[line++]) {
+    lines[line] = text.slice(start, lineEnds[line]);
+  }
+  const spanNumbers = numbersAt(module, numbers, numberCount);
+  const lineStarts = numbersAt(module, starts, startCount);
+  const traceLines = new Array(startCount - 1);
+  for (let line = 0; line < startCount - 1; ++line) {
+    const spans = [];
+    for (let at = lineStarts[line]; at < lineStarts[line + 1];) {
+      const phrase = spanNumbers[at];
+      const start = spanNumbers[at + 1];
+      const end = spanNumbers[at + 2];
+      const wordCount = spanNumbers[at + 3];
+      at += 4;
+      const words = new Array(wordCount);
+      for (let word = 0; word < wordCount; ++word, at += 3) {
+        words[word] = {word: spanNumbers[at], start: spanNumbers[at + 1], end: spanNumbers[at + 2]};
+      }
+      spans.push({phrase, start, end, words});
+    }
+    traceLines[line] = {spans};
+  }
+  result.lines = lines;
+  result.trace.lines = traceLines;
+  return result;
+}
+
 // Calls the engine's entry point `entry` over the files and the seed (with `more` after
-// them) and gives back the JSON it wrote, parsed.
-function callEngine(module, entry, files, seedBytes, seedIsEntropy, language, ...more) {
+// them) and gives back what `read` makes of its result.
+function callEngine(module, entry, read, files, seedBytes, seedIsEntropy, language, ...more) {
   const pointers = [...files, seedBytes].map((bytes) => copyIn(module, bytes));
   try {
-    const result = entry(
+    const address = entry(
         pointers[0], files[0].length, pointers[1], files[1].length, pointers[2], files[2].length,
         pointers[3], seedBytes.length, seedIsEntropy, language === 'ja' ? 1 : 0, ...more);
-    // The memory may have grown during the call: read it through the current view.
-    const json = new TextDecoder().decode(
-        module.HEAPU8.subarray(result, result + module._sakubun_result_size()));
+    const result = read(module, address);
     for (const pointer of pointers) module._free(pointer);
     module._sakubun_release_result();
-    return JSON.parse(json);
+    return result;
   } catch (error) {
     // A module that stopped (out of memory beyond what it can report) is made anew next time.
     engine = undefined;
@@ -88,13 +138,13 @@ export async function compose({words, phrases, frame, seed, language = 'en', ana
   }
   await load();
   const module = await engine;
-  const result =
-      callEngine(module, module._sakubun_compose, files, seedBytes, seedIsEntropy, language);
+  const result = callEngine(module, module._sakubun_compose, readComposition, files, seedBytes,
+                            seedIsEntropy, language);
   if (analyse !== undefined) {
     // The same seed: the first composition counted is the one just made.
     result.analysis = result.ok
-        ? callEngine(module, module._sakubun_analyse, files, seedBytes, seedIsEntropy, language,
-                     compositions)
+        ? callEngine(module, module._sakubun_analyse, readJson, files, seedBytes, seedIsEntropy,
+                     language, compositions)
         : null;
   }
   return result;

@@ -11,11 +11,21 @@
 #include "compose_call.h"
 #include "json_writer.h"
 #include "language.h"
+#include "packed_lines.h"
 #include "seeded_random.h"
 
 namespace {
 
-std::string last_result;  // kept until the next call, for JavaScript to read
+// Kept until the next call, for JavaScript to read: the JSON, and a composition's lines.
+std::string last_result;
+sakubun::web::packed_lines last_lines;
+// Where the parts of last_lines lie in memory, and their lengths, as compose.js reads them.
+std::uint32_t last_lines_parts[8];
+
+template <typename T>
+std::uint32_t address_of(const T* data) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
+}
 
 // The number a composition's draws start from: the seed string's hash, or with
 // `seed_is_entropy` the 8 random bytes themselves.
@@ -48,6 +58,7 @@ EMSCRIPTEN_KEEPALIVE const char* sakubun_compose(const char* words, std::size_t 
       std::string(frame, frame_size),
       sakubun::web::seeded_random(seed_number_of(seed, seed_size, seed_is_entropy)));
   last_result = sakubun::web::result_json(result);
+  last_lines = sakubun::web::pack_lines(result.lines, result.trace.line_spans());
   return last_result.data();
 }
 
@@ -69,6 +80,23 @@ EMSCRIPTEN_KEEPALIVE const char* sakubun_analyse(const char* words, std::size_t 
 
 EMSCRIPTEN_KEEPALIVE std::size_t sakubun_result_size() { return last_result.size(); }
 
+/// The lines of the last composition, packed (see packed_lines.h), as eight numbers: where
+/// the text's UTF-16 code units lie and how many, then likewise each line's end, the spans'
+/// numbers and each traced line's start among them (one more than the traced lines).
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* sakubun_result_lines() {
+  const sakubun::web::packed_lines& lines = last_lines;
+  const std::uint32_t parts[] = {
+      address_of(lines.units.data()),   static_cast<std::uint32_t>(lines.units.size()),
+      address_of(lines.ends.data()),    static_cast<std::uint32_t>(lines.ends.size()),
+      address_of(lines.numbers.data()), static_cast<std::uint32_t>(lines.numbers.size()),
+      address_of(lines.starts.data()),  static_cast<std::uint32_t>(lines.starts.size())};
+  std::memcpy(last_lines_parts, parts, sizeof parts);
+  return last_lines_parts;
+}
+
 /// Gives the memory of the last result back.
-EMSCRIPTEN_KEEPALIVE void sakubun_release_result() { std::string().swap(last_result); }
+EMSCRIPTEN_KEEPALIVE void sakubun_release_result() {
+  std::string().swap(last_result);
+  last_lines = {};
+}
 }

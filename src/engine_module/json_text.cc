@@ -39,16 +39,4 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::size_t utf16_length(std::string_view text) {
-  std::size_t units = 0;
-  for (const char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    // Every character starts with a byte that is not a continuation byte; a four-byte
-    // character is a surrogate pair.
-    if ((c & 0xC0) != 0x80) ++units;
-    if (c >= 0xF0) ++units;
-  }
-  return units;
-}
-
 }  // namespace sakubun::web

@@ -10,7 +10,4 @@ namespace sakubun::web {
 /// Appends `text` (UTF-8) as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view text);
 
-/// How many UTF-16 code units the UTF-8 text `text` takes: the offsets JavaScript counts in.
-[[nodiscard]] std::size_t utf16_length(std::string_view text);
-
 }  // namespace sakubun::web

@@ -7,6 +7,7 @@
 
 #include "diagnostic_text.h"
 #include "json_text.h"
+#include "utf16_text.h"
 
 namespace sakubun::web {
 
@@ -62,55 +63,6 @@ void append_phrases(std::string& out, const std::vector<phrase_record>& phrases)
   }
   close(out, ']');
 }
-
-// The spans of one line: each run of bytes one match of a phrase key wrote is a phrase span,
-// and the words in it its word spans. The frame's own text has no span.
-void append_line_spans(std::string& out, std::string_view line, const span_map& spans) {
-  out += "{\"spans\":[";
-  std::size_t byte = 0, unit = 0;  // a place in the line in bytes and in UTF-16 units
-  auto units_at = [&](std::size_t at) {
-    unit += utf16_length(line.substr(byte, at - byte));
-    byte = at;
-    return unit;
-  };
-  bool open = false;
-  span_owner phrase_owner;
-  std::string words;
-  std::size_t phrase_start = 0, phrase_end = 0;
-  auto finish_phrase = [&] {
-    if (!open) return;
-    out += "{\"phrase\":" + std::to_string(phrase_owner.phrase) +
-           ",\"start\":" + std::to_string(phrase_start) + ",\"end\":" + std::to_string(phrase_end) +
-           ",\"words\":[";
-    if (!words.empty()) words.pop_back();
-    out += words;
-    out += "]},";
-    words.clear();
-    open = false;
-  };
-  for (const owned_span& span : spans) {
-    const std::size_t start = units_at(span.begin);
-    const std::size_t end = units_at(span.end);
-    const bool same_match = open && span.owner.phrase == phrase_owner.phrase &&
-                            span.owner.instance == phrase_owner.instance && start == phrase_end;
-    if (!same_match) {
-      finish_phrase();
-      if (span.owner.phrase < 0) continue;
-      open = true;
-      phrase_owner = span.owner;
-      phrase_start = start;
-    }
-    phrase_end = end;
-    if (span.owner.word >= 0) {
-      words += "{\"word\":" + std::to_string(span.owner.word) +
-               ",\"start\":" + std::to_string(start) + ",\"end\":" + std::to_string(end) + "},";
-    }
-  }
-  finish_phrase();
-  close(out, ']');
-  out += '}';
-}
-
 
 std::string_view severity_name(diagnostic_kind kind) {
   switch (kind) {
@@ -240,14 +192,6 @@ std::string result_json(const composition_result& result) {
   std::string out = "{";
   append_field(out, "ok");
   out += result.ok ? "true," : "false,";
-  append_field(out, "lines");
-  out += '[';
-  for (const std::string& line : result.lines) {
-    append_json_string(out, line);
-    out += ',';
-  }
-  close(out, ']');
-  out += ',';
   std::vector<std::string> texts;
   std::string whole;  // all of them, as the console prints them on standard error
   for (const diagnostic& fault : result.diagnostics) whole += texts.emplace_back(format_diagnostic(fault));
@@ -268,13 +212,6 @@ std::string result_json(const composition_result& result) {
   append_field(out, "trace");
   out += "{\"phrases\":";
   append_phrases(out, result.trace.phrases());
-  out += ",\"lines\":[";
-  const std::vector<span_map>& line_spans = result.trace.line_spans();
-  for (std::size_t i = 0; i < line_spans.size() && i < result.lines.size(); ++i) {
-    append_line_spans(out, result.lines[i], line_spans[i]);
-    out += ',';
-  }
-  close(out, ']');
   out += "}}";
   return out;
 }

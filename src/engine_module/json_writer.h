@@ -11,9 +11,10 @@
 
 namespace sakubun::web {
 
-/// The result as one JSON object: ok, lines, diagnostics (the console's text), faults (each
-/// diagnostic's fields with its own text), severityWords (the words for error, warning and
-/// note in the diagnostics' language) and trace (offsets in UTF-16 code units).
+/// The result but its lines as one JSON object: ok, diagnostics (the console's text), faults
+/// (each diagnostic's fields with its own text), severityWords (the words for error, warning
+/// and note in the diagnostics' language) and trace with its phrases. The lines and their
+/// spans (trace.lines) travel packed: see packed_lines.h.
 [[nodiscard]] std::string result_json(const composition_result& result);
 
 /// What many compositions did, as one JSON object (the type Analysis of sakubun-engine.d.ts):

@@ -551,15 +551,18 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
   std::size_t first = text.size();
   // Each literal searched for alone is looked for in a stretch that doubles until one is
   // found, so that the search ends not far past the first of them.
-  for (std::size_t stretch = 256; !searched_alone_.empty() && first == text.size(); stretch *= 2) {
-    const std::size_t end = std::min(text.size(), stretch);
+  for (std::size_t start = 0, stretch = 256; !searched_alone_.empty() && first == text.size();
+       stretch *= 2) {
+    // Literals that start from `start` to below `end`: those before were looked for already.
+    const std::size_t end = std::min(text.size(), start + stretch);
     for (const std::uint32_t rule : searched_alone_) {
       const std::string_view literal = literals_[rule];
       first = std::min(
-          first,
-          find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)), literal, 0));
+          first, find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)),
+                           literal, start));
     }
     if (end == text.size()) break;
+    start = end;
   }
   if (tiny_bytes_) {
     // The first of the bytes that tiny literals start with: no tiny literal starts before.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 #include "literal_set_filter.h"
@@ -95,19 +94,25 @@ struct substitution_sequence::state {
   substitution_observer* observer = nullptr;
   change_recorder changes;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
-  /// For a rule whose key and replacement are plain text, the rules after it whose literal
-  /// may stand in a text once the replacement went in (see rules_brought_by), and the
-  /// replacement they were found for; made when the rule first matches.
+  /// For a rule whose key and first replacement are plain text, the rules after it whose
+  /// literal may stand in a text once the replacement went in (see rules_brought_by).
   struct brought_rules {
-    std::string_view inserted;
     std::vector<std::uint32_t> rules;
-    bool useful = false;  ///< few enough to be worth trying rather than looking
+    std::uint32_t looks = 0;  ///< stretches looked at again after the rule's matches
+    bool known = false;       ///< rules holds them
+    bool useful = false;      ///< few enough to be worth trying rather than looking
   };
   static constexpr std::size_t brought_at_most = 8;
-  std::unordered_map<std::size_t, brought_rules> brought;
-  /// What finding them may still cost, in bytes compared: past it, the stretches around
-  /// replacements are looked at again instead.
-  std::size_t bring_budget = std::size_t{1} << 26;
+  /// Rules are told what they bring only once they have matched this often: most rules of a
+  /// large table match once or never, and for them a look costs less.
+  static constexpr std::uint32_t looks_before_knowing = 16;
+  /// By rule, where its entry stands in brought (none: not yet made); made on the first
+  /// match of a rule that may get one.
+  std::vector<std::uint32_t> brought_at;
+  std::vector<brought_rules> brought;
+  /// What finding them may still cost, in bytes of literals gone through: it grows with the
+  /// bytes looked at again, so that knowing never costs much more than looking would.
+  std::size_t bring_budget = std::size_t{1} << 16;
 
   state(substitution_engine::cache& c, std::size_t count,
         const std::function<rule(std::size_t)>& rule_at)
@@ -220,17 +225,20 @@ struct substitution_sequence::state {
   // an empty replacement, where the text on either side meets.
   const std::vector<std::uint32_t>* rules_brought_by(std::size_t rule, std::string_view inserted) {
     if (inserted.empty()) return nullptr;
-    if (const auto known = brought.find(rule); known != brought.end() && known->second.inserted == inserted) {
-      return known->second.useful ? &known->second.rules : nullptr;
+    if (brought_at.empty()) brought_at.assign(size(), rule_state::none);
+    if (brought_at[rule] == rule_state::none) {
+      brought_at[rule] = static_cast<std::uint32_t>(brought.size());
+      brought.emplace_back();
     }
+    brought_rules& known = brought[brought_at[rule]];
+    if (known.known) return known.useful ? &known.rules : nullptr;
+    if (++known.looks < looks_before_knowing) return nullptr;
     const std::size_t first_after = first_literal.empty() ? rule + 1 : first_literal[rule + 1];
     const std::size_t literal_count = first_literal.empty() ? size() : rule_of_literal.size();
-    const std::size_t longest = longest_from[rule + 1];
-    const std::size_t cost = (literal_count - first_after) * (longest * longest + 1) + inserted.size();
+    const std::size_t cost = (literal_count - first_after) * (longest_from[rule + 1] + 1);
     if (cost > bring_budget) return nullptr;
     bring_budget -= cost;
-    brought_rules& known = brought[rule];
-    known.inserted = inserted;
+    known.known = true;
     std::vector<std::uint32_t>& rules = known.rules;
     find_candidates(inserted, rule + 1, rules);
     for (std::size_t literal = first_after; literal < literal_count; ++literal) {
@@ -254,9 +262,13 @@ struct substitution_sequence::state {
   // went in are plain text, those rules are known without a look at the text; else the
   // stretches around the replacements, widened by the longest literal, are looked at again.
   void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from,
-                          replacement_ref replacement) {
-    if (compiled_key_of(rule) == nullptr && replacement.parsed == nullptr) {
-      if (const auto* rules = rules_brought_by(rule, replacement.text)) {
+                          const replacement_ref* replacement) {
+    // Known only where every text gets a rule's first replacement, as a frame's lines do
+    // (`replacement` is then given): where one is drawn for each text, it would have to be
+    // found out each time.
+    if (replacement != nullptr && compiled_key_of(rule) == nullptr &&
+        replacement->parsed == nullptr) {
+      if (const auto* rules = rules_brought_by(rule, replacement->text)) {
         merged.clear();
         std::set_union(candidates.begin() + static_cast<std::ptrdiff_t>(kept_from),
                        candidates.end(), rules->begin(), rules->end(),
@@ -268,6 +280,7 @@ struct substitution_sequence::state {
     // Only the rules after this one are looked for, so only their literals set the margin.
     const std::size_t first = rule + 1;
     const std::size_t margin = longest_from[first] > 0 ? longest_from[first] - 1 : 0;
+    bring_budget += text.size();
 
     const auto& spans = changes.spans;
     if (spans.size() == 1 && kept_from == candidates.size()) {
@@ -410,7 +423,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
       if (s.run(i, choice, replacement, text, max_size)) {
         // What went in may hold the text of a later key.
         matched = true;
-        s.refresh_candidates(text, i, next, replacement);
+        s.refresh_candidates(text, i, next, nullptr);
         next = 0;
       }
     }
@@ -440,7 +453,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
     }
     // Go on with the first rule after this one that can match the new text.
     matched = true;
-    s.refresh_candidates(text, i, next + 1, replacement);
+    s.refresh_candidates(text, i, next + 1, &replacement);
     next = 0;
   }
   return matched;

@@ -173,3 +173,53 @@ test("diagnostics come in the language asked for, from the program's catalog", a
   assert.deepEqual(english.severityWords, { error: "error", warning: "warning", note: "note" });
   await assert.rejects(compose({ ...inputs, language: "fr" }), RangeError);
 });
+
+// The byte searches take 16 or 32 bytes at a time (WebAssembly SIMD in the module): a key,
+// a run of katakana and a fault in the UTF-8 must each be found at every place in a long line,
+// at the edges of those blocks and in the last, overlapping block too. The expected text is
+// made here, not by the console program, which shares the searches' code.
+test("long lines: hits at every place around the blocks the byte searches take", async () => {
+  // Keys found by a search for their rare bytes: digits (one range of bytes), then digits and
+  // punctuation (three ranges).
+  const keySets = [[["〈1〉", "A"], ["〈2〉", "B"], ["〈3〉", "C"]],
+                   [["〈1〉", "A"], ["〈#〉", "B"], ["〈!〉", "C"]]];
+  for (const literal of keySets) {
+    const frame = [];
+    for (let at = 0; at <= 40; ++at) {
+      const [key] = literal[at % 3];
+      frame.push("x".repeat(at) + key + "y".repeat(40 - at), "x".repeat(at) + key,
+                 "x".repeat(at) + `${key}${literal[(at + 1) % 3][0]}z${key}` + "y".repeat(20));
+    }
+    // A run of katakana among hiragana, whose characters share their first byte.
+    for (let ascii = 0; ascii < 3; ++ascii) {
+      for (let kana = 0; kana <= 14; ++kana) {
+        frame.push("x".repeat(ascii) + "あ".repeat(kana) + "カタカナ" + "い".repeat(8));
+      }
+    }
+    const phrases =
+        literal.map(([key, text]) => `${key}:${text}\n`).join("") + "[ァ-ヶー]{3,}:＊\n";
+    const { ok, lines, diagnostics } = await compose({
+      words: utf8(""), phrases: utf8(phrases), frame: utf8(frame.join("\n") + "\n"), seed: "s",
+    });
+    assert.ok(ok, diagnostics);
+    const expected = frame.map((line) =>
+      literal.reduce((text, [key, value]) => text.replaceAll(key, value), line)
+          .replace(/[ァ-ヶー]{3,}/gu, "＊") + "\n");
+    assert.deepEqual(lines, expected);
+  }
+
+  // A faulty byte anywhere after a long valid stretch, and a character cut short there.
+  for (const [fault, bad] of [["byte that UTF-8 never uses", [0xff]],
+                              ["sequence cut short", [0xe3, 0x81, 0x7a]]]) {
+    for (const at of [0, 1, 15, 16, 17, 30, 31, 32, 33, 47, 48, 63, 64, 65]) {
+      const before = utf8("x".repeat(at % 3) + "あ".repeat(Math.floor(at / 3)));
+      const after = utf8("い".repeat(24) + "\n");
+      const result = await compose({
+        words: utf8(""), phrases: utf8("P:p\n"),
+        frame: new Uint8Array([...before, ...bad, ...after]),
+      });
+      assert.equal(result.ok, false, `${fault} at ${at}`);
+      assert.match(result.faults[0].message, new RegExp(`at byte offset ${at} `), `${fault} at ${at}`);
+    }
+  }
+});

@@ -101,13 +101,15 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
     for (const auto& [key, replacement] : rules) seq_rules.add(key, {replacement});
     substitution_sequence sequence(engine, seq_rules.rules);
     for (const std::string& text : texts) {
-      // Twice: the first pass checks every rule, later passes take the fast way.
-      for (int pass = 0; pass < 2; ++pass) {
+      // The first pass checks every rule, later passes take the fast way; after many, a
+      // plain key that matched often is told which keys its replacement may bring.
+      const std::string expected = apply_one_by_one(rules, text);
+      for (int pass = 0; pass < 20; ++pass) {
         std::string got = text;
         sequence.apply(got);
         std::string trace;
         for (const auto& [key, replacement] : rules) trace += "«" + key + "»→«" + replacement + "» ";
-        ASSERT_EQ(got, apply_one_by_one(rules, text)) << trace << "on «" << text << "»";
+        ASSERT_EQ(got, expected) << trace << "on «" << text << "» in pass " << pass;
       }
     }
   }

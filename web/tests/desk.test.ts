@@ -237,9 +237,16 @@ describe("a frame of a megabyte", () => {
     await andComposed(page, () =>
       page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(bigFrame) }),
     );
+    // The frame is kept whole: storage comes to hold it. Waited for by what storage holds, not
+    // by the next write of the work's index, which an edit of the test before may still make;
+    // and not by what this opening writes, since pieces kept of the same frame before are
+    // rightly not written again.
+    await page.waitForFunction(
+      (length) => Object.keys(localStorage).reduce((sum, key) => sum + (localStorage.getItem(key)?.length ?? 0), 0) >= length,
+      bigFrame.length,
+    );
     await workKept();
-    const opening = await writes();
-    assert.ok(opening.reduce((sum, [, length]) => sum + length, 0) >= bigFrame.length, "the opened frame is kept whole");
+    await writes();
 
     await typeAtEnd(page, "構文２.txt", "〈結び〉");
     await workKept();
