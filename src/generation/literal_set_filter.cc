@@ -158,22 +158,6 @@ std::uint64_t pair_gram(const char* at, std::size_t room) {
 std::uint64_t pair_gram_bit(std::uint64_t gram) { return gram * 0x9E3779B97F4A7C15u >> 48; }
 
 
-// The bytes of `members` with the bytes between them filled in, within each class of byte
-// that stands together in text: digits, capitals, small letters, lead bytes of UTF-8.
-std::array<bool, 256> filled_within_classes(std::array<bool, 256> members) {
-  static constexpr std::pair<unsigned, unsigned> classes[] = {
-      {'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0xC2, 0xF4}};
-  for (const auto& [low, high] : classes) {
-    unsigned first = high + 1;
-    unsigned last = low;
-    for (unsigned byte = low; byte <= high; ++byte) {
-      if (members[byte]) first = std::min(first, byte), last = byte;
-    }
-    for (unsigned byte = first; byte <= last; ++byte) members[byte] = true;
-  }
-  return members;
-}
-
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -373,11 +357,9 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     }
     // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
     // kanji): a text is then looked up only where one stands, which in Japanese passes over
-    // two positions in three. Grams of ASCII words start with many kinds of letter: the
-    // letters between them are taken too, since a look-up where no gram starts finds nothing,
-    // so that a text is still looked up only at its letters and its lead bytes.
+    // two positions in three. Grams of ASCII words start with too many kinds of byte, and
+    // looking up every byte that starts a character costs more on ASCII than it saves.
     gram_starts_ = byte_ranges::of(gram_first_bytes);
-    if (!gram_starts_) gram_starts_ = byte_ranges::of(filled_within_classes(gram_first_bytes));
   }
   long_index_ = gram_index(long_count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {

@@ -190,23 +190,21 @@ TEST(literal_set_filter, finds_many_literals_of_one_or_two_bytes_by_their_first_
 TEST(literal_set_filter, looks_up_grams_only_where_they_can_start) {
   // Words of kana and kanji are filed under grams that start a character, so only the
   // positions of their lead bytes are looked up. A literal cut inside a character (a piece
-  // of one) is looked for at its own first byte. ASCII words of many first letters are
-  // looked up at every letter; grams that start with signs of many kinds, everywhere.
+  // of one) is looked for at its own first byte. ASCII words of many first letters need
+  // every position looked up.
   const std::vector<std::string> japanese = {"ファイル", "指定", "文字列", "ですか", "パッケージの",
                                              "の設定", "ー", "。", "する"};
   std::vector<std::string> cut = japanese;
   cut.push_back(std::string("ファイル").substr(1));
   cut.push_back(std::string("指定").substr(2, 3));
   std::vector<std::string> mixed = japanese;
-  for (const char* word : {"time", "Zone", "quiet", "Mode", "9z"}) mixed.push_back(word);
-  std::vector<std::string> signs = mixed;
-  for (const char* word : {"~x", "(a)", "#b", "%c", "!d"}) signs.push_back(word);
+  for (const char* word : {"time", "Zone", "quiet", "Mode", "~x", "(a)", "9z"}) mixed.push_back(word);
   struct filter_case {
     const std::vector<std::string>* literals;
     bool gram_starts_only;
   };
   for (const filter_case& c : {filter_case{&japanese, true}, filter_case{&cut, true},
-                               filter_case{&mixed, true}, filter_case{&signs, false}}) {
+                               filter_case{&mixed, false}}) {
     SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
     const literal_set_filter filter({c.literals->begin(), c.literals->end()});
     EXPECT_EQ(filter.looks_up_gram_starts_only(), c.gram_starts_only);
