@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace sakubun {
@@ -30,5 +31,24 @@ namespace sakubun {
 /// find_text is checked against.
 [[nodiscard]] std::size_t find_text_bytewise(std::string_view text, std::string_view needle,
                                              std::size_t from);
+
+/// The places where `needle` (not empty) stands in `text`, left to right and not
+/// overlapping: what find_text gives when asked again after each place found, from its end.
+/// Where a needle stands often, as a particle does in Japanese prose, each block of places
+/// is looked at once rather than once for every place found in it.
+class text_places {
+ public:
+  text_places(std::string_view text, std::string_view needle) noexcept;
+  /// The next place, or npos once there is none.
+  [[nodiscard]] std::size_t next() noexcept;
+
+ private:
+  std::string_view text_;
+  std::string_view needle_;
+  std::size_t from_ = 0;        ///< where the next place may start
+  std::size_t block_ = 0;       ///< the first place of the block that `agreeing_` tells of
+  std::size_t next_block_ = 0;  ///< the first place of the block after it
+  std::uint32_t agreeing_ = 0;  ///< the block's places that may hold the needle, as bits
+};
 
 }  // namespace sakubun

@@ -15,6 +15,10 @@
 namespace sakubun {
 namespace {
 
+// About how many bytes of lines are rewritten at once, where they can be: enough that a
+// key's search runs long, few enough that they stay in the fastest cache.
+constexpr std::size_t lines_at_once_size = std::size_t{16} << 10;
+
 // Where the line that starts at `start` ends, its LF included.
 std::size_t end_of_line_at(std::string_view text, std::size_t start) {
   const std::size_t lf = find_line_feed(text, start);
@@ -55,7 +59,7 @@ std::size_t lines_before(std::string_view text, std::size_t start) {
 // into it, so it gets them one by one; otherwise the sink takes them all at once.
 void pass_unchanged(std::string_view lines, const line_sink& sink, expansion_observer* observer) {
   if (observer == nullptr) {
-    sink.untouched(lines);
+    sink.lines(lines);
     return;
   }
   for (std::size_t start = 0; start < lines.size();) {
@@ -93,6 +97,10 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
   // whole spares the work of a line for each line.
   const std::string_view frame = frame_lines.text();
   std::string text;  // one buffer for every rewritten line
+  // Where no key can reach across a line's end, many lines are rewritten at once: each key
+  // then costs one search of them all rather than a search in each line.
+  const bool many_lines_at_once = observer == nullptr && rewrites_lines_apart(expansions, engine);
+  std::size_t one_by_one_until = 0;  // after a fault in many lines: where to find it
   std::size_t start = 0;
   while (start < frame.size()) {
     try {
@@ -102,6 +110,17 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
         pass_unchanged(frame.substr(start, line.start - start), sink, observer);
         start = line.start;
         if (start == frame.size()) break;
+      }
+      if (many_lines_at_once && start >= one_by_one_until) {
+        const std::size_t end = end_of_line_at(
+            frame, std::min(frame.size(), std::max(line.end, line.start + lines_at_once_size)) - 1);
+        text.assign(frame.substr(line.start, end - line.start));
+        if (rewrite_lines_in_place(text, expansions, engine)) {
+          sink.lines(text);
+          start = end;
+          continue;
+        }
+        one_by_one_until = end;
       }
       // The line where a key may occur.
       text.assign(frame.substr(line.start, line.end - line.start));

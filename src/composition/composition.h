@@ -28,9 +28,10 @@ struct line_sink {
   /// One rewritten line, its LF included if it has one; a replacement may have put more LFs
   /// inside it.
   std::function<void(std::string_view line)> line;
-  /// Lines of the frame that no key touched, many at a time, each ending with its LF (only the
-  /// frame's last line may lack one). With an observer, `line` takes them one by one instead.
-  std::function<void(std::string_view lines)> untouched;
+  /// Many lines at a time, each ending with its LF (only the frame's last line may lack one)
+  /// and none with an LF put inside: lines that no key touched, or lines rewritten together.
+  /// With an observer, `line` takes every line, one by one, instead.
+  std::function<void(std::string_view lines)> lines;
 };
 
 /// The three inputs of a composition.

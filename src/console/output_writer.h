@@ -46,7 +46,7 @@ class output_writer {
   std::string echo_batch_;
   std::string file_batch_;
   // Where each queued piece ends in the echo batch and in the file batch: one line, or a
-  // stretch of untouched lines, whose lines are told apart only when an echo fails within it.
+  // stretch of whole lines, whose lines are told apart only when an echo fails within it.
   struct queued_piece {
     std::size_t echo_end = 0;
     std::size_t file_end = 0;

@@ -85,7 +85,7 @@ int run(const random_bits& random) {
                  .phrases = [&] { return phrase_file.read_bytes(); },
                  .frame = [&] { return frame_file.read_bytes(); }},
                 {.line = [&](std::string_view line) { writer->write_line(line); },
-                 .untouched = [&](std::string_view lines) { writer->write_lines(lines); }},
+                 .lines = [&](std::string_view lines) { writer->write_lines(lines); }},
                 random);
     writer->finish();
     if (!warnings.empty()) report(warnings);

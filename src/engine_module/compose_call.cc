@@ -19,8 +19,8 @@ composition_result compose_in_memory(std::string words, std::string phrases, std
                result.lines.emplace_back(line);
                if (traced) result.trace.line_finished();
              },
-         // Only untraced: the page wants the untouched lines one by one all the same.
-         .untouched =
+         // Only untraced: the page wants these lines one by one all the same.
+         .lines =
              [&](std::string_view lines) {
                for (std::size_t start = 0; start < lines.size();) {
                  const std::size_t lf = lines.find('\n', start);

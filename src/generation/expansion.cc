@@ -193,6 +193,26 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
   }
 }
 
+bool rewrites_lines_apart(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).applies_to_lines();
+}
+
+bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,
+                            substitution_engine& engine) {
+  substitution_sequence& rewriter = rewriter_of(expansions, engine);
+  // A line never grows by more than the size of all the lines together: while that stays
+  // within max_growth, so does every line's growth.
+  const std::size_t max_growth = engine.limits().max_growth;
+  if (text.size() > max_growth) return false;
+  rewriter.observe(nullptr);
+  try {
+    rewriter.apply_to_lines(text, max_growth);
+  } catch (const substitution_sequence_error&) {
+    return false;
+  }
+  return true;
+}
+
 std::string rewrite_line(std::string_view line, const expansion_table& expansions,
                          substitution_engine& engine) {
   std::string text(line);

@@ -150,6 +150,19 @@ class expansion_error : public std::runtime_error {
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
                            substitution_engine& engine, expansion_observer* observer = nullptr);
 
+/// Whether rewrite_lines_in_place may be used, and is worth using: rewriting many lines at
+/// once changes each of them as rewrite_line would, since no phrase key can match across a
+/// line's end and no expansion puts an LF inside a line; and the phrase keys are few.
+[[nodiscard]] bool rewrites_lines_apart(const expansion_table& expansions,
+                                        substitution_engine& engine);
+
+/// Where rewrites_lines_apart holds: rewrites the lines in `text` (each ending with an LF but
+/// perhaps the last) in place, as rewrite_line would each of them. False, with `text` left
+/// in no useful state, where a fault may have come from a line: rewriting the lines one by
+/// one then tells which line and what fault, if any.
+[[nodiscard]] bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,
+                                          substitution_engine& engine);
+
 /// Where in `lines` (frame lines one after another) a phrase key may first match, or
 /// lines.size() when none can: rewrite_line leaves every line wholly before it as it is. May
 /// answer earlier, down to 0 (always before the first line has been rewritten), where

@@ -41,7 +41,8 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
     return;
   }
   const std::size_t needed = before + replacement.expanded_size(ovector);
-  if (needed > max_size || needed < out.size()) [[unlikely]] throw_too_large(text, at, needed);
+  if (needed > max_size || needed < out.size()) [[unlikely]]
+    throw_too_large(text, at, needed);
   if (needed > out.capacity())
     out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
 }
@@ -49,12 +50,13 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
 // Copies the rest of the text after the last match, within max_size.
 void finish(std::string& out, std::string_view text, std::size_t copied, std::size_t max_size) {
   const std::size_t needed = out.size() + (text.size() - copied);
-  if (needed > max_size) [[unlikely]] throw_too_large(text, text.size(), needed);
+  if (needed > max_size) [[unlikely]]
+    throw_too_large(text, text.size(), needed);
   out.append(text.data() + copied, text.size() - copied);
 }
 
 [[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
-                                   const search_budget& budget) {
+                                    const search_budget& budget) {
   throw substitution_error(substitution_fault{
       fault_subject::text,
       fault_kind::match_limit,
@@ -82,18 +84,55 @@ bool is_plain_text_key(std::string_view key) {
   return true;
 }
 
+namespace {
+
+// Writes `text` into `out` with `inserted` in place of each needle of `needle_size` bytes
+// that `places` gives, the first at `at`. The common case of a frame's lines, without
+// anybody watching: `out` is written through its bytes and grown only where they run short,
+// so that what it held before needs no clearing and a match costs two copies.
+void write_replaced(text_places& places, std::size_t at, std::size_t needle_size,
+                    std::string_view inserted, std::string_view text, std::string& out,
+                    std::size_t max_size) {
+  std::size_t written = 0;
+  std::size_t copied = 0;
+  auto write = [&](const char* bytes, std::size_t size) {
+    std::memcpy(out.data() + written, bytes, size);
+    written += size;
+  };
+  auto make_room = [&](std::size_t needed, std::size_t where) {
+    if (needed > max_size) [[unlikely]]
+      throw_too_large(text, where, needed);
+    if (needed > out.size()) {
+      out.resize(std::min(max_size, std::max({needed, 2 * out.size(), text.size()})));
+    }
+  };
+  for (; at != std::string_view::npos; at = places.next()) {
+    make_room(written + (at - copied) + inserted.size(), at);
+    write(text.data() + copied, at - copied);
+    write(inserted.data(), inserted.size());
+    copied = at + needle_size;
+  }
+  make_room(written + (text.size() - copied), text.size());
+  write(text.data() + copied, text.size() - copied);
+  out.resize(written);
+}
+
+}  // namespace
+
 bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
                   std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
                   std::string& out, std::size_t max_size, substitution_observer* observer) {
-  out.clear();
-  std::size_t at = find_text(text, needle, 0);
-  if (at == std::string_view::npos) {
-    finish(out, text, 0, max_size);
-    return false;
-  }
+  text_places places(text, needle);
+  std::size_t at = places.next();
+  if (at == std::string_view::npos) return false;
   // Every match is the needle itself, with its groups in the same places: the replacement
   // comes out the same every time, so it is expanded once, and copied from there after.
   const replacement_template* const parsed = replacement.parsed;
+  if (parsed == nullptr && observer == nullptr) {
+    write_replaced(places, at, needle.size(), replacement.text, text, out, max_size);
+    return true;
+  }
+  out.clear();
   std::size_t expansion_size = replacement.text.size();
   if (parsed != nullptr) {
     for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
@@ -101,11 +140,13 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
   }
   std::size_t expansion_at = std::string::npos;  // where in `out` it was expanded
   std::vector<written_piece> pieces;             // the same for every match
-  if (observer != nullptr && observer->needs_pieces()) (void)replacement.pieces(ovector.data(), pieces);
+  if (observer != nullptr && observer->needs_pieces())
+    (void)replacement.pieces(ovector.data(), pieces);
   std::size_t copied = 0;
-  for (; at != std::string_view::npos; at = find_text(text, needle, copied)) {
+  for (; at != std::string_view::npos; at = places.next()) {
     const std::size_t needed = out.size() + (at - copied) + expansion_size;
-    if (needed > max_size) [[unlikely]] throw_too_large(text, at, needed);
+    if (needed > max_size) [[unlikely]]
+      throw_too_large(text, at, needed);
     if (needed > out.capacity())
       out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
     if (at != copied) out.append(text.data() + copied, at - copied);
@@ -118,7 +159,8 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     } else {
       out.append(out, expansion_at, expansion_size);
     }
-    if (observer != nullptr) observer->matched(at, at + needle.size(), out_start, out.size(), pieces);
+    if (observer != nullptr)
+      observer->matched(at, at + needle.size(), out_start, out.size(), pieces);
     copied = at + needle.size();
   }
   finish(out, text, copied, max_size);
@@ -183,13 +225,12 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     return replace_text(*key.exact_text(), key.exact_groups(), key.exact_ovector(), replacement,
                         text, out, max_size, observer);
   }
-  out.clear();
   if ((!key.required_text().empty() &&
        find_text(text, key.required_text(), 0) == std::string_view::npos) ||
       (key.required_run() != nullptr && !key.required_run()->occurs_in(text))) {
-    out.append(text);
     return false;
   }
+  out.clear();
 
   bool found = false;
   std::size_t copied = 0;  // text before this is in `out` already
@@ -220,17 +261,18 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     const std::size_t out_start = out.size();
     replacement.expand(text, ovector, out);
     if (observer != nullptr) {
-      observer->matched(start, end, out_start, out.size(),
-                        needs_pieces ? replacement.pieces(ovector, pieces)
-                                     : std::span<const written_piece>());
+      observer->matched(
+          start, end, out_start, out.size(),
+          needs_pieces ? replacement.pieces(ovector, pieces) : std::span<const written_piece>());
     }
     copied = end;
     found = true;
     empty_match_at_p = start == end;
     p = end;
   }
+  if (!found) return false;
   finish(out, text, copied, max_size);
-  return found;
+  return true;
 }
 
 substitution_engine::substitution_engine(const search_limits& limits)
@@ -248,8 +290,12 @@ bool substitution_engine::substitute_all_into(std::string_view key, std::string_
   const replacement_ref ref = replacement.find('\\') == std::string_view::npos
                                   ? replacement_ref{nullptr, replacement}
                                   : replacement_ref{&entry.replacement(replacement), {}};
-  return replace_matches(*entry.compiled, ref, text, out, cache_->resources,
-                         grown_size_limit(text.size(), cache_->resources.limits().max_growth));
+  if (replace_matches(*entry.compiled, ref, text, out, cache_->resources,
+                      grown_size_limit(text.size(), cache_->resources.limits().max_growth))) {
+    return true;
+  }
+  out.assign(text);
+  return false;
 }
 
 std::string substitution_engine::substitute_all(std::string_view key, std::string_view replacement,

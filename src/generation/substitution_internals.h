@@ -93,8 +93,9 @@ struct replacement_ref {
 };
 
 /// Replaces every match of `key` in `text` by `replacement`, writing the result to `out`
-/// (cleared first). Returns whether there was a match. Throws a text_too_large fault once
-/// the result passes `max_size` bytes. `observer`, if any, is told every match.
+/// (cleared first). Returns whether there was a match; without one, `out` may hold anything,
+/// since a caller that finds nothing to change keeps `text`. Throws a text_too_large fault
+/// once the result passes `max_size` bytes. `observer`, if any, is told every match.
 bool replace_matches(compiled_key& key, replacement_ref replacement, std::string_view text,
                      std::string& out, const match_resources& resources, std::size_t max_size,
                      substitution_observer* observer = nullptr);

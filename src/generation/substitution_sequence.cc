@@ -25,6 +25,7 @@ struct rule_state {
 };
 
 bool has_backslash(std::string_view text) { return text.find('\\') != std::string_view::npos; }
+bool has_line_feed(std::string_view text) { return text.find('\n') != std::string_view::npos; }
 
 // Whether `literal` can stand across an end of `inserted` put into any text: some part of it
 // that is not all of it begins as `inserted` begins, or ends as it ends.
@@ -84,6 +85,9 @@ struct substitution_sequence::state {
   /// For each rule, the longest literal (in bytes) of the rules from it on; set, like the two
   /// above, while preparing.
   std::vector<std::size_t> longest_from;
+  /// Every key and first replacement is plain text without an LF (see applies_to_lines).
+  /// Set while preparing, like the lists above, so declared before the filter.
+  bool lines_apart = true;
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
@@ -94,6 +98,8 @@ struct substitution_sequence::state {
   substitution_observer* observer = nullptr;
   change_recorder changes;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
+  /// Applying to many lines at once (apply_to_lines): what a match changed is not looked at.
+  bool many_lines = false;
   /// For a rule whose key and first replacement are plain text, the rules after it whose
   /// literal may stand in a text once the replacement went in (see rules_brought_by).
   struct brought_rules {
@@ -142,7 +148,10 @@ struct substitution_sequence::state {
       const std::vector<std::string>* any = nullptr;
       if (is_plain_text_key(r.key)) {
         literal = r.key;
+        // An empty key matches at a line's end and at the next line's start alike.
+        if (literal.empty() || has_line_feed(literal)) lines_apart = false;
       } else {
+        lines_apart = false;
         s.compiled = static_cast<std::uint32_t>(compiled.size());
         const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
         // A faulty key must still be reached in order, so it is always a candidate.
@@ -161,7 +170,8 @@ struct substitution_sequence::state {
       if (mapped) first_literal.push_back(static_cast<std::uint32_t>(literals.size()));
       if (any != nullptr) {
         literals.insert(literals.end(), any->begin(), any->end());
-        for (const std::string& text : *any) longest_from[i] = std::max(longest_from[i], text.size());
+        for (const std::string& text : *any)
+          longest_from[i] = std::max(longest_from[i], text.size());
       } else {
         literals.push_back(literal);
         longest_from[i] = literal.size();
@@ -173,6 +183,9 @@ struct substitution_sequence::state {
         }
         s.templates = static_cast<std::uint32_t>(template_count);
         template_count += r.replacements.size();
+        lines_apart = false;
+      } else if (has_line_feed(r.replacements.front())) {
+        lines_apart = false;
       }
     }
     templates.assign(template_count, nullptr);
@@ -198,7 +211,8 @@ struct substitution_sequence::state {
   void find_rules_to_check() {
     next_to_check.assign(size() + 1, static_cast<std::uint32_t>(size()));
     for (std::size_t i = size(); i > 0; --i) {
-      next_to_check[i - 1] = never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
+      next_to_check[i - 1] =
+          never_faulty(i - 1) ? next_to_check[i] : static_cast<std::uint32_t>(i - 1);
     }
   }
 
@@ -271,8 +285,7 @@ struct substitution_sequence::state {
       if (const auto* rules = rules_brought_by(rule, replacement->text)) {
         merged.clear();
         std::set_union(candidates.begin() + static_cast<std::ptrdiff_t>(kept_from),
-                       candidates.end(), rules->begin(), rules->end(),
-                       std::back_inserter(merged));
+                       candidates.end(), rules->begin(), rules->end(), std::back_inserter(merged));
         candidates.swap(merged);
         return;
       }
@@ -359,13 +372,15 @@ struct substitution_sequence::state {
     if (observer != nullptr) observer->rule_started(i, choice);
     changes.inner = observer;
     changes.spans.clear();
+    // Over many lines the changes are not looked at again (and nothing observes them).
+    substitution_observer* watcher = many_lines ? nullptr : &changes;
     try {
       const bool found =
           key != nullptr
               ? replace_matches(*key->compiled, replacement, text, scratch, cache.resources,
-                                max_size, &changes)
+                                max_size, watcher)
               : replace_text(filter.literal(first_literal.empty() ? i : first_literal[i]),
-                             replacement, text, scratch, max_size, &changes);
+                             replacement, text, scratch, max_size, watcher);
       if (!found) return false;
     } catch (const substitution_error& e) {
       throw substitution_sequence_error(e.fault(), i);
@@ -461,6 +476,28 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
 
 std::size_t substitution_sequence::first_possible_match(std::string_view text) const {
   return state_->all_first_bound ? state_->filter.first_occurrence(text) : 0;
+}
+
+bool substitution_sequence::apply_to_lines(std::string& text, std::size_t max_size) {
+  state& s = *state_;
+  if (!s.all_first_bound || s.observer != nullptr) return apply(text, max_size);
+  // Every rule is tried in turn. Each costs one search of the lines, and those keys are few
+  // and stand in most of them: looking for which ones occur, before and after each match,
+  // would cost more than the searches it spares.
+  s.many_lines = true;
+  struct reset {
+    bool& flag;
+    ~reset() { flag = false; }
+  } reset_after{s.many_lines};
+  bool matched = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.run(i, 0, s.bind(i, 0), text, max_size)) matched = true;
+  }
+  return matched;
+}
+
+bool substitution_sequence::applies_to_lines() const {
+  return state_->lines_apart && state_->size() <= lines_at_once_rules;
 }
 
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }

@@ -39,6 +39,9 @@ class substitution_sequence {
     std::span<const std::string_view> replacements;  ///< not empty
   };
 
+  /// At most how many rules apply_to_lines is for.
+  static constexpr std::size_t lines_at_once_rules = 32;
+
   /// No limit to the size of a text.
   static constexpr std::size_t unlimited = SIZE_MAX;
 
@@ -84,6 +87,16 @@ class substitution_sequence {
   /// costs as much as applying; always 0 before the first apply(text), which checks every
   /// rule in order.
   [[nodiscard]] std::size_t first_possible_match(std::string_view text) const;
+
+  /// Whether apply_to_lines may be used, and is worth using: every key is plain text, not
+  /// empty and without an LF, and every first replacement is plain text without one, so that
+  /// no match reaches across a line's end and none puts one inside a line; and the keys are
+  /// few, since each one found among the lines then costs a search of them all.
+  [[nodiscard]] bool applies_to_lines() const;
+
+  /// Where applies_to_lines() holds: as apply(text), with `text` many lines at once (each
+  /// ending with an LF), which it changes as applying it to each line alone would.
+  bool apply_to_lines(std::string& text, std::size_t max_size = unlimited);
 
   /// Whether the key of `rule` has matched in any text this sequence was applied to.
   [[nodiscard]] bool has_matched(std::size_t rule) const;

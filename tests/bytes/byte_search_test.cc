@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sakubun {
 namespace {
@@ -51,6 +53,39 @@ TEST(find_text, agrees_with_a_plain_search_wherever_the_needle_stands) {
         ASSERT_EQ(find_text(text, needle, from), expected);
         ASSERT_EQ(find_text_bytewise(text, needle, from), expected);
       }
+    }
+  }
+}
+
+TEST(text_places, are_every_place_find_text_gives_after_the_one_before) {
+  // Needles that stand often, side by side, overlapping themselves ("aa" in "aaa"), or that
+  // agree with the text only in their first, second and last bytes, in texts of every length
+  // around the sixteen-place blocks, so that places at a block's end, across two blocks and
+  // in the overlapping last block are all reached.
+  const std::string needles[] = {"の", "aa", "です", "x", "aXb", "\xE3\x81", "ます。", "アシスタント"};
+  const std::string pieces[] = {"の", "aa", "a", "です", "でし", "aXb", "aYb", "ま", "ます。", "ますか",
+                                "アシ", "アシスタント", "アシスタンス", "x", "-"};
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (const std::string& needle : needles) {
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      const std::size_t wanted = static_cast<std::size_t>(round) % 90;
+      while (text.size() < wanted) text += pieces[pick(random)];
+      SCOPED_TRACE("needle «" + needle + "» in «" + text + "»");
+      std::vector<std::size_t> expected;
+      for (std::size_t at = std::string_view(text).find(needle); at != std::string_view::npos;
+           at = std::string_view(text).find(needle, at + needle.size())) {
+        expected.push_back(at);
+      }
+      std::vector<std::size_t> got;
+      text_places places(text, needle);
+      for (std::size_t at = places.next(); at != std::string_view::npos; at = places.next()) {
+        got.push_back(at);
+        ASSERT_LE(got.size(), text.size());
+      }
+      ASSERT_EQ(got, expected);
+      EXPECT_EQ(places.next(), std::string_view::npos) << "once more after the end";
     }
   }
 }

@@ -49,7 +49,7 @@ diagnostic_list told(const files_case& c) {
   const auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
   try {
     return compose({.words = bytes(c.words), .phrases = bytes(c.phrases), .frame = bytes(c.frame)},
-                   {.line = [](std::string_view) {}, .untouched = [](std::string_view) {}},
+                   {.line = [](std::string_view) {}, .lines = [](std::string_view) {}},
                    [] { return std::uint64_t{0}; });
   } catch (const run_error& fault) {
     return fault.diagnostics();

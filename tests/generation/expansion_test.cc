@@ -318,5 +318,23 @@ TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
   EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
 }
 
+TEST(rewrite_lines_in_place, gives_lines_back_to_be_rewritten_one_by_one_where_one_may_outgrow_its_limit) {
+  const definition_table phrases = table({{"P", {"ppppp"}, 0}});
+  search_limits limits;
+  limits.max_growth = 8;
+  substitution_engine engine(limits);
+  scripted_bits bits{{0}};
+  const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+  ASSERT_TRUE(rewrites_lines_apart(expansions, engine));
+  std::string text = "P\nQ\n";
+  EXPECT_TRUE(rewrite_lines_in_place(text, expansions, engine));
+  EXPECT_EQ(text, "ppppp\nQ\n");
+  // Within the limit each, but together past it: which line it was is not known at once.
+  for (std::string lines : {"P\nP\n", "PPP\n", "123456789\n"}) {
+    SCOPED_TRACE(lines);
+    EXPECT_FALSE(rewrite_lines_in_place(lines, expansions, engine));
+  }
+}
+
 }  // namespace
 }  // namespace sakubun

@@ -115,6 +115,82 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
   }
 }
 
+TEST(SubstitutionSequenceTest, ManyLinesAtOnceAsEachLineAlone) {
+  // Plain keys of one character and more, keys that stand at a line's end or start, keys
+  // that one replacement brings in for a later one, and empty replacements that join what
+  // stood on either side.
+  const std::vector<std::pair<std::string, std::string>> pool = {
+      {"の", "が"},   {"が", "は"},   {"は", ""},     {"ます", "です"}, {"す", "るで"},
+      {"でき", "可"}, {"。", "、"},   {"、", "。\r"}, {"て", "ても"},   {"もも", "桃"},
+      {"x", "xx"},    {"xx", "y"},    {"y", ""},      {"ない", "ある"}, {"\r", "改"},
+  };
+  const std::vector<std::string> lines = {
+      "私の机がある。\n", "ですます\n", "\n", "のはのはのは\n", "xyxxy。\n", "できてもも\n",
+      "改行\r\n",       "すすすす\n", "ないない\n", "の\n",          "。、\n",
+  };
+  std::mt19937 random(777);
+  std::uniform_int_distribution<std::size_t> pick_rule(0, pool.size() - 1);
+  std::uniform_int_distribution<std::size_t> pick_line(0, lines.size() - 1);
+  for (int round = 0; round < 100; ++round) {
+    rule_list rules{};
+    std::string trace;
+    for (std::size_t i = 0; i < 1 + static_cast<std::size_t>(round) % 12; ++i) {
+      const auto& [key, replacement] = pool[pick_rule(random)];
+      rules.add(key, {replacement});
+      trace += "«" + key + "»→«" + replacement + "» ";
+    }
+    substitution_engine engine;
+    substitution_sequence one_by_one(engine, rules.rules);
+    substitution_sequence at_once(engine, rules.rules);
+    ASSERT_TRUE(at_once.applies_to_lines()) << trace;
+    // The first pass checks every rule as it goes, the later ones take the fast way.
+    for (int pass = 0; pass < 3; ++pass) {
+      std::string text, expected;
+      for (int k = 0; k < 60; ++k) {
+        std::string line = lines[pick_line(random)];
+        text += line;
+        one_by_one.apply(line);
+        expected += line;
+      }
+      if (pass == 2) text.pop_back(), expected.pop_back();  // the last line without its LF
+      at_once.apply_to_lines(text);
+      ASSERT_EQ(text, expected) << trace << "in pass " << pass;
+    }
+  }
+}
+
+TEST(SubstitutionSequenceTest, AppliesToLinesOnlyWhereNoKeyReachesAcrossALineEnd) {
+  const std::vector<std::pair<std::string, std::string>> plain = {{"a", "b"}, {"の", ""}};
+  struct row {
+    std::string why;
+    std::pair<std::string, std::string> added;
+    bool applies;
+  } rows[] = {
+      {"plain keys and replacements", {"c", "d"}, true},
+      {"a key that is a pattern may match an LF", {"[^a]", "d"}, false},
+      {"a replacement with a backslash may put one in", {"c", "\\n"}, false},
+      {"a replacement with an LF puts one in", {"c", "d\ne"}, false},
+      {"a key with an LF reaches across", {"c\nd", "e"}, false},
+  };
+  for (const row& r : rows) {
+    rule_list rules{};
+    for (const auto& [key, replacement] : plain) rules.add(key, {replacement});
+    rules.add(r.added.first, {r.added.second});
+    substitution_engine engine;
+    EXPECT_EQ(substitution_sequence(engine, rules.rules).applies_to_lines(), r.applies) << r.why;
+  }
+  // Each key found costs a search of all the lines: many keys are applied line by line.
+  rule_list many{};
+  std::deque<std::string> keys;
+  for (std::size_t i = 0; i <= substitution_sequence::lines_at_once_rules; ++i) {
+    many.add(keys.emplace_back("key" + std::to_string(i)), {"x"});
+  }
+  substitution_engine engine;
+  EXPECT_FALSE(substitution_sequence(engine, many.rules).applies_to_lines());
+  many.rules.pop_back();
+  EXPECT_TRUE(substitution_sequence(engine, many.rules).applies_to_lines());
+}
+
 TEST(SubstitutionSequenceTest, ChoosesReplacementsPerRule) {
   substitution_engine engine;
   const rule_list rules{{"a", {"1", "2"}}, {"b", {"3", "4"}}};
