@@ -104,8 +104,9 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
   std::size_t start = 0;
   while (start < frame.size()) {
     try {
-      const line_span line = line_holding(
-          frame, start + first_possible_rewrite(frame.substr(start), expansions, engine), start);
+      const std::size_t possible =
+          start + first_possible_rewrite(frame.substr(start), expansions, engine);
+      const line_span line = line_holding(frame, possible, start);
       if (line.start > start) {
         pass_unchanged(frame.substr(start, line.start - start), sink, observer);
         start = line.start;
@@ -124,7 +125,8 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
       }
       // The line where a key may occur.
       text.assign(frame.substr(line.start, line.end - line.start));
-      rewrite_line_in_place(text, expansions, engine, observer);
+      rewrite_line_in_place(text, expansions, engine, observer,
+                            std::max(possible, line.start) - line.start);
       sink.line(text);
       start = line.end;
     } catch (const expansion_error& error) {

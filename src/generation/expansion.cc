@@ -174,13 +174,14 @@ std::size_t first_possible_rewrite(std::string_view lines, const expansion_table
 }
 
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
-                           substitution_engine& engine, expansion_observer* observer) {
+                           substitution_engine& engine, expansion_observer* observer,
+                           std::size_t no_match_before) {
   substitution_sequence& rewriter = rewriter_of(expansions, engine);
   const std::size_t max_growth = engine.limits().max_growth;
   rewriter.observe(observer);
   if (observer != nullptr) observer->line_started(text);
   try {
-    rewriter.apply(text, grown_size_limit(text.size(), max_growth));
+    rewriter.apply(text, grown_size_limit(text.size(), max_growth), no_match_before);
   } catch (const substitution_sequence_error& error) {
     const expansion_entry& entry = expansions.entries[error.rule()];
     throw expansion_error(

@@ -146,9 +146,12 @@ class expansion_error : public std::runtime_error {
 
 /// As rewrite_line, into `text` (which holds the line on entry), so that one buffer serves
 /// every line.
-/// `observer`, if any, is told every match.
+/// `observer`, if any, is told every match. Where first_possible_rewrite told that no key
+/// can match before `no_match_before` in the line, what stands before it is not looked at
+/// again.
 void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
-                           substitution_engine& engine, expansion_observer* observer = nullptr);
+                           substitution_engine& engine, expansion_observer* observer = nullptr,
+                           std::size_t no_match_before = 0);
 
 /// Whether rewrite_lines_in_place may be used, and is worth using: rewriting many lines at
 /// once changes each of them as rewrite_line would, since no phrase key can match across a

@@ -100,7 +100,7 @@ struct substitution_sequence::state {
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
   /// Applying to many lines at once (apply_to_lines): what a match changed is not looked at.
   bool many_lines = false;
-  /// For a rule whose key and first replacement are plain text, the rules after it whose
+  /// For a rule whose first replacement is plain text, the rules after it whose
   /// literal may stand in a text once the replacement went in (see rules_brought_by).
   struct brought_rules {
     std::vector<std::uint32_t> rules;
@@ -233,8 +233,10 @@ struct substitution_sequence::state {
   }
 
   // The rules after `rule` whose literal may stand in a text where `inserted` replaced
-  // matches of the rule's key (plain text): those without a literal, those whose literal
-  // stands inside it, and those whose literal could stand across one of its ends. Null when
+  // matches of the rule's key: those without a literal, those whose literal stands inside it,
+  // and those whose literal could stand across one of its ends. Whatever the key matched, a
+  // literal that stands in the new text but not over what went in stood in the old text
+  // already, wholly on one side of the match. Null when
   // telling would cost more than looking at the text again: a rule's text cannot reach over
   // an empty replacement, where the text on either side meets.
   const std::vector<std::uint32_t>* rules_brought_by(std::size_t rule, std::string_view inserted) {
@@ -272,16 +274,15 @@ struct substitution_sequence::state {
 
   // After rule `rule` has changed the text: the candidates after it for the new text, from
   // candidates[kept_from] on (those after it for the old text). Those still may match; any
-  // other rule only through a literal that overlaps what went in. Where the key and what
-  // went in are plain text, those rules are known without a look at the text; else the
+  // other rule only through a literal that overlaps what went in. Where what went in is
+  // plain text, those rules are known without a look at the text; else the
   // stretches around the replacements, widened by the longest literal, are looked at again.
   void refresh_candidates(std::string_view text, std::size_t rule, std::size_t kept_from,
                           const replacement_ref* replacement) {
     // Known only where every text gets a rule's first replacement, as a frame's lines do
     // (`replacement` is then given): where one is drawn for each text, it would have to be
     // found out each time.
-    if (replacement != nullptr && compiled_key_of(rule) == nullptr &&
-        replacement->parsed == nullptr) {
+    if (replacement != nullptr && replacement->parsed == nullptr) {
       if (const auto* rules = rules_brought_by(rule, replacement->text)) {
         merged.clear();
         std::set_union(candidates.begin() + static_cast<std::ptrdiff_t>(kept_from),
@@ -447,7 +448,8 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
   return matched;
 }
 
-bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
+bool substitution_sequence::apply(std::string& text, std::size_t max_size,
+                                  std::size_t no_match_before) {
   state& s = *state_;
   if (!s.all_first_bound) {
     // The first time through, keys and replacements are checked in order as they come.
@@ -456,8 +458,10 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size) {
     return matched;
   }
   bool matched = false;
-  // Afterwards only the rules whose required text occurs need any work.
-  s.find_candidates(text, 0, s.candidates);
+  // Afterwards only the rules whose required text occurs need any work. Each literal that
+  // occurs starts at no_match_before or later.
+  s.find_candidates(std::string_view(text).substr(std::min(no_match_before, text.size())), 0,
+                    s.candidates);
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];

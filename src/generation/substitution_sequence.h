@@ -79,8 +79,9 @@ class substitution_sequence {
              const std::function<void(std::size_t, std::size_t)>& pass_over, std::string& text,
              std::size_t max_size = unlimited);
 
-  /// Applies every rule with its first replacement.
-  bool apply(std::string& text, std::size_t max_size = unlimited);
+  /// Applies every rule with its first replacement. Where first_possible_match(text) was
+  /// `no_match_before`, the text before it is not looked at again for the keys that occur.
+  bool apply(std::string& text, std::size_t max_size = unlimited, std::size_t no_match_before = 0);
 
   /// Where in `text` a key may first match, or text.size() when none can: apply(text) would
   /// leave what stands before it as it is. May answer earlier, down to 0, where finding out
