@@ -59,7 +59,8 @@ std::optional<byte_pairs> first_two_bytes(const std::vector<character_ranges::ra
         pairs.back().second.low == second.low && pairs.back().second.high == second.high) {
       pairs.back().first.high = static_cast<unsigned char>(lead);
     } else {
-      pairs.push_back({{static_cast<unsigned char>(lead), static_cast<unsigned char>(lead)}, second});
+      pairs.push_back(
+          {{static_cast<unsigned char>(lead), static_cast<unsigned char>(lead)}, second});
     }
   }
   return byte_pairs::of(pairs);
@@ -77,6 +78,40 @@ character_run::character_run(const character_ranges& members, std::size_t length
   }
   first_byte_ranges_ = byte_ranges::of(first_bytes_);
   first_byte_pairs_ = first_two_bytes(ranges_);
+  const bool three_bytes_each = std::all_of(ranges_.begin(), ranges_.end(), [](const auto& r) {
+    return r.first >= 0x800 && r.second <= 0xFFFF;
+  });
+  if (three_bytes_each && length_ >= 2) stride_ = 3 * length_;
+}
+
+bool character_run::member_at(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+  if (size - at < 3 || (bytes[at] & 0xF0) != 0xE0) return false;
+  const char32_t c =
+      (bytes[at] & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 | (bytes[at + 2] & 0x3Fu);
+  return std::any_of(ranges_.begin(), ranges_.end(),
+                     [c](const auto& r) { return r.first <= c && c <= r.second; });
+}
+
+bool character_run::occurs_every_stride(const unsigned char* bytes, std::size_t size) const {
+  for (std::size_t look = stride_ - 1; look < size;) {
+    // The character that holds this byte: valid UTF-8 has its first byte at most two back.
+    std::size_t at = look;
+    while (at > 0 && look - at < 3 && (bytes[at] & 0xC0) == 0x80) --at;
+    if (!member_at(bytes, size, at)) {
+      // No run holds this byte; one that starts after it holds the byte a stride on.
+      look += stride_;
+      continue;
+    }
+    // The members in a row around it.
+    std::size_t start = at;
+    while (start >= 3 && member_at(bytes, size, start - 3)) start -= 3;
+    std::size_t end = at + 3;
+    while (end < size && member_at(bytes, size, end)) end += 3;
+    if (end - start >= stride_) return true;
+    // A run that starts after these members holds the byte a stride less one past them.
+    look = end + stride_ - 1;
+  }
+  return false;
 }
 
 bool character_run::starts_at(const unsigned char* bytes, std::size_t size, std::size_t at,
@@ -102,6 +137,7 @@ bool character_run::occurs_in(std::string_view text) const {
   if (length_ == 0) return true;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
+  if (stride_ != 0) return occurs_every_stride(bytes, size);
   bool found = false;
   std::size_t resume = 0;  // the members of the last run looked at end here
   auto visit = [&](std::size_t at) {

@@ -27,9 +27,17 @@ class character_run {
   // from there stop, so that the search goes on past them.
   bool starts_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                  std::size_t& end) const;
+  // Whether the character of three bytes at `at` (a first byte, or not) is a member.
+  [[nodiscard]] bool member_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  // occurs_in where every member takes three bytes: one look every stride_ bytes.
+  [[nodiscard]] bool occurs_every_stride(const unsigned char* bytes, std::size_t size) const;
 
   std::vector<character_ranges::range> ranges_;
   std::size_t length_;
+  /// Where every member takes three bytes in UTF-8 (kana, kanji) and a run is two or more of
+  /// them: a run takes 3 * length_ bytes, so any byte that many apart from the last one
+  /// looked at lands in it, and the bytes between need no look. Zero otherwise.
+  std::size_t stride_ = 0;
   /// The first two bytes of the members' UTF-8, searched for sixteen positions at a time when
   /// no member is ASCII and they make a few pairs of ranges (katakana: E3, then 82 or 83);
   /// failing that, their first bytes alone, when they are a few ranges; failing that too,
