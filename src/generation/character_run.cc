@@ -84,29 +84,31 @@ character_run::character_run(const character_ranges& members, std::size_t length
   if (three_bytes_each && length_ >= 2) stride_ = 3 * length_;
 }
 
-bool character_run::member_at(const unsigned char* bytes, std::size_t size, std::size_t at) const {
-  if (size - at < 3 || (bytes[at] & 0xF0) != 0xE0) return false;
-  const char32_t c =
-      (bytes[at] & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 | (bytes[at + 2] & 0x3Fu);
-  return std::any_of(ranges_.begin(), ranges_.end(),
-                     [c](const auto& r) { return r.first <= c && c <= r.second; });
-}
-
 bool character_run::occurs_every_stride(const unsigned char* bytes, std::size_t size) const {
+  // Whether the character of three bytes at `at` (a first byte, or not) is a member.
+  auto member_at = [&](std::size_t at) {
+    if (size - at < 3 || (bytes[at] & 0xF0) != 0xE0) return false;
+    const char32_t c =
+        (bytes[at] & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 | (bytes[at + 2] & 0x3Fu);
+    for (const auto& [low, high] : ranges_) {
+      if (low <= c && c <= high) return true;
+    }
+    return false;
+  };
   for (std::size_t look = stride_ - 1; look < size;) {
     // The character that holds this byte: valid UTF-8 has its first byte at most two back.
     std::size_t at = look;
     while (at > 0 && look - at < 3 && (bytes[at] & 0xC0) == 0x80) --at;
-    if (!member_at(bytes, size, at)) {
+    if (!member_at(at)) {
       // No run holds this byte; one that starts after it holds the byte a stride on.
       look += stride_;
       continue;
     }
     // The members in a row around it.
     std::size_t start = at;
-    while (start >= 3 && member_at(bytes, size, start - 3)) start -= 3;
+    while (start >= 3 && member_at(start - 3)) start -= 3;
     std::size_t end = at + 3;
-    while (end < size && member_at(bytes, size, end)) end += 3;
+    while (end < size && member_at(end)) end += 3;
     if (end - start >= stride_) return true;
     // A run that starts after these members holds the byte a stride less one past them.
     look = end + stride_ - 1;

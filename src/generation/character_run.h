@@ -27,8 +27,6 @@ class character_run {
   // from there stop, so that the search goes on past them.
   bool starts_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                  std::size_t& end) const;
-  // Whether the character of three bytes at `at` (a first byte, or not) is a member.
-  [[nodiscard]] bool member_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // occurs_in where every member takes three bytes: one look every stride_ bytes.
   [[nodiscard]] bool occurs_every_stride(const unsigned char* bytes, std::size_t size) const;
 
