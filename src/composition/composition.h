@@ -34,6 +34,12 @@ struct line_sink {
   std::function<void(std::string_view lines)> lines;
 };
 
+/// Runs `side` on a thread of its own and `main` on the caller's, and returns once both have
+/// ended; or returns false at once, running neither, where no second thread can be had. A
+/// front end that has no threads to lend gives none (an empty function).
+using side_by_side =
+    std::function<bool(const std::function<void()>& side, const std::function<void()>& main)>;
+
 /// The three inputs of a composition.
 struct composition_files {
   file_bytes words;    ///< 文字列.txt
@@ -46,9 +52,11 @@ struct composition_files {
 /// complete (empty when there are none). Throws run_error, with the fault and its notes, on
 /// the first fault; the lines before it have reached the sink. `observer`, when given, is
 /// told every draw and every match (see expansion_observer); without one the composition
-/// costs nothing more.
+/// costs nothing more. With `two_threads`, a large frame is rewritten on two threads; the
+/// sink is called from the caller's thread alone, with the same lines in the same order.
 [[nodiscard]] diagnostic_list compose(const composition_files& files, const line_sink& sink,
                                       const random_bits& random,
-                                      expansion_observer* observer = nullptr);
+                                      expansion_observer* observer = nullptr,
+                                      const side_by_side& two_threads = {});
 
 }  // namespace sakubun

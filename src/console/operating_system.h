@@ -1,13 +1,15 @@
 // Everything a run asks of the operating system: files, the current directory, the standard
-// streams, the system's words for an error and the random seed. One POSIX and one Windows
-// side implement it (operating_system_posix.cc, operating_system_windows.cc); the build
-// picks one, and nothing else in the program calls the system directly.
+// streams, the system's words for an error, the random seed and a second thread. One POSIX
+// and one Windows side implement it (operating_system_posix.cc, operating_system_windows.cc;
+// the thread, from the C++ library on both, in operating_system_threads.cc); the build picks
+// one, and nothing else in the program calls the system directly.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -120,6 +122,12 @@ enum class standard_stream { output, error };
 /// Seed material from the system's cryptographic random source. Throws std::runtime_error
 /// when the system has none to give: a run must never draw predictably.
 [[nodiscard]] std::array<std::uint32_t, 8> random_seed();
+
+/// Runs `side` on a second thread and `main` on this one, and returns once both have ended;
+/// false at once, running neither, where the machine has one processor or the system gives
+/// no second thread. Neither may let an exception out.
+[[nodiscard]] bool side_by_side(const std::function<void()>& side,
+                                const std::function<void()>& main);
 
 /// Called first in main: puts the process's standard streams in the state the run expects
 /// (a closed pipe reported as a failed write, a closed descriptor never reused by a file).

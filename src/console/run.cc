@@ -86,7 +86,7 @@ int run(const random_bits& random) {
                  .frame = [&] { return frame_file.read_bytes(); }},
                 {.line = [&](std::string_view line) { writer->write_line(line); },
                  .lines = [&](std::string_view lines) { writer->write_lines(lines); }},
-                random);
+                random, nullptr, os::side_by_side);
     writer->finish();
     if (!warnings.empty()) report(warnings);
     return 0;

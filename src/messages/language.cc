@@ -3,7 +3,8 @@
 namespace sakubun::messages {
 namespace {
 
-// The program runs one thread; a front end that serves several languages sets it per call.
+// Set before a run and only read during it, by every thread it uses; a front end that serves
+// several languages sets it per call.
 language current = language::english;
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Where few plain phrase keys stand in most lines, compose() rewrites many frame lines at
-// once; with an observer it rewrites them one by one. Both must write the same lines.
+// once; with an observer it rewrites them one by one; with a second thread lent, a large
+// frame is rewritten on two. All must hand the sink the same lines, and the same fault.
 #include "composition.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
+
+#include "diagnostic.h"
 
 namespace sakubun {
 namespace {
@@ -24,26 +29,52 @@ class line_by_line final : public expansion_observer {
   void rule_applied(std::size_t) override {}
 };
 
-// The frame as compose() writes it, each line's end marked, with the same draws each time.
-std::string composed(const std::string& words, const std::string& phrases,
-                     const std::string& frame, expansion_observer* observer) {
-  std::string out;
+// Lends a second thread, as the console program does.
+bool two_threads(const std::function<void()>& side, const std::function<void()>& main) {
+  std::thread second(side);
+  main();
+  second.join();
+  return true;
+}
+
+// What compose() handed the sink, each line's end marked, with the same draws each time,
+// and the fault's diagnostics, if it stopped at one.
+struct composed_text {
+  std::string lines;
+  diagnostic_list fault;
+};
+
+composed_text compose_with(const std::string& words, const std::string& phrases,
+                           const std::string& frame, expansion_observer* observer,
+                           const side_by_side& threads = {}) {
+  composed_text out;
   std::mt19937_64 generator(42);
   const auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
-  const diagnostic_list warnings = compose(
-      {.words = bytes(words), .phrases = bytes(phrases), .frame = bytes(frame)},
-      {.line = [&](std::string_view line) { out.append(line) += "|"; },
-       .lines =
-           [&](std::string_view lines) {
-             for (const char c : lines) {
-               out += c;
-               if (c == '\n') out += '|';
-             }
-             if (!lines.empty() && lines.back() != '\n') out += '|';
-           }},
-      std::ref(generator), observer);
-  EXPECT_TRUE(warnings.empty());
+  try {
+    const diagnostic_list warnings = compose(
+        {.words = bytes(words), .phrases = bytes(phrases), .frame = bytes(frame)},
+        {.line = [&](std::string_view line) { out.lines.append(line) += "|"; },
+         .lines =
+             [&](std::string_view lines) {
+               for (const char c : lines) {
+                 out.lines += c;
+                 if (c == '\n') out.lines += '|';
+               }
+               if (!lines.empty() && lines.back() != '\n') out.lines += '|';
+             }},
+        std::ref(generator), observer, threads);
+    EXPECT_TRUE(warnings.empty());
+  } catch (const run_error& fault) {
+    out.fault = fault.diagnostics();
+  }
   return out;
+}
+
+std::string composed(const std::string& words, const std::string& phrases,
+                     const std::string& frame, expansion_observer* observer) {
+  composed_text out = compose_with(words, phrases, frame, observer);
+  EXPECT_TRUE(out.fault.empty());
+  return out.lines;
 }
 
 TEST(compose, rewrites_many_lines_at_once_as_it_rewrites_each) {
@@ -65,6 +96,47 @@ TEST(compose, rewrites_many_lines_at_once_as_it_rewrites_each) {
   EXPECT_TRUE(expected.find("|を花を花を花\n|") != std::string::npos ||
               expected.find("|を鳥を鳥を鳥\n|") != std::string::npos)
       << expected.substr(0, 200);
+}
+
+TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
+  // Few plain keys (many lines at once), many keys of every kind (line by line), and a key
+  // whose search is stopped on one line deep in the frame, far into the parts the second
+  // thread takes: the lines before that one, and that fault, come as on one thread.
+  const std::string many_a(40, 'a');
+  struct grammar {
+    std::string name, words, phrases, odd_line;
+  } grammars[] = {
+      {"few plain keys", "語:花,鳥\n", "の:が語,は\nが:を\nは:\nです:だ。\n", ""},
+      {"keys of every kind", "語:花,鳥\n",
+       "本:語の本\n[一-龥]{2,}:熟語\n(?i)ok:了解\n(が|を)の:\\1\n「[^」]*」:引用\n", ""},
+      {"a search stopped deep in the frame", "", "(a|aa)*c:z\nの:が\n", many_a + "!c\n"},
+  };
+  const std::string lines[] = {"私の本です。\n", "何もない行\n", "\n", "ののの OK\n",
+                               "「花」が咲くのです\n", "漢字熟語の行\n"};
+  for (const grammar& g : grammars) {
+    SCOPED_TRACE(g.name);
+    std::mt19937 random(5);
+    std::string frame;
+    while (frame.size() < (std::size_t{5} << 20)) {
+      frame += lines[random() % std::size(lines)];
+      if (!g.odd_line.empty() && frame.size() > (std::size_t{4} << 20)) {
+        frame += g.odd_line;
+        break;
+      }
+    }
+    frame += "最後の行です";
+    const composed_text one = compose_with(g.words, g.phrases, frame, nullptr);
+    const composed_text two = compose_with(g.words, g.phrases, frame, nullptr, two_threads);
+    EXPECT_EQ(two.lines.size(), one.lines.size());
+    EXPECT_TRUE(two.lines == one.lines) << "the lines differ";
+    EXPECT_EQ(two.fault.empty(), g.odd_line.empty());
+    ASSERT_EQ(two.fault.size(), one.fault.size());
+    for (std::size_t k = 0; k < one.fault.size(); ++k) {
+      EXPECT_EQ(two.fault[k].line, one.fault[k].line);
+      EXPECT_EQ(two.fault[k].column, one.fault[k].column);
+      EXPECT_EQ(two.fault[k].file, one.fault[k].file);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,345 @@
+#include "frame_rewriting.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "byte_search.h"
+#include "expansion_diagnostic.h"
+
+namespace sakubun {
+namespace {
+
+// About how many bytes of lines are rewritten at once, where they can be: enough that a
+// key's search runs long, few enough that they stay in the fastest cache.
+constexpr std::size_t lines_at_once_size = std::size_t{16} << 10;
+
+// About how many bytes of the frame each thread takes at a time, where two share it: enough
+// that handing a part over costs little, few enough that a part waiting for its turn holds
+// little memory.
+constexpr std::size_t part_size = std::size_t{64} << 10;
+
+// Where the line that starts at `start` ends, its LF included.
+std::size_t end_of_line_at(std::string_view text, std::size_t start) {
+  const std::size_t lf = find_line_feed(text, start);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+// One line of the frame: where it starts, and where it ends (after its LF).
+struct line_span {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// The line that holds `at`, looking from `from`, a line's start, on. Where a key may occur
+// every line or two, going forward line by line finds the line's end as well; where it is
+// further off, one search goes back from `at`.
+line_span line_holding(std::string_view text, std::size_t at, std::size_t from) {
+  if (at >= text.size()) return {.start = text.size(), .end = text.size()};
+  for (int lines = 0; lines < 2; ++lines) {
+    const std::size_t lf = find_line_feed(text, from);
+    if (lf == std::string_view::npos) return {.start = from, .end = text.size()};
+    if (lf >= at) return {.start = from, .end = lf + 1};
+    from = lf + 1;
+  }
+  const std::size_t lf_before = find_last_line_feed(text, at);
+  const std::size_t start =
+      lf_before == std::string_view::npos ? from : std::max(from, lf_before + 1);
+  return {.start = start, .end = end_of_line_at(text, at)};
+}
+
+// The index of the line that starts at `start`, counted from 0. Only a fault needs it, so it
+// is counted then, not kept up to date line by line.
+std::size_t lines_before(std::string_view text, std::size_t start) {
+  return static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+}
+
+// Whole lines that no key touches. A watcher sees each of them start, with nothing written
+// into it, so it gets them one by one; otherwise the sink takes them all at once.
+void pass_unchanged(std::string_view lines, const line_sink& sink, expansion_observer* observer) {
+  if (observer == nullptr) {
+    sink.lines(lines);
+    return;
+  }
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::string_view line = lines.substr(start, end_of_line_at(lines, start) - start);
+    observer->line_started(line);
+    sink.line(line);
+    start += line.size();
+  }
+}
+
+// Rewrites frame lines with one expansion table and one engine, which no other thread uses.
+class part_rewriter {
+ public:
+  explicit part_rewriter(const frame_rewriting& with)
+      : with_(with),
+        // Where no key can reach across a line's end, many lines are rewritten at once: each
+        // key then costs one search of them all rather than a search in each line.
+        many_lines_at_once_(with.observer == nullptr &&
+                            rewrites_lines_apart(with.expansions, with.engine)) {}
+
+  // Hands the lines from `from` to `to` (where lines start) to `sink`, rewritten. Stretches
+  // of lines where no key can occur go to the sink as they are, many lines at a time; only a
+  // line where a key may occur is copied and rewritten. Searching the frame as a whole spares
+  // the work of a line for each line.
+  void rewrite(std::size_t from, std::size_t to, const line_sink& sink) {
+    const std::string_view frame = with_.frame.substr(0, to);
+    std::size_t start = from;
+    while (start < frame.size()) {
+      try {
+        const std::size_t possible =
+            start + first_possible_rewrite(frame.substr(start), with_.expansions, with_.engine);
+        const line_span line = line_holding(frame, possible, start);
+        if (line.start > start) {
+          pass_unchanged(frame.substr(start, line.start - start), sink, with_.observer);
+          start = line.start;
+          if (start == frame.size()) break;
+        }
+        if (many_lines_at_once_ && start >= one_by_one_until_) {
+          const std::size_t end = end_of_line_at(
+              frame,
+              std::min(frame.size(), std::max(line.end, line.start + lines_at_once_size)) - 1);
+          text_.assign(frame.substr(line.start, end - line.start));
+          if (rewrite_lines_in_place(text_, with_.expansions, with_.engine)) {
+            sink.lines(text_);
+            start = end;
+            continue;
+          }
+          // A fault in one of them: the lines one by one tell which.
+          one_by_one_until_ = end;
+        }
+        // The line where a key may occur.
+        text_.assign(frame.substr(line.start, line.end - line.start));
+        rewrite_line_in_place(text_, with_.expansions, with_.engine, with_.observer,
+                              std::max(possible, line.start) - line.start);
+        sink.line(text_);
+        start = line.end;
+      } catch (const expansion_error& error) {
+        const std::string_view line = frame.substr(start, end_of_line_at(frame, start) - start);
+        throw run_error(describe_expansion_fault(
+            error, with_.word_table, with_.phrase_table,
+            frame_line{frame_file_name, lines_before(with_.frame, start), line}));
+      }
+    }
+  }
+
+ private:
+  const frame_rewriting& with_;
+  const bool many_lines_at_once_;
+  std::size_t one_by_one_until_ = 0;
+  std::string text_;  // one buffer for every rewritten line
+};
+
+// What the second thread made of one part of the frame, waiting to go to the sink: its
+// lines, and the fault that ended it, if one did. Lines no key touched stay where they are
+// in the frame; only rewritten ones are copied.
+struct finished_part {
+  struct piece {
+    std::string_view in_frame;  ///< lines of the frame itself; empty: the next text piece
+    std::size_t text_end = 0;   ///< where in text the piece ends, if it is there
+    bool one_line = false;      ///< for sink.line rather than sink.lines
+  };
+  std::string_view frame;
+  std::string text;
+  std::vector<piece> pieces;
+  std::exception_ptr fault;
+  bool taken = false;  ///< a part is being made here, or waits to be handed on
+  bool ready = false;  ///< made and not yet handed on
+
+  [[nodiscard]] line_sink recorder() {
+    return {.line = [this](std::string_view line) { add(line, true); },
+            .lines = [this](std::string_view lines) { add(lines, false); }};
+  }
+
+  void hand_to(const line_sink& sink) const {
+    std::size_t start = 0;
+    for (const piece& p : pieces) {
+      std::string_view view = p.in_frame;
+      if (view.empty()) {
+        view = std::string_view(text).substr(start, p.text_end - start);
+        start = p.text_end;
+      }
+      if (p.one_line) {
+        sink.line(view);
+      } else {
+        sink.lines(view);
+      }
+    }
+  }
+
+ private:
+  void add(std::string_view bytes, bool one_line) {
+    // Views into the frame, which outlives the part, need no copy.
+    if (!bytes.empty() && std::less_equal<>()(frame.data(), bytes.data()) &&
+        std::less_equal<>()(bytes.data() + bytes.size(), frame.data() + frame.size())) {
+      pieces.push_back({.in_frame = bytes, .one_line = one_line});
+      return;
+    }
+    text.append(bytes);
+    pieces.push_back({.text_end = text.size(), .one_line = one_line});
+  }
+};
+
+// Rewrites the parts between `cuts` on two threads. Each thread takes the next part no thread
+// has taken yet, while one of `places` is free for it, and leaves what it made there; the
+// caller's thread also hands the parts to the sink in order, and makes a part straight into
+// the sink when it is the next to go. So the caller's thread, which also writes, rewrites
+// less where writing takes long, and neither waits long for the other. Returns whether both threads
+// ran (false: neither did), and in `side_matched` whether phrase key 0 matched on the side thread.
+bool rewrite_on_two_threads(const frame_rewriting& rewriting, const std::vector<std::size_t>& cuts,
+                            const line_sink& sink, const side_by_side& two_threads,
+                            bool& side_matched) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::array<finished_part, 3> places;
+  for (finished_part& place : places) place.frame = rewriting.frame;
+  const std::size_t parts = cuts.size() - 1;
+  // Guarded by `mutex`: the first part no thread has taken, and whether the caller's thread
+  // met a fault and needs no more parts.
+  std::size_t untaken = 0;
+  bool stop = false;
+  std::exception_ptr main_fault;
+  auto place_of = [&](std::size_t part) -> finished_part& { return places[part % places.size()]; };
+
+  auto side = [&] {
+    // The phrase keys' own sequence and engine: the table's entries are read, never changed.
+    // Nothing may leave a thread as an exception: a fault goes where its part would have.
+    std::exception_ptr setup_fault;
+    expansion_table expansions;
+    std::optional<substitution_engine> engine;
+    std::optional<frame_rewriting> side_rewriting;
+    std::optional<part_rewriter> rewriter;
+    try {
+      expansions.entries = rewriting.expansions.entries;
+      engine.emplace(rewriting.engine.limits());
+      side_rewriting.emplace(frame_rewriting{rewriting.frame, rewriting.word_table,
+                                             rewriting.phrase_table, expansions, *engine});
+      rewriter.emplace(*side_rewriting);
+    } catch (...) {
+      setup_fault = std::current_exception();
+    }
+    for (;;) {
+      std::size_t part = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || untaken == parts || !place_of(untaken).taken; });
+        if (stop || untaken == parts) break;
+        part = untaken++;
+        place_of(part).taken = true;
+      }
+      finished_part& place = place_of(part);
+      place.text.clear();
+      place.pieces.clear();
+      place.fault = setup_fault;
+      if (!setup_fault) {
+        try {
+          rewriter->rewrite(cuts[part], cuts[part + 1], place.recorder());
+        } catch (...) {
+          place.fault = std::current_exception();
+        }
+      }
+      {
+        std::lock_guard lock(mutex);
+        place.ready = true;
+      }
+      changed.notify_all();
+      if (place.fault) break;
+    }
+    side_matched = phrase_key_matched(expansions, 0);
+  };
+
+  auto main = [&] {
+    try {
+      part_rewriter rewriter(rewriting);
+      for (std::size_t next = 0; next < parts;) {
+        // The next part to hand on: made already, or not taken yet (then made straight into
+        // the sink); failing both, a later part made here while the side thread ends it.
+        std::size_t part = next;
+        bool made = false;  // the next part waits in its place
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] {
+            return place_of(next).ready || untaken == next ||
+                   (untaken < parts && !place_of(untaken).taken);
+          });
+          made = place_of(next).ready;
+          if (!made) {
+            part = untaken++;
+            place_of(part).taken = part != next;
+          }
+        }
+        finished_part& place = place_of(part);
+        if (!made && part == next) {
+          rewriter.rewrite(cuts[part], cuts[part + 1], sink);
+          ++next;
+          continue;
+        }
+        if (!made) {
+          place.text.clear();
+          place.pieces.clear();
+          place.fault = nullptr;
+          try {
+            rewriter.rewrite(cuts[part], cuts[part + 1], place.recorder());
+          } catch (...) {
+            place.fault = std::current_exception();
+          }
+          std::lock_guard lock(mutex);
+          place.ready = true;
+          continue;
+        }
+        place.hand_to(sink);
+        if (place.fault) std::rethrow_exception(place.fault);
+        {
+          std::lock_guard lock(mutex);
+          place.ready = false;
+          place.taken = false;
+        }
+        changed.notify_all();
+        ++next;
+      }
+    } catch (...) {
+      main_fault = std::current_exception();
+      {
+        std::lock_guard lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+    }
+  };
+
+  if (!two_threads(side, main)) return false;
+  if (main_fault) std::rethrow_exception(main_fault);
+  return true;
+}
+
+}  // namespace
+
+bool rewrite_frame(const frame_rewriting& rewriting, const line_sink& sink,
+                   const side_by_side& two_threads) {
+  const std::string_view frame = rewriting.frame;
+  // Two threads where the frame is large and the keys few enough for the second thread's
+  // own copy of them to cost little beside it; never for a watcher, which sees one thread.
+  if (two_threads && rewriting.observer == nullptr && frame.size() >= 64 * part_size &&
+      rewriting.expansions.entries.size() <= frame.size() / 256) {
+    std::vector<std::size_t> cuts = {0};
+    while (cuts.back() < frame.size()) {
+      cuts.push_back(end_of_line_at(frame, std::min(frame.size(), cuts.back() + part_size) - 1));
+    }
+    bool side_matched = false;
+    if (rewrite_on_two_threads(rewriting, cuts, sink, two_threads, side_matched)) {
+      return side_matched || phrase_key_matched(rewriting.expansions, 0);
+    }
+  }
+  part_rewriter(rewriting).rewrite(0, frame.size(), sink);
+  return phrase_key_matched(rewriting.expansions, 0);
+}
+
+}  // namespace sakubun
