@@ -72,16 +72,27 @@ void trace_recorder::rule_started(std::size_t rule, std::size_t choice) {
   rule_ = rule;
   choice_ = choice;
   matches_.clear();
+  match_pieces_.clear();
+}
+
+void trace_recorder::add_piece(std::size_t first, owned_span piece) {
+  // Joined only to a piece of the same match.
+  if (match_pieces_.size() > first && piece.begin != piece.end &&
+      match_pieces_.back().owner == piece.owner && match_pieces_.back().end == piece.begin) {
+    match_pieces_.back().end = piece.end;
+    return;
+  }
+  if (piece.begin != piece.end) match_pieces_.push_back(piece);
 }
 
 void trace_recorder::matched(std::size_t start, std::size_t end, std::size_t out_start,
                              std::size_t out_end, std::span<const written_piece> pieces) {
-  pending_match match{start, end, out_end, {}};
+  const std::size_t first = match_pieces_.size();
   if (!in_line_) {
     // A word's whole replacement is the word's, group references and escapes included.
     const auto word = static_cast<std::int32_t>(phrases_drawn_.back().words.size());
-    append(match.pieces, {out_start, out_end, {-1, word, 0}});
-    matches_.push_back(std::move(match));
+    add_piece(first, {out_start, out_end, {-1, word, 0}});
+    matches_.push_back({start, end, out_end, first, match_pieces_.size()});
     return;
   }
   // A phrase key's replacement is its expansion: its words keep their places through the
@@ -96,15 +107,15 @@ void trace_recorder::matched(std::size_t start, std::size_t end, std::size_t out
   std::size_t at = out_start;
   for (const written_piece& piece : pieces) {
     if (piece.group >= 0) {
-      append(match.pieces, {at, at + piece.size, own});
+      add_piece(first, {at, at + piece.size, own});
     } else if (piece.size == piece.source_end - piece.source_begin) {
-      copy_part(source, piece.source_begin, piece.source_end, at, match.pieces, in_phrase);
+      copy_part(source, piece.source_begin, piece.source_end, at, match_pieces_, in_phrase);
     } else {
-      append(match.pieces, {at, at + piece.size, in_phrase(owner_at(source, piece.source_begin))});
+      add_piece(first, {at, at + piece.size, in_phrase(owner_at(source, piece.source_begin))});
     }
     at += piece.size;
   }
-  matches_.push_back(std::move(match));
+  matches_.push_back({start, end, out_end, first, match_pieces_.size()});
 }
 
 void trace_recorder::rule_applied(std::size_t rule) {
@@ -116,12 +127,14 @@ void trace_recorder::rule_applied(std::size_t rule) {
   }
   replace_matches(current_);
   matches_.clear();
+  match_pieces_.clear();
 }
 
 // Rebuilds `map` for the new text: the text between matches keeps its owners, moved by
 // what the matches before it added or took away; each match's place goes to its pieces.
 void trace_recorder::replace_matches(span_map& map) {
-  span_map rebuilt;
+  span_map& rebuilt = rebuilt_;
+  rebuilt.clear();
   rebuilt.reserve(map.size() + 2 * matches_.size());
   auto keep = [&](std::size_t from, std::size_t to, std::size_t at) {
     copy_part(map, from, to, at, rebuilt, [](span_owner owner) { return owner; });
@@ -131,13 +144,16 @@ void trace_recorder::replace_matches(span_map& map) {
   for (pending_match& match : matches_) {
     keep(copied, match.start, written);
     written += match.start - copied;
-    for (const owned_span& piece : match.pieces) append(rebuilt, piece);
+    for (std::size_t k = match.first_piece; k < match.last_piece; ++k) {
+      append(rebuilt, match_pieces_[k]);
+    }
     written = match.out_end;
     copied = match.end;
   }
   const std::size_t old_size = map.empty() ? 0 : map.back().end;
   keep(copied, old_size, written);
-  map = std::move(rebuilt);
+  // The old map's memory serves the next rebuilding.
+  map.swap(rebuilt);
 }
 
 void trace_recorder::line_finished() {

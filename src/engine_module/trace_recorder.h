@@ -76,9 +76,13 @@ class trace_recorder final : public expansion_observer {
   struct pending_match {
     std::size_t start, end;  ///< in the old text
     std::size_t out_end;     ///< in the new text
-    span_map pieces;  ///< who wrote each part of the replacement, at its place in the new text
+    /// Where in match_pieces_ its pieces start and end: who wrote each part of the
+    /// replacement, at its place in the new text.
+    std::size_t first_piece, last_piece;
   };
   void replace_matches(span_map& map);
+  // Appends a piece of the match whose pieces start at `first`.
+  void add_piece(std::size_t first, owned_span piece);
 
   // Valid while the composition runs.
   const definition_table* words_ = nullptr;
@@ -92,6 +96,10 @@ class trace_recorder final : public expansion_observer {
   std::size_t rule_ = 0;
   std::size_t choice_ = 0;
   std::vector<pending_match> matches_;
+  /// The pieces of every match in matches_, one list for all, kept from rule to rule so
+  /// that a match costs no memory of its own.
+  span_map match_pieces_;
+  span_map rebuilt_;  ///< the next map of the text, made while the old one is read
 };
 
 }  // namespace sakubun::web
