@@ -188,13 +188,16 @@ struct finished_part {
   }
 };
 
-// Rewrites the parts between `cuts` on two threads. Each thread takes the next part no thread
-// has taken yet, while one of `places` is free for it, and leaves what it made there; the
-// caller's thread also hands the parts to the sink in order, and makes a part straight into
-// the sink when it is the next to go. So the caller's thread, which also writes, rewrites
-// less where writing takes long, and neither waits long for the other. Returns whether both threads
-// ran (false: neither did), and in `side_matched` whether phrase key 0 matched on the side thread.
-bool rewrite_on_two_threads(const frame_rewriting& rewriting, const std::vector<std::size_t>& cuts,
+// Rewrites the parts between `cuts` from `first_part` on, on two threads: this one with
+// `rewriter`, the side thread with an engine and phrase keys of its own. Each thread takes
+// the next part no thread has taken yet, while one of `places` is free for it, and leaves
+// what it made there; the caller's thread also hands the parts to the sink in order, and makes
+// a part straight into the sink when it is the next to go. So the caller's thread, which also
+// writes, rewrites less where writing takes long, and neither waits long for the other.
+// Returns whether both threads ran (false: neither did), and in `side_matched` whether phrase
+// key 0 matched on the side thread.
+bool rewrite_on_two_threads(const frame_rewriting& rewriting, part_rewriter& rewriter,
+                            const std::vector<std::size_t>& cuts, std::size_t first_part,
                             const line_sink& sink, const side_by_side& two_threads,
                             bool& side_matched) {
   std::mutex mutex;
@@ -204,7 +207,7 @@ bool rewrite_on_two_threads(const frame_rewriting& rewriting, const std::vector<
   const std::size_t parts = cuts.size() - 1;
   // Guarded by `mutex`: the first part no thread has taken, and whether the caller's thread
   // met a fault and needs no more parts.
-  std::size_t untaken = 0;
+  std::size_t untaken = first_part;
   bool stop = false;
   std::exception_ptr main_fault;
   auto place_of = [&](std::size_t part) -> finished_part& { return places[part % places.size()]; };
@@ -258,8 +261,7 @@ bool rewrite_on_two_threads(const frame_rewriting& rewriting, const std::vector<
 
   auto main = [&] {
     try {
-      part_rewriter rewriter(rewriting);
-      for (std::size_t next = 0; next < parts;) {
+      for (std::size_t next = first_part; next < parts;) {
         // The next part to hand on: made already, or not taken yet (then made straight into
         // the sink); failing both, a later part made here while the side thread ends it.
         std::size_t part = next;
@@ -333,10 +335,22 @@ bool rewrite_frame(const frame_rewriting& rewriting, const line_sink& sink,
     while (cuts.back() < frame.size()) {
       cuts.push_back(end_of_line_at(frame, std::min(frame.size(), cuts.back() + part_size) - 1));
     }
+    // The first part on this thread, alone: its first line checks every key, and after it
+    // the frame tells where a key may next occur. Where none can, as when a grammar's keys
+    // are absent from the text, a second thread would only add to the work.
+    part_rewriter rewriter(rewriting);
+    rewriter.rewrite(0, cuts[1], sink);
+    const std::string_view rest = frame.substr(cuts[1]);
+    if (first_possible_rewrite(rest, rewriting.expansions, rewriting.engine) == rest.size()) {
+      sink.lines(rest);
+      return phrase_key_matched(rewriting.expansions, 0);
+    }
     bool side_matched = false;
-    if (rewrite_on_two_threads(rewriting, cuts, sink, two_threads, side_matched)) {
+    if (rewrite_on_two_threads(rewriting, rewriter, cuts, 1, sink, two_threads, side_matched)) {
       return side_matched || phrase_key_matched(rewriting.expansions, 0);
     }
+    rewriter.rewrite(cuts[1], frame.size(), sink);
+    return phrase_key_matched(rewriting.expansions, 0);
   }
   part_rewriter(rewriting).rewrite(0, frame.size(), sink);
   return phrase_key_matched(rewriting.expansions, 0);

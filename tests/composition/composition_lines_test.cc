@@ -104,19 +104,20 @@ TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
   // thread takes: the lines before that one, and that fault, come as on one thread.
   const std::string many_a(40, 'a');
   struct grammar {
-    std::string name, words, phrases, odd_line;
+    std::string name, words, phrases, odd_line, first_line;
   } grammars[] = {
-      {"few plain keys", "語:花,鳥\n", "の:が語,は\nが:を\nは:\nです:だ。\n", ""},
+      {"few plain keys", "語:花,鳥\n", "の:が語,は\nが:を\nは:\nです:だ。\n", "", ""},
       {"keys of every kind", "語:花,鳥\n",
-       "本:語の本\n[一-龥]{2,}:熟語\n(?i)ok:了解\n(が|を)の:\\1\n「[^」]*」:引用\n", ""},
-      {"a search stopped deep in the frame", "", "(a|aa)*c:z\nの:が\n", many_a + "!c\n"},
+       "本:語の本\n[一-龥]{2,}:熟語\n(?i)ok:了解\n(が|を)の:\\1\n「[^」]*」:引用\n", "", ""},
+      {"a search stopped deep in the frame", "", "(a|aa)*c:z\nの:が\n", many_a + "!c\n", ""},
+      {"a key in the first line alone", "", "最初:始め\n", "", "最初の行\n"},
   };
   const std::string lines[] = {"私の本です。\n", "何もない行\n", "\n", "ののの OK\n",
                                "「花」が咲くのです\n", "漢字熟語の行\n"};
   for (const grammar& g : grammars) {
     SCOPED_TRACE(g.name);
     std::mt19937 random(5);
-    std::string frame;
+    std::string frame = g.first_line;
     while (frame.size() < (std::size_t{5} << 20)) {
       frame += lines[random() % std::size(lines)];
       if (!g.odd_line.empty() && frame.size() > (std::size_t{4} << 20)) {
