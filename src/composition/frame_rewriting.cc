@@ -180,11 +180,11 @@ struct finished_part {
     // Views into the frame, which outlives the part, need no copy.
     if (!bytes.empty() && std::less_equal<>()(frame.data(), bytes.data()) &&
         std::less_equal<>()(bytes.data() + bytes.size(), frame.data() + frame.size())) {
-      pieces.push_back({.in_frame = bytes, .one_line = one_line});
+      pieces.push_back({.in_frame = bytes, .text_end = 0, .one_line = one_line});
       return;
     }
     text.append(bytes);
-    pieces.push_back({.text_end = text.size(), .one_line = one_line});
+    pieces.push_back({.in_frame = {}, .text_end = text.size(), .one_line = one_line});
   }
 };
 

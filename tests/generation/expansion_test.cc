@@ -296,13 +296,18 @@ TEST(expand_phrases, words_may_add_only_so_much_to_the_phrases_together) {
   }
 }
 
-TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
+// The phrase key P, whose phrase adds four bytes to a line for each P, in an engine that lets
+// a line grow by eight.
+struct growing_phrase {
   const definition_table phrases = table({{"P", {"ppppp"}, 0}});
-  search_limits limits;
-  limits.max_growth = 8;
-  substitution_engine engine(limits);
+  substitution_engine engine{search_limits{.max_growth = 8}};
   scripted_bits bits{{0}};
   const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+};
+
+TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
+  growing_phrase fixture;
+  auto& [phrases, engine, bits, expansions] = fixture;
   try {
     (void)rewrite_line("PPP\n", expansions, engine);
     ADD_FAILURE() << "no fault";
@@ -319,12 +324,8 @@ TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
 }
 
 TEST(rewrite_lines_in_place, gives_lines_back_to_be_rewritten_one_by_one_where_one_may_outgrow_its_limit) {
-  const definition_table phrases = table({{"P", {"ppppp"}, 0}});
-  search_limits limits;
-  limits.max_growth = 8;
-  substitution_engine engine(limits);
-  scripted_bits bits{{0}};
-  const expansion_table expansions = expand_phrases(phrases, table({}), engine, bits.source());
+  growing_phrase fixture;
+  auto& [phrases, engine, bits, expansions] = fixture;
   ASSERT_TRUE(rewrites_lines_apart(expansions, engine));
   std::string text = "P\nQ\n";
   EXPECT_TRUE(rewrite_lines_in_place(text, expansions, engine));
