@@ -25,6 +25,10 @@ export async function launchOffline(locale = "en-US"): Promise<OfflineBrowser> {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      // This chromium builds its address bar's popup as a web page of its own when it starts,
+      // in a renderer beside ours: on a machine of two processors that took a third of the
+      // CPU while our page opened, which a browser that is already running never costs.
+      "--disable-features=WebUIOmniboxAimPopup",
     ],
     locale,
     offline: true,
