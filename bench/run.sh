@@ -93,7 +93,7 @@ failures=0
 
 # Times the program on one corpus: the median of $runs runs and the largest peak RSS.
 time_program() {
-  local name=$1 dir=$corpus/$1 times=() cpus=() bases=() result wall rss cpu i
+  local name=$1 dir=$corpus/$1 times=() cpus=() bases=() floors=() result wall rss cpu i
   cat "$dir"/*.txt >/dev/null  # the inputs come from the page cache in every run
   # The base runs before the program in even pairs and after it in odd ones, so that neither
   # always comes second (after the other's exit has freed its memory, say).
@@ -117,7 +117,9 @@ time_program() {
     cpus+=("$cpu")
     [ "${rss_kb[$name]:-0}" -ge "$rss" ] || rss_kb[$name]=$rss
     [ -z "${SAKUBUN_BASE:-}" ] || [ $((i % 2)) -eq 0 ] || time_base
+    ! has_floor "$name" || floors+=("$(time_cat_once "$dir")")
   done
+  [ ${#floors[@]} -eq 0 ] || wall_us[cat-$name]=$(printf '%s\n' "${floors[@]}" | median)
   # The output checked below is the program's own.
   [ -z "${SAKUBUN_BASE:-}" ] || (cd "$dir" && "$SAKUBUN_BIN" >/dev/null 2>&1) || true
   wall_us[$name]=$(printf '%s\n' "${times[@]}" | median)
@@ -135,23 +137,24 @@ time_program() {
   fi
 }
 
-# The I/O floor of a corpus: copying its frame to a file plus copying it to /dev/null.
-time_cat() {
-  local name=$1 dir=$corpus/$1 sums=() to_file to_null i
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$dir/cat-copy.tmp"  # created anew in the frame's file system, as the output is
-    to_file=$(measure "$dir" "$dir/cat-copy.tmp" cat "$frame_file")
-    to_null=$(measure "$dir" /dev/null cat "$frame_file")
-    sums+=($((${to_file%% *} + ${to_null%% *})))
-  done
+# The corpora whose target is a multiple of the I/O floor of their frame.
+has_floor() { case $1 in book | prefix | prefix-absent | real-*) return 0 ;; *) return 1 ;; esac; }
+
+# The I/O floor of a corpus once, in microseconds: copying its frame to a file plus copying
+# it to /dev/null. It is timed beside each run of the program, so that a machine that grows
+# busier or quieter over a corpus's runs moves the floor with them.
+time_cat_once() {
+  local dir=$1 to_file to_null
+  rm -f "$dir/cat-copy.tmp"  # created anew in the frame's file system, as the output is
+  to_file=$(measure "$dir" "$dir/cat-copy.tmp" cat "$frame_file")
+  to_null=$(measure "$dir" /dev/null cat "$frame_file")
   rm -f "$dir/cat-copy.tmp"
-  wall_us[cat-$name]=$(printf '%s\n' "${sums[@]}" | median)
+  echo $((${to_file%% *} + ${to_null%% *}))
 }
 
 for name in "${variants[@]}"; do
   echo "timing $name ..." >&2
   time_program "$name"
-  [ "$name" != book ] && [ "$name" != prefix ] && [ "$name" != real-nouns ] || time_cat "$name"
 done
 
 # --- the table -------------------------------------------------------------------------
@@ -161,10 +164,10 @@ verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit ? "pass" : "FA
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # The target of a corpus as "<what>\t<value>\t<limit>", met when value <= limit.
-# floor_ratio SHAPE LIMIT: the run against the cat I/O floor of SHAPE's frame.
+# floor_ratio LIMIT: the run against the cat I/O floor of its frame, timed beside it.
 floor_ratio() {
-  [ -z "${wall_us[cat-$1]:-}" ] ||
-    printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-$1]}")" "$2"
+  [ -z "${wall_us[cat-$name]:-}" ] ||
+    printf '%s\t%s\t%s\n' "x cat I/O floor" "$(ratio "${wall_us[$name]}" "${wall_us[cat-$name]}")" "$1"
 }
 run_time() { printf '%s\t%s\t%s\n' "run time, s" "$(awk -v us="$1" 'BEGIN {printf "%.2f", us / 1e6}')" "$2"; }
 target_of() {
@@ -173,14 +176,13 @@ target_of() {
     grammar) run_time "${wall_us[$name]}" 1 ;;
     words-1m | phrases-1m) run_time "${wall_us[$name]}" 2 ;;
     words-100k | phrases-100k) run_time "${wall_us[$name]}" 0.25 ;;
-    book) floor_ratio book 4 ;;
-    prefix) floor_ratio prefix 2 ;;
-    prefix-absent) floor_ratio prefix 1.3 ;;
-    # The real-text corpora share their frame.
-    real-nouns) floor_ratio real-nouns 2.5 ;;
-    real-particles) floor_ratio real-nouns 4 ;;
-    real-regex) floor_ratio real-nouns 8 ;;
-    real-absent) floor_ratio real-nouns 1.3 ;;
+    book) floor_ratio 4 ;;
+    prefix) floor_ratio 2 ;;
+    prefix-absent) floor_ratio 1.3 ;;
+    real-nouns) floor_ratio 2.5 ;;
+    real-particles) floor_ratio 4 ;;
+    real-regex) floor_ratio 8 ;;
+    real-absent) floor_ratio 1.3 ;;
     prefix-keys2) [ -z "${wall_us[prefix]:-}" ] ||
       printf '%s\t%s\t%s\n' "x prefix time" "$(ratio "${wall_us[$name]}" "${wall_us[prefix]}")" 1.2 ;;
     *-keys2) [ -z "${wall_us[$base]:-}" ] ||
