@@ -524,6 +524,32 @@ bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index
   return true;
 }
 
+template <typename Hit>
+void literal_set_filter::for_each_pair_hit(std::string_view text, const std::size_t& until,
+                                           Hit&& hit) const {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (size < pair_gram_bytes) return;
+  const std::uint64_t* const bits = gram_bits_.data();
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
+  // Up to where eight bytes can be read at once, then the last places a byte at a time: two
+  // loops, so that the first asks at no place how much room is left.
+  const std::size_t whole_words_end = size >= sizeof(std::uint64_t) ? size - 7 : 0;
+  bool go_on = true;
+  auto look_at = [&](std::size_t i, std::uint64_t gram) {
+    const std::uint64_t bit = pair_gram_bit(gram);
+    if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+    return go_on = hit(i, gram);
+  };
+  gram_starts_->for_each(bytes, whole_words_end, [&](std::size_t i) {
+    if (i >= until) return go_on = false;
+    return look_at(i, pair_gram(data + i, sizeof(std::uint64_t)));
+  });
+  for (std::size_t i = whole_words_end; go_on && i + pair_gram_bytes <= size && i < until; ++i) {
+    if (gram_starts_->contains(bytes[i])) look_at(i, pair_gram(data + i, size - i));
+  }
+}
+
 std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
   if (!always_.empty()) return 0;
   // Looked up gram by gram, a text tells where its first literal stands cheaply only when all
@@ -555,30 +581,19 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     // The first literal that occurs, and any that a gram further into it lets start earlier:
     // no literal filed at most furthest_gram_ bytes into it starts before the one found
     // if its gram stands more than that past it.
-    const char* const data = text.data();
-    const std::uint64_t* const bits = gram_bits_.data();
     const std::size_t size = text.size();
     std::size_t found = first;
     // Grams from here on cannot start a literal before the first found.
     std::size_t look_until = std::min(size, first + furthest_gram_ + 1);
-    if (size >= pair_gram_bytes) {
-      gram_starts_->for_each(
-          reinterpret_cast<const unsigned char*>(data), size - pair_gram_bytes + 1,
-          [&](std::size_t i) {
-            if (i >= look_until) return false;
-            const std::uint64_t gram = pair_gram(data + i, size - i);
-            const std::uint64_t bit = pair_gram_bit(gram);
-            if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
-            short_index_.visit(gram, [&](gram_index::anchor where) {
-              if (i - std::min<std::size_t>(i, where.offset) < found &&
-                  occurs_at(text, i, where)) {
-                found = i - where.offset;
-                look_until = std::min(size, found + furthest_gram_ + 1);
-              }
-            });
-            return true;
-          });
-    }
+    for_each_pair_hit(text, look_until, [&](std::size_t i, std::uint64_t gram) {
+      short_index_.visit(gram, [&](gram_index::anchor where) {
+        if (i - std::min<std::size_t>(i, where.offset) < found && occurs_at(text, i, where)) {
+          found = i - where.offset;
+          look_until = std::min(size, found + furthest_gram_ + 1);
+        }
+      });
+      return true;
+    });
     return std::min(first, found);
   }
   if (!rare_bytes_) return first;
@@ -636,7 +651,17 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     // whose bytes have their bit set.
     const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
     const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
-    if (size >= gram_bytes && found < wanted) {
+    if (pairs_only && gram_starts_ && found < wanted) {
+      for_each_pair_hit(text, size, [&](std::size_t i, std::uint64_t gram) {
+        bool done = false;
+        short_index_.visit(gram, [&](gram_index::anchor where) {
+          if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {
+            done = true;
+          }
+        });
+        return !done;
+      });
+    } else if (size >= gram_bytes && found < wanted) {
       const std::uint64_t* const bits = gram_bits_.data();
       const std::size_t end = size - gram_bytes + 1;
       // Returns whether to go on.

@@ -168,6 +168,11 @@ class literal_set_filter {
   bool check(std::string_view text, std::size_t at, gram_index::anchor where,
              std::uint32_t first_rule, std::vector<std::uint32_t>& candidates) const;
 
+  // Calls hit(i, gram) at each gram start i below `until` (which hit may lower) whose gram
+  // of six has its bit in gram_bits_, until hit returns false. For grams of six only.
+  template <typename Hit>
+  void for_each_pair_hit(std::string_view text, const std::size_t& until, Hit&& hit) const;
+
   static constexpr std::uint32_t none = UINT32_MAX;
   /// Two characters of three bytes: the gram of a short literal that has them.
   static constexpr std::size_t pair_gram_bytes = 6;
