@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "byte_ranges.h"
+#include "byte_search.h"
 #include "substitution_internals.h"
 
 namespace sakubun {
@@ -525,8 +526,8 @@ bool literal_set_filter::check(std::string_view text, std::size_t at, gram_index
 }
 
 template <typename Hit>
-void literal_set_filter::for_each_pair_hit(std::string_view text, const std::size_t& until,
-                                           Hit&& hit) const {
+void literal_set_filter::for_each_pair_hit(std::string_view text, std::size_t from,
+                                           const std::size_t& until, Hit&& hit) const {
   const char* const data = text.data();
   const std::size_t size = text.size();
   if (size < pair_gram_bytes) return;
@@ -534,20 +535,80 @@ void literal_set_filter::for_each_pair_hit(std::string_view text, const std::siz
   const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
   // Up to where eight bytes can be read at once, then the last places a byte at a time: two
   // loops, so that the first asks at no place how much room is left.
-  const std::size_t whole_words_end = size >= sizeof(std::uint64_t) ? size - 7 : 0;
+  const std::size_t whole_words_end =
+      std::max(from, size >= sizeof(std::uint64_t) ? size - 7 : 0);
   bool go_on = true;
   auto look_at = [&](std::size_t i, std::uint64_t gram) {
     const std::uint64_t bit = pair_gram_bit(gram);
     if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
     return go_on = hit(i, gram);
   };
-  gram_starts_->for_each(bytes, whole_words_end, [&](std::size_t i) {
+  gram_starts_->for_each(bytes + from, whole_words_end - from, [&](std::size_t at) {
+    const std::size_t i = from + at;
     if (i >= until) return go_on = false;
     return look_at(i, pair_gram(data + i, sizeof(std::uint64_t)));
   });
   for (std::size_t i = whole_words_end; go_on && i + pair_gram_bytes <= size && i < until; ++i) {
     if (gram_starts_->contains(bytes[i])) look_at(i, pair_gram(data + i, size - i));
   }
+}
+
+bool literal_set_filter::tells_line_candidates() const {
+  return always_.empty() && searched_alone_.empty() && !tiny_bytes_ && !rare_bytes_ &&
+         long_index_.empty() && short_lengths_ == 1u << pair_gram_bytes && gram_starts_;
+}
+
+std::size_t literal_set_filter::first_occurrence(std::string_view text,
+                                                 std::vector<std::uint32_t>& candidates,
+                                                 std::string_view& stretch) const {
+  stretch = {};
+  if (!tells_line_candidates()) return first_occurrence(text);
+  const std::size_t size = text.size();
+  // As first_occurrence does, but every literal found on the way is noted where it starts.
+  std::size_t found = size;
+  std::size_t look_until = size;
+  auto& noted = noted_starts_;
+  noted.clear();
+  for_each_pair_hit(text, 0, look_until, [&](std::size_t i, std::uint64_t gram) {
+    short_index_.visit(gram, [&](gram_index::anchor where) {
+      if (!occurs_at(text, i, where)) return;
+      noted.push_back({i - where.offset, where});
+      if (i - where.offset < found) {
+        found = i - where.offset;
+        look_until = std::min(size, found + furthest_gram_ + 1);
+      }
+    });
+    return true;
+  });
+  if (found == size) return size;
+  // The rules of the literals that stand wholly from the first one to the end of its line, as
+  // find gives them for that stretch: those noted, and those whose gram stands past where the
+  // search above stopped.
+  const std::size_t line_feed = find_line_feed(text, found);
+  const std::size_t line_end = line_feed == std::string_view::npos ? size : line_feed + 1;
+  const std::string_view up_to_line_end = text.substr(0, line_end);
+  candidates.clear();
+  auto take = [&](gram_index::anchor where) {
+    if (seen_[where.literal]) return;
+    seen_[where.literal] = 1;
+    marked_.push_back(where.literal);
+    report(where.literal, 0, candidates);
+  };
+  for (const noted_start& n : noted) {
+    if (n.start + n.where.length <= line_end) take(n.where);
+  }
+  for_each_pair_hit(up_to_line_end, std::min(look_until, line_end), line_end,
+                    [&](std::size_t i, std::uint64_t gram) {
+                      short_index_.visit(gram, [&](gram_index::anchor where) {
+                        if (occurs_at(up_to_line_end, i, where)) take(where);
+                      });
+                      return true;
+                    });
+  for (const std::uint32_t literal : marked_) seen_[literal] = 0;
+  marked_.clear();
+  if (candidates.size() > 1) std::sort(candidates.begin(), candidates.end());
+  stretch = text.substr(found, line_end - found);
+  return found;
 }
 
 std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
@@ -585,7 +646,7 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     std::size_t found = first;
     // Grams from here on cannot start a literal before the first found.
     std::size_t look_until = std::min(size, first + furthest_gram_ + 1);
-    for_each_pair_hit(text, look_until, [&](std::size_t i, std::uint64_t gram) {
+    for_each_pair_hit(text, 0, look_until, [&](std::size_t i, std::uint64_t gram) {
       short_index_.visit(gram, [&](gram_index::anchor where) {
         if (i - std::min<std::size_t>(i, where.offset) < found && occurs_at(text, i, where)) {
           found = i - where.offset;
@@ -652,7 +713,7 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
     const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
     const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
     if (pairs_only && gram_starts_ && found < wanted) {
-      for_each_pair_hit(text, size, [&](std::size_t i, std::uint64_t gram) {
+      for_each_pair_hit(text, 0, size, [&](std::size_t i, std::uint64_t gram) {
         bool done = false;
         short_index_.visit(gram, [&](gram_index::anchor where) {
           if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {

@@ -134,6 +134,18 @@ class literal_set_filter {
   /// the answer.
   [[nodiscard]] std::size_t first_occurrence(std::string_view text) const;
 
+  /// Whether the first_occurrence below tells candidates: where every literal is filed under
+  /// grams of two characters, and each is found by them alone.
+  [[nodiscard]] bool tells_line_candidates() const;
+
+  /// As first_occurrence; and where tells_line_candidates(), what find would give for the
+  /// stretch from the first literal to the end of its line (its LF included): `candidates`
+  /// for it, and `stretch` that stretch of `text`. The search for the first literal has seen
+  /// most of those literals already. `stretch` is left empty where none is told.
+  [[nodiscard]] std::size_t first_occurrence(std::string_view text,
+                                             std::vector<std::uint32_t>& candidates,
+                                             std::string_view& stretch) const;
+
   [[nodiscard]] std::string_view literal(std::size_t rule) const { return literals_[rule]; }
 
   /// Whether texts are searched for the literals' rare bytes (see file_under_rare_bytes)
@@ -168,10 +180,12 @@ class literal_set_filter {
   bool check(std::string_view text, std::size_t at, gram_index::anchor where,
              std::uint32_t first_rule, std::vector<std::uint32_t>& candidates) const;
 
-  // Calls hit(i, gram) at each gram start i below `until` (which hit may lower) whose gram
-  // of six has its bit in gram_bits_, until hit returns false. For grams of six only.
+  // Calls hit(i, gram) at each gram start i from `from` below `until` (which hit may lower)
+  // whose gram of six has its bit in gram_bits_, until hit returns false. For grams of six
+  // only.
   template <typename Hit>
-  void for_each_pair_hit(std::string_view text, const std::size_t& until, Hit&& hit) const;
+  void for_each_pair_hit(std::string_view text, std::size_t from, const std::size_t& until,
+                         Hit&& hit) const;
 
   static constexpr std::uint32_t none = UINT32_MAX;
   /// Two characters of three bytes: the gram of a short literal that has them.
@@ -235,6 +249,12 @@ class literal_set_filter {
   std::size_t step_ = 1;
   mutable std::vector<std::uint8_t> seen_;     ///< by the first rule of each literal
   mutable std::vector<std::uint32_t> marked_;  ///< the literals seen_ marks in this search
+  /// The literals a search for the first one found, and where each starts.
+  struct noted_start {
+    std::size_t start;
+    gram_index::anchor where;
+  };
+  mutable std::vector<noted_start> noted_starts_;
 };
 
 }  // namespace sakubun

@@ -91,6 +91,11 @@ struct substitution_sequence::state {
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
+  /// What first_possible_match found the candidates for already: a stretch of the text it
+  /// was given, from the first literal to the end of its line, and those candidates. Empty
+  /// when it found none to tell, or once apply took them.
+  std::string_view told_stretch;
+  std::vector<std::uint32_t> told_candidates;
   std::vector<std::uint32_t> found_literals;
   std::vector<std::uint32_t> found_rules;
   std::vector<std::uint32_t> merged;
@@ -459,9 +464,16 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size,
   }
   bool matched = false;
   // Afterwards only the rules whose required text occurs need any work. Each literal that
-  // occurs starts at no_match_before or later.
-  s.find_candidates(std::string_view(text).substr(std::min(no_match_before, text.size())), 0,
-                    s.candidates);
+  // occurs starts at no_match_before or later. Where first_possible_match found the rules
+  // for these very bytes, they are taken as found.
+  const std::string_view searched =
+      std::string_view(text).substr(std::min(no_match_before, text.size()));
+  if (!s.told_stretch.empty() && searched == s.told_stretch) {
+    s.candidates.swap(s.told_candidates);
+  } else {
+    s.find_candidates(searched, 0, s.candidates);
+  }
+  s.told_stretch = {};
   std::size_t next = 0;
   while (next < s.candidates.size()) {
     std::size_t i = s.candidates[next];
@@ -479,7 +491,14 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size,
 }
 
 std::size_t substitution_sequence::first_possible_match(std::string_view text) const {
-  return state_->all_first_bound ? state_->filter.first_occurrence(text) : 0;
+  state& s = *state_;
+  if (!s.all_first_bound) return 0;
+  // Where each rule has one literal, the search for the first can also tell the rules of
+  // its line, which apply then needs not look for again.
+  if (s.first_literal.empty() && s.filter.tells_line_candidates()) {
+    return s.filter.first_occurrence(text, s.told_candidates, s.told_stretch);
+  }
+  return s.filter.first_occurrence(text);
 }
 
 bool substitution_sequence::apply_to_lines(std::string& text, std::size_t max_size) {

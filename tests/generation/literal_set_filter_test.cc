@@ -88,6 +88,20 @@ void check_against_plain_search(const std::vector<std::string>& literals, int te
     for (const std::string& literal : literals) first = std::min(first, text.find(literal));
     SCOPED_TRACE("first occurrence in «" + text + "»");
     ASSERT_LE(filter.first_occurrence(text), first);
+    // Where the search for the first literal also tells the rules of its line, they are the
+    // rules whose literal stands from there to the line's end, as find gives them.
+    std::string_view stretch;
+    const std::size_t told = filter.first_occurrence(text, candidates, stretch);
+    ASSERT_EQ(told, filter.first_occurrence(text));
+    if (!filter.tells_line_candidates() || told == text.size()) {
+      ASSERT_TRUE(stretch.empty());
+      continue;
+    }
+    const std::size_t line_feed = text.find('\n', told);
+    ASSERT_EQ(stretch, std::string_view(text).substr(
+                           told, line_feed == std::string::npos ? std::string::npos
+                                                                : line_feed + 1 - told));
+    ASSERT_EQ(candidates, plain_search(literals, std::string(stretch), 0));
   }
   for (const std::string& text : texts) {
     for (std::uint32_t first_rule : {0u, static_cast<std::uint32_t>(random() % literals.size())}) {
@@ -230,6 +244,7 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
     SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
     const literal_set_filter filter({c.literals->begin(), c.literals->end()});
     EXPECT_EQ(filter.files_character_pairs(), c.character_pairs);
+    EXPECT_EQ(filter.tells_line_candidates(), c.character_pairs);
     check_against_plain_search(*c.literals, 400, false);
   }
   // Filed under two characters, where the first literal stands is told exactly, so that the
@@ -250,6 +265,36 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
   for (const auto& t : texts) {
     SCOPED_TRACE("text «" + t.text + "»");
     EXPECT_EQ(filter.first_occurrence(t.text), t.first);
+  }
+}
+
+TEST(literal_set_filter, tells_the_rules_of_the_first_literals_line_as_find_would) {
+  // The search for the first literal goes a little past it, by as far as a literal's gram
+  // may stand inside it, and notes what it finds there; the rest of the line is looked up
+  // after. A second literal at every distance behind the first, in its line and in the next,
+  // puts it on either side of where the one search ends and the other starts. A literal
+  // whose first characters others share is filed far inside it, which makes that far long.
+  const std::vector<std::string> nouns = {"体験", "実験", "経験値", "アシスタント", "日本語",
+                                          "ファイル", "設定の", "アシスタントの設定"};
+  const literal_set_filter filter({nouns.begin(), nouns.end()});
+  ASSERT_TRUE(filter.tells_line_candidates());
+  std::vector<std::uint32_t> candidates;
+  for (const std::string& first : nouns) {
+    for (const std::string& second : nouns) {
+      for (std::size_t gap = 0; gap <= 24; ++gap) {
+        for (const char* between : {"", "\n"}) {
+          const std::string text = "前置き" + first + std::string(gap, 'a') + between + second +
+                                   "の後\n次の行" + first;
+          SCOPED_TRACE("text «" + text + "»");
+          std::string_view stretch;
+          const std::size_t told = filter.first_occurrence(text, candidates, stretch);
+          ASSERT_EQ(told, text.find(first) < text.find(second) ? text.find(first)
+                                                                : text.find(second));
+          ASSERT_EQ(stretch, std::string_view(text).substr(told, text.find('\n', told) + 1 - told));
+          ASSERT_EQ(candidates, plain_search(nouns, std::string(stretch), 0));
+        }
+      }
+    }
   }
 }
 

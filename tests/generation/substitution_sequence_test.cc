@@ -191,6 +191,30 @@ TEST(SubstitutionSequenceTest, AppliesToLinesOnlyWhereNoKeyReachesAcrossALineEnd
   EXPECT_TRUE(substitution_sequence(engine, many.rules).applies_to_lines());
 }
 
+TEST(SubstitutionSequenceTest, RulesNotedForOneTextServeOnlyThoseBytes) {
+  // Keys of two characters or more, more than are searched for one by one: the search for
+  // where a key may first match also notes the rules of that line. Texts of one length, so
+  // that only their bytes tell them apart.
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"体験", "実験"},       {"実験", "日本"},       {"日本語", "英語"},
+      {"経験値", ""},         {"アシスタント", "助手"}, {"ファイル", "書類"}};
+  rule_list rules{};
+  for (const auto& [key, replacement] : keys) rules.add(key, {replacement});
+  substitution_engine engine;
+  substitution_sequence sequence(engine, rules.rules);
+  std::string warm_up = "最初";
+  sequence.apply(warm_up);  // the first apply checks every rule in order
+  const std::string texts[] = {"体験と日本語\n", "経験値と実験\n", "日本語の体験\n"};
+  for (const std::string& noted : texts) {
+    for (const std::string& applied : texts) {
+      ASSERT_EQ(sequence.first_possible_match(noted), 0u);
+      std::string text = applied;
+      sequence.apply(text);
+      EXPECT_EQ(text, apply_one_by_one(keys, applied)) << "noted for «" << noted << "»";
+    }
+  }
+}
+
 TEST(SubstitutionSequenceTest, ChoosesReplacementsPerRule) {
   substitution_engine engine;
   const rule_list rules{{"a", {"1", "2"}}, {"b", {"3", "4"}}};
