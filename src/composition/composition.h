@@ -29,8 +29,8 @@ struct line_sink {
   /// inside it.
   std::function<void(std::string_view line)> line;
   /// Many lines at a time, each ending with its LF (only the frame's last line may lack one)
-  /// and none with an LF put inside: lines that no key touched, or lines rewritten together.
-  /// With an observer, `line` takes every line, one by one, instead.
+  /// and none with an LF put inside: lines that no key touched, or lines rewritten where no
+  /// key can put one inside. With an observer, `line` takes every line, one by one, instead.
   std::function<void(std::string_view lines)> lines;
 };
 

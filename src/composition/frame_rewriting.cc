@@ -84,7 +84,11 @@ class part_rewriter {
         // Where no key can reach across a line's end, many lines are rewritten at once: each
         // key then costs one search of them all rather than a search in each line.
         many_lines_at_once_(with.observer == nullptr &&
-                            rewrites_lines_apart(with.expansions, with.engine)) {}
+                            rewrites_lines_apart(with.expansions, with.engine)),
+        // Where no line can become more lines, a rewritten one goes to the sink as lines do,
+        // and joins those about it where a part waits for its turn.
+        lines_stay_lines_(with.observer == nullptr &&
+                          rewritten_lines_stay_lines(with.expansions, with.engine)) {}
 
   // Hands the lines from `from` to `to` (where lines start) to `sink`, rewritten. Stretches
   // of lines where no key can occur go to the sink as they are, many lines at a time; only a
@@ -120,7 +124,11 @@ class part_rewriter {
         text_.assign(frame.substr(line.start, line.end - line.start));
         rewrite_line_in_place(text_, with_.expansions, with_.engine, with_.observer,
                               std::max(possible, line.start) - line.start);
-        sink.line(text_);
+        if (lines_stay_lines_) {
+          sink.lines(text_);
+        } else {
+          sink.line(text_);
+        }
         start = line.end;
       } catch (const expansion_error& error) {
         const std::string_view line = frame.substr(start, end_of_line_at(frame, start) - start);
@@ -134,6 +142,7 @@ class part_rewriter {
  private:
   const frame_rewriting& with_;
   const bool many_lines_at_once_;
+  const bool lines_stay_lines_;
   std::size_t one_by_one_until_ = 0;
   std::string text_;  // one buffer for every rewritten line
 };
@@ -177,15 +186,25 @@ struct finished_part {
 
  private:
   void add(std::string_view bytes, bool one_line) {
-    // Views into the frame, which outlives the part, need no copy.
-    if (!bytes.empty() && std::less_equal<>()(frame.data(), bytes.data()) &&
+    // Long stretches of the frame, which outlives the part, are kept as views, not copied;
+    // shorter ones join the lines about them, so that the sink takes a part in a few calls
+    // rather than in one for each stretch.
+    if (bytes.size() >= copied_below && std::less_equal<>()(frame.data(), bytes.data()) &&
         std::less_equal<>()(bytes.data() + bytes.size(), frame.data() + frame.size())) {
       pieces.push_back({.in_frame = bytes, .text_end = 0, .one_line = one_line});
       return;
     }
     text.append(bytes);
+    if (!one_line && !pieces.empty() && pieces.back().in_frame.empty() &&
+        !pieces.back().one_line) {
+      pieces.back().text_end = text.size();
+      return;
+    }
     pieces.push_back({.in_frame = {}, .text_end = text.size(), .one_line = one_line});
   }
+
+  // Stretches of the frame shorter than this are copied to join the lines about them.
+  static constexpr std::size_t copied_below = std::size_t{4} << 10;
 };
 
 // Rewrites the parts between `cuts` from `first_part` on, on two threads: this one with

@@ -198,6 +198,10 @@ bool rewrites_lines_apart(const expansion_table& expansions, substitution_engine
   return rewriter_of(expansions, engine).applies_to_lines();
 }
 
+bool rewritten_lines_stay_lines(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).keeps_lines_apart();
+}
+
 bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,
                             substitution_engine& engine) {
   substitution_sequence& rewriter = rewriter_of(expansions, engine);

@@ -523,6 +523,8 @@ bool substitution_sequence::applies_to_lines() const {
   return state_->lines_apart && state_->size() <= lines_at_once_rules;
 }
 
+bool substitution_sequence::keeps_lines_apart() const { return state_->lines_apart; }
+
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
 
 void substitution_sequence::observe(substitution_observer* observer) {

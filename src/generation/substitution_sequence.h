@@ -96,6 +96,9 @@ class substitution_sequence {
   /// few, since each one found among the lines then costs a search of them all.
   [[nodiscard]] bool applies_to_lines() const;
 
+  /// Whether every line comes out of apply as one line: the first two conditions above.
+  [[nodiscard]] bool keeps_lines_apart() const;
+
   /// Where applies_to_lines() holds: as apply(text), with `text` many lines at once (each
   /// ending with an LF), which it changes as applying it to each line alone would.
   bool apply_to_lines(std::string& text, std::size_t max_size = unlimited);

@@ -98,6 +98,21 @@ TEST(compose, rewrites_many_lines_at_once_as_it_rewrites_each) {
       << expected.substr(0, 200);
 }
 
+// A line that a replacement made into more goes to the sink as one line, so that its echo
+// gets one more line ending after it, not after each of its lines.
+TEST(compose, hands_on_a_line_made_into_more_as_one_line) {
+  const struct {
+    std::string phrases, expected;
+  } cases[] = {
+      {"の:が\\n\n", "私が\n本です\n|何もない\n|"},
+      {"の:が\n", "私が本です\n|何もない\n|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phrases);
+    EXPECT_EQ(composed("", c.phrases, "私の本です\n何もない\n", nullptr), c.expected);
+  }
+}
+
 TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
   // Few plain keys (many lines at once), many keys of every kind (line by line), and a key
   // whose search is stopped on one line deep in the frame, far into the parts the second
@@ -111,6 +126,7 @@ TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
        "本:語の本\n[一-龥]{2,}:熟語\n(?i)ok:了解\n(が|を)の:\\1\n「[^」]*」:引用\n", "", ""},
       {"a search stopped deep in the frame", "", "(a|aa)*c:z\nの:が\n", many_a + "!c\n", ""},
       {"a key in the first line alone", "", "最初:始め\n", "", "最初の行\n"},
+      {"a replacement that makes a line into two", "", "の:が\\n\n", "", ""},
   };
   const std::string lines[] = {"私の本です。\n", "何もない行\n", "\n", "ののの OK\n",
                                "「花」が咲くのです\n", "漢字熟語の行\n"};
