@@ -31,6 +31,13 @@ std::size_t end_of_line_at(std::string_view text, std::size_t start) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
+// Where the last line of `text` starts: after its last LF but one that ends the text.
+std::size_t start_of_last_line(std::string_view text) {
+  if (text.empty()) return 0;
+  const std::size_t lf = find_last_line_feed(text, text.size() - 1);
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
 // One line of the frame: where it starts, and where it ends (after its LF).
 struct line_span {
   std::size_t start = 0;
@@ -88,7 +95,8 @@ class part_rewriter {
         // Where no line can become more lines, a rewritten one goes to the sink as lines do,
         // and joins those about it where a part waits for its turn.
         lines_stay_lines_(with.observer == nullptr &&
-                          rewritten_lines_stay_lines(with.expansions, with.engine)) {}
+                          rewritten_lines_stay_lines(with.expansions, with.engine)),
+        last_line_start_(start_of_last_line(with.frame)) {}
 
   // Hands the lines from `from` to `to` (where lines start) to `sink`, rewritten. Stretches
   // of lines where no key can occur go to the sink as they are, many lines at a time; only a
@@ -107,10 +115,13 @@ class part_rewriter {
           start = line.start;
           if (start == frame.size()) break;
         }
-        if (many_lines_at_once_ && start >= one_by_one_until_) {
+        // The frame's last line, where it has no LF, is rewritten alone: emptied, it is still a
+        // line to echo, which lines handed on together cannot tell.
+        const std::size_t whole_lines_end = frame.ends_with('\n') ? frame.size() : last_line_start_;
+        if (many_lines_at_once_ && start >= one_by_one_until_ && line.end <= whole_lines_end) {
           const std::size_t end = end_of_line_at(
-              frame,
-              std::min(frame.size(), std::max(line.end, line.start + lines_at_once_size)) - 1);
+              frame, std::min(whole_lines_end,
+                              std::max(line.end, line.start + lines_at_once_size)) - 1);
           text_.assign(frame.substr(line.start, end - line.start));
           if (rewrite_lines_in_place(text_, with_.expansions, with_.engine)) {
             sink.lines(text_);
@@ -124,7 +135,7 @@ class part_rewriter {
         text_.assign(frame.substr(line.start, line.end - line.start));
         rewrite_line_in_place(text_, with_.expansions, with_.engine, with_.observer,
                               std::max(possible, line.start) - line.start);
-        if (lines_stay_lines_) {
+        if (lines_stay_lines_ && !text_.empty()) {
           sink.lines(text_);
         } else {
           sink.line(text_);
@@ -143,6 +154,7 @@ class part_rewriter {
   const frame_rewriting& with_;
   const bool many_lines_at_once_;
   const bool lines_stay_lines_;
+  const std::size_t last_line_start_;  // of the whole frame
   std::size_t one_by_one_until_ = 0;
   std::string text_;  // one buffer for every rewritten line
 };

@@ -113,6 +113,19 @@ TEST(compose, hands_on_a_line_made_into_more_as_one_line) {
   }
 }
 
+// A last line without an LF that its keys empty is still a line, handed on (and so echoed)
+// as an empty line, however many keys there are and of whatever kind.
+TEST(compose, hands_on_an_emptied_last_line_as_a_line) {
+  std::string many_keys;
+  for (int k = 0; k < 40; ++k) many_keys += "鍵" + std::to_string(k) + ":x\n";
+  const std::string phrases[] = {"abc:\n", many_keys + "abc:\n", "ab+c:\n"};
+  for (const std::string& p : phrases) {
+    SCOPED_TRACE(p.substr(0, 20));
+    EXPECT_EQ(composed("", p, "xyz\nabc", nullptr), "xyz\n||");
+    EXPECT_EQ(composed("", p, "abc", nullptr), "|");
+  }
+}
+
 TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
   // Few plain keys (many lines at once), many keys of every kind (line by line), and a key
   // whose search is stopped on one line deep in the frame, far into the parts the second

@@ -226,6 +226,7 @@ TEST_F(end_to_end, reads_line_endings_and_writes_lf) {
       {"cr lf everywhere", "W:w\r\n", "P:<W>\r\n", "a P\r\nb\r\n", "a <w>\n\nb\n\n", "a <w>\nb\n"},
       {"lone cr", "W:w\r", "P:W\r", "P\rP\r", "w\n\nw\n\n", "w\nw\n"},
       {"last line without ending", "W:w", "P:W", "x\nP", "x\n\nw\n", "x\nw"},
+      {"last line without ending, emptied", "", "P:", "x\nP", "x\n\n\n", "x\n"},
       {"byte-order mark of the frame passes through", "W:w\n", "P:W\n", "\uFEFFP\n", "\uFEFFw\n\n",
        "\uFEFFw\n"},
       {"empty frame file", "W:w\n", "P:W\n", "", "", ""},
