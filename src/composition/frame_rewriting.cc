@@ -233,7 +233,9 @@ bool rewrite_on_two_threads(const frame_rewriting& rewriting, part_rewriter& rew
                             bool& side_matched) {
   std::mutex mutex;
   std::condition_variable changed;
-  std::array<finished_part, 3> places;
+  // Room for the side thread to run a few parts ahead while this one hands parts on, which
+  // takes it longer than making them: with fewer, the side thread waits for a free place.
+  std::array<finished_part, 8> places;
   for (finished_part& place : places) place.frame = rewriting.frame;
   const std::size_t parts = cuts.size() - 1;
   // Guarded by `mutex`: the first part no thread has taken, and whether the caller's thread
