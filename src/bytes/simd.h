@@ -16,3 +16,15 @@
 #else
 #define SAKUBUN_SSE2 0
 #endif
+
+// SAKUBUN_AVX2 is 1 where an x86 build with SSE2 paths can also build AVX2 ones (GCC and
+// Clang, with a target attribute per function), to be taken where the processor running the
+// program has AVX2; which one runs is then told at run time. 0 in the WebAssembly build.
+#if SAKUBUN_SSE2 && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
+    !defined(__wasm__)
+#include <immintrin.h>
+#define SAKUBUN_AVX2 1
+#define SAKUBUN_AVX2_FUNCTION __attribute__((target("avx2")))
+#else
+#define SAKUBUN_AVX2 0
+#endif

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace sakubun {
 
@@ -13,5 +14,16 @@ namespace sakubun {
 /// may stop early at any time: the caller checks on from there.
 [[nodiscard]] std::size_t skip_common_utf8(const unsigned char* data, std::size_t from,
                                            std::size_t size);
+
+/// The ways skip_common_utf8 can go: eight bytes at a time where no SSE2 path is built,
+/// thirty-two with SSE2, sixty-four with AVX2 where the processor has it (the best is taken).
+enum class utf8_skip_way { portable, sse2, avx2 };
+
+/// The ways this build has on this processor, so that tests can hold each to the same rules.
+[[nodiscard]] std::vector<utf8_skip_way> utf8_skip_ways();
+
+/// skip_common_utf8 by way of `way`, one of utf8_skip_ways().
+[[nodiscard]] std::size_t skip_common_utf8(const unsigned char* data, std::size_t from,
+                                           std::size_t size, utf8_skip_way way);
 
 }  // namespace sakubun
