@@ -22,8 +22,12 @@ constexpr std::size_t lines_at_once_size = std::size_t{16} << 10;
 
 // About how many bytes of the frame each thread takes at a time, where two share it: enough
 // that handing a part over costs little, few enough that a part waiting for its turn holds
-// little memory.
-constexpr std::size_t part_size = std::size_t{64} << 10;
+// little memory, and that the first part, which this thread makes alone, and the last, which
+// one thread may still be making when the other is done, are short.
+constexpr std::size_t part_size = std::size_t{32} << 10;
+
+// How large a frame is rewritten on two threads, where the front end lends a second one.
+constexpr std::size_t two_threads_from = std::size_t{4} << 20;
 
 // Where the line that starts at `start` ends, its LF included.
 std::size_t end_of_line_at(std::string_view text, std::size_t start) {
@@ -362,7 +366,7 @@ bool rewrite_frame(const frame_rewriting& rewriting, const line_sink& sink,
   const std::string_view frame = rewriting.frame;
   // Two threads where the frame is large and the keys few enough for the second thread's
   // own copy of them to cost little beside it; never for a watcher, which sees one thread.
-  if (two_threads && rewriting.observer == nullptr && frame.size() >= 64 * part_size &&
+  if (two_threads && rewriting.observer == nullptr && frame.size() >= two_threads_from &&
       rewriting.expansions.entries.size() <= frame.size() / 256) {
     std::vector<std::size_t> cuts = {0};
     while (cuts.back() < frame.size()) {
