@@ -33,16 +33,17 @@ source "$script_dir/lib/deps-sources.sh"
 # shellcheck source=scripts/lib/packages.sh
 source "$script_dir/lib/packages.sh"
 
-common_packages=(dpkg-dev patch xz-utils icu-devtools cmake ninja-build make pkg-config python3)
+common_packages=(dpkg-dev patch xz-utils icu-devtools cmake ninja-build pkg-config python3)
 case $target in
   windows)
     install_packages "${common_packages[@]}" g++-mingw-w64-x86-64-posix wine
-    # What the libraries are called, and how CMake and ICU's configure reach the compilers.
+    # What the libraries are called, and how CMake reaches the compilers.
     pcre2_lib=libpcre2-8.a icu_uc_lib=libsicuuc.a icu_data_lib=libsicudt.a
     target_cmake() { cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@"; }
-    icu_host=$mingw
-    icu_tools=(CC=$mingw-gcc-posix CXX=$mingw-g++-posix AR=$mingw-ar RANLIB=$mingw-ranlib)
-    icu_options=()
+    jit=ON
+    # What ICU's configure and its MinGW-w64 settings choose for this target.
+    icu_definitions=(HAVE_DLOPEN=0 U_HAVE_MMAP=0 U_HAVE_STRTOD_L=0 WINVER=0x0601 _WIN32_WINNT=0x0601)
+    icu_options=(-mthreads)
     compiler_versions() {
       dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
         binutils-mingw-w64-x86-64
@@ -55,11 +56,12 @@ case $target in
     source "$script_dir/lib/emscripten-env.sh"
     pcre2_lib=libpcre2-8.a icu_uc_lib=libicuuc.a icu_data_lib=libicudata.a
     target_cmake() { emcmake cmake "$@"; }
-    # ICU's config.sub does not know emscripten; a generic wasm32 Linux host gives the plain
-    # POSIX settings, which is what Emscripten emulates.
-    icu_host=wasm32-unknown-linux-gnu
-    icu_tools=(CC=emcc CXX=em++ AR=emar RANLIB=emranlib)
-    icu_options=(--disable-dyload)
+    jit=OFF
+    # What ICU's configure and its Linux settings choose for this target, which Emscripten
+    # makes look like Linux; no plug-ins, since WebAssembly loads no libraries.
+    icu_definitions=(_REENTRANT U_HAVE_ELF_H=1 U_ENABLE_DYLOAD=0 U_HAVE_STRTOD_L=1
+      U_HAVE_XLOCALE_H=1 U_HAVE_STRING_VIEW=1)
+    icu_options=(-ffunction-sections -fdata-sections)
     compiler_versions() { dpkg-query -W -f='${Package} ${Version}\n' emscripten; }
     ;;
   *) fail "usage: scripts/build-deps.sh windows|web" ;;
@@ -73,56 +75,33 @@ key_material() {
   printf '%s\n' "${icu_data_items[@]}"
   dpkg-query -W -f='${Package} ${Version}\n' icu-devtools cmake
   compiler_versions
-  (cd "$repo_dir" && find scripts/build-deps.sh scripts/deps-smoke scripts/lib cmake/web-deps.cmake \
+  (cd "$repo_dir" && find scripts/build-deps.sh scripts/deps-build scripts/deps-smoke scripts/lib cmake/web-deps.cmake \
     cmake/toolchain-mingw-w64-x86_64.cmake -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
 }
 
-# shellcheck disable=SC2016,SC1003 # ${...} here belongs to pkg-config, '$a\' to sed
-build_pcre2() {
-  local build=$work/build/pcre2 install=$work/install/pcre2
-  target_cmake -S "$src/pcre2-$pcre2_version" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
-    -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF \
-    -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_SUPPORT_JIT="$([ "$target" = windows ] && echo ON || echo OFF)" \
-    -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
-    -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF \
-    -DPCRE2_SUPPORT_LIBEDIT=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF
+# Both libraries in one CMake project (scripts/deps-build/) that compiles their sources with the
+# settings written there: their own configure steps start the compiler once per check, which
+# under Emscripten took longer than all the compiling.
+build_libraries() {
+  local build=$work/build/libraries
+  target_cmake -S "$script_dir/deps-build" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DPCRE2_SOURCE_DIR="$src/pcre2-$pcre2_version" -DICU_SOURCE_DIR="$src/icu/source" \
+    -DPCRE2_NAME="${pcre2_lib%.a}" -DICU_UC_NAME="${icu_uc_lib%.a}" -DSAKUBUN_JIT="$jit" \
+    -DSAKUBUN_ICU_DEFINITIONS="$(IFS=';' && echo "${icu_definitions[*]}")" \
+    -DSAKUBUN_ICU_OPTIONS="$(IFS=';' && echo "${icu_options[*]}")"
   cmake --build "$build"
   cmake --install "$build"
-  install -D -m 644 "$install/include/pcre2.h" "$stage/include/pcre2.h"
-  install -D -m 644 "$install/lib/libpcre2-8.a" "$stage/lib/$pcre2_lib"
   install -D -m 644 "$src/pcre2-$pcre2_version/LICENCE" "$stage/share/licenses/pcre2/LICENCE"
-  [ "$target" = windows ] || return 0
-  # The module names its directory relative to itself, so the cached prefix can move; and
-  # PCRE2's CMake build leaves PCRE2_STATIC out of Cflags, without which the header declares
-  # every function dllimport.
-  mkdir -p "$stage/lib/pkgconfig"
-  sed -e 's|^prefix=.*|prefix=${pcfiledir}/../..|' \
-    -e 's|^Cflags:.*|Cflags: -I${includedir} -DPCRE2_STATIC|' -e '$a\' \
-    "$install/lib/pkgconfig/libpcre2-8.pc" >"$stage/lib/pkgconfig/libpcre2-8.pc"
-  grep -qx 'Cflags: -I${includedir} -DPCRE2_STATIC' "$stage/lib/pkgconfig/libpcre2-8.pc"
-}
-
-build_icu_common() {
-  local build=$work/build/icu host_dir=$work/icu-host
-  write_icu_host_dir "$host_dir"
-  mkdir -p "$build/lib"
-  (
-    cd "$build"
-    env "${icu_tools[@]}" CFLAGS=-O2 CXXFLAGS=-O2 \
-      "$src/icu/source/configure" --build="$(sh "$src/icu/source/config.guess")" \
-      --host="$icu_host" --with-cross-build="$host_dir" --prefix="$work/install/icu" \
-      --enable-static --disable-shared "${icu_options[@]}" \
-      --disable-extras --disable-icuio --disable-layoutex --disable-tools \
-      --disable-tests --disable-samples
-    make -j "$(nproc)" -C common
-  )
-  install -D -m 644 "$build/lib/$icu_uc_lib" "$stage/lib/$icu_uc_lib"
-  mkdir -p "$stage/include/unicode"
-  install -m 644 "$src/icu/source/common/unicode/"*.h "$stage/include/unicode/"
   install -D -m 644 "$src/icu/LICENSE" "$stage/share/licenses/icu/LICENSE"
   [ "$target" = windows ] || return 0
+  # The module names its directory relative to itself, so the cached prefix can move; and
+  # consumers need PCRE2_STATIC, without which the header declares every function dllimport.
+  mkdir -p "$stage/lib/pkgconfig"
+  # shellcheck disable=SC2016 # ${...} here belongs to pkg-config
+  printf '%s\n' 'prefix=${pcfiledir}/../..' 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
+    'Name: libpcre2-8' 'Description: PCRE2 - Perl compatible regular expressions C library (2nd API) with 8 bit character support' \
+    "Version: $pcre2_version" 'Libs: -L${libdir} -lpcre2-8' 'Cflags: -I${includedir} -DPCRE2_STATIC' \
+    >"$stage/lib/pkgconfig/libpcre2-8.pc"
   # There is no DLL to import from: every consumer compiles against the static library.
   # ICU's configure writes such settings at the top of uconfig.h (uconfig.h.prepend); doing
   # the same here means no consumer can forget it.
@@ -260,8 +239,7 @@ if ! sources_present "$sources_dir"; then
   run_step download-sources download_sources
 fi
 run_step unpack-sources unpack_sources
-run_step pcre2 build_pcre2
-run_step icu-common build_icu_common
+run_step libraries build_libraries
 run_step icu-data build_icu_data
 write_cmake_file
 write_build_info

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What scripts/build-deps.sh builds PCRE2 and ICU from, for Windows and the
 # web alike: the Debian source packages' versions and checksums, fetching and
-# unpacking them, the logged build steps, the stand-in for a native ICU build
-# directory, the cut-down ICU data and the cache's lock.
+# unpacking them, the logged build steps, the cut-down ICU data and the cache's
+# lock.
 #
 # The sourcing script sets deps_name (the prefix of its log lines), cache_root
 # and sources_dir, and defines finish_if_built.
@@ -156,23 +156,6 @@ unpack_sources() {
     echo "applying $patch"
     patch -d "$src/icu" -p1 --forward --fuzz=0 <"$src/icu/debian/patches/$patch"
   done
-}
-
-# ICU's cross build wants the build directory of a native ICU for its tools.
-# Debian's icu-devtools are those tools, so a directory that only names them
-# stands in for it.
-# shellcheck disable=SC2016 # $(cross_buildroot) belongs to make
-write_icu_host_dir() {
-  local host_dir=$1 tool
-  mkdir -p "$host_dir/config" "$host_dir/bin"
-  for tool in icupkg genccode gencmn pkgdata genrb gencnval makeconv gensprep gennorm2 \
-    genbrk gencfu gendict icuinfo; do
-    ln -sf "$(icu_tool "$tool")" "$host_dir/bin/$tool"
-  done
-  printf '%s\n' "CROSS_ICU_VERSION=$icu_version" 'TOOLEXEEXT=' \
-    'TOOLBINDIR=$(cross_buildroot)/bin' 'TOOLLIBDIR=/usr/lib' 'INVOKE=' 'PKGDATA_INVOKE=' \
-    >"$host_dir/config/icucross.mk"
-  : >"$host_dir/config/icucross.inc"
 }
 
 # Cuts ICU's data down to $icu_data_items as the package $2 (built in folder
