@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the page on a frame of a megabyte in headless chromium: opening it to the text shown,
 # the engine's share, the longest task on the page's thread, elements and renderer memory;
-# then one more composition, Compose 10, typing five characters into the frame and fifty quick
-# clicks on Compose again. Builds the page first unless SAKUBUN_PAGE_DIR names a folder that
-# holds a built sakubun.html.
+# then one more composition, Compose 10, typing five characters into the frame, fifty quick
+# clicks on Compose again and Check 100. Builds the page first unless SAKUBUN_PAGE_DIR names a
+# folder that holds a built sakubun.html.
 #
 #   bench/web-big-frame.sh [RUNS]     (default 3)
 #   bench/web-big-frame.sh --tasks    where each task over 50 ms went, from a Chromium trace of

@@ -2,8 +2,8 @@
 # Builds the page and runs its tests: the engine module under node (tests/engine_module/),
 # which compares it with the console program of the preset native (build/sakubun, built here
 # when missing),
-# then the page in headless chromium (web/tests/), which keeps its screenshots in
-# build-web/screenshots/. Any failure stops it with a non-zero status.
+# then the page in headless chromium and its main paths in headless firefox-esr over WebDriver
+# BiDi (web/tests/), which keep their screenshots in build-web/screenshots/. Any failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh --browser

@@ -148,20 +148,19 @@ struct variety count_variety(const definition_table& words, const definition_tab
   });
   applied_rules applied;
   sequence.observe(&applied);
-  constexpr double exact_limit = 9007199254740992.0;  // 2^53
   struct variety result;
   std::string text;
   for (std::size_t p = 0; p < phrases.entries.size(); ++p) {
     if (phrase_uses[p]->compositions_matched == 0) continue;  // takes no part in the text
-    double ways = 0;
+    text_count ways = 0;
     for (const std::string_view alternative : phrases.entries[p].alternatives) {
       text.assign(alternative);
       applied.rules.clear();
-      double product = 1;
+      text_count product = 1;
       try {
         (void)sequence.apply([](std::size_t) { return std::size_t{0}; }, text);
         for (const std::size_t w : applied.rules) {
-          product *= static_cast<double>(words.entries[w].alternatives.size());
+          product *= words.entries[w].alternatives.size();
         }
       } catch (const substitution_error&) {
         // A fault shows in the composition itself; here the alternative counts once.
@@ -169,7 +168,6 @@ struct variety count_variety(const definition_table& words, const definition_tab
       ways += product;
     }
     result.texts *= ways;
-    if (ways >= exact_limit || result.texts >= exact_limit) result.exact = false;
     if (ways > 1) result.largest.push_back({phrase_uses[p]->line, phrase_uses[p]->key, ways});
   }
   std::stable_sort(result.largest.begin(), result.largest.end(),
@@ -181,7 +179,8 @@ struct variety count_variety(const definition_table& words, const definition_tab
 }  // namespace
 
 coverage measure_coverage(const composition_files& files, std::size_t count,
-                          const std::function<random_bits(std::size_t)>& random_for) {
+                          const std::function<random_bits(std::size_t)>& random_for,
+                          const std::function<void(std::size_t)>& progress) {
   line_buffer word_lines = read_line_buffer(word_file_name, files.words());
   line_buffer phrase_lines = read_line_buffer(phrase_file_name, files.phrases());
   const line_buffer frame_lines = read_line_buffer(frame_file_name, files.frame());
@@ -232,6 +231,7 @@ coverage measure_coverage(const composition_files& files, std::size_t count,
     }
     counter.finish_composition(word_uses, phrase_uses);
     ++result.compositions;
+    if (progress) progress(result.compositions);
   } catch (const expansion_error& error) {
     result.fault = error.fault().message();
     break;

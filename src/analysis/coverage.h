@@ -12,6 +12,7 @@
 
 #include "composition.h"
 #include "diagnostic.h"
+#include "text_count.h"
 
 namespace sakubun::analysis {
 
@@ -41,12 +42,11 @@ struct definition_use {
 /// filled (for each of its alternatives, the product of the alternatives of the word keys
 /// that match in it). Two draws that happen to give the same text count twice.
 struct variety {
-  double texts = 1;    ///< may be far beyond what 64 bits hold
-  bool exact = true;   ///< false once a product passed 2^53 and `texts` is rounded
+  text_count texts = 1;  ///< far beyond what 64 bits or a double hold, often
   struct contributor {
     std::size_t phrase_line = 0;  ///< 1-based, in the phrase file
     std::string key;
-    double texts = 1;  ///< the ways this one phrase key can be filled
+    text_count texts = 1;  ///< the ways this one phrase key can be filled
   };
   std::vector<contributor> largest;  ///< the phrase keys that multiply most, largest first
 };
@@ -65,7 +65,9 @@ struct coverage {
 /// Composes `count` times from `files`, composition i drawing from `random_for(i)`, and counts
 /// what each definition did; and looks for slips in the files. Throws run_error, as a composition would, when a file is not
 /// valid; a fault of the draws ends the count where it happened (see coverage::fault).
+/// `progress`, when given, is told how many compositions are done after each one.
 [[nodiscard]] coverage measure_coverage(const composition_files& files, std::size_t count,
-                                        const std::function<random_bits(std::size_t)>& random_for);
+                                        const std::function<random_bits(std::size_t)>& random_for,
+                                        const std::function<void(std::size_t)>& progress = {});
 
 }  // namespace sakubun::analysis

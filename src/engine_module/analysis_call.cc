@@ -27,12 +27,13 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }  // namespace
 
 std::string analysis_json(std::string words, std::string phrases, std::string frame,
-                          std::uint64_t seed, std::size_t count) {
+                          std::uint64_t seed, std::size_t count,
+                          const std::function<void(std::size_t)>& progress) {
   auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
   try {
     const analysis::coverage coverage = analysis::measure_coverage(
         {bytes(words), bytes(phrases), bytes(frame)}, count,
-        [seed](std::size_t i) { return seeded_random(seed + i); });
+        [seed](std::size_t i) { return seeded_random(seed + i); }, progress);
     return coverage_json(coverage, lines_of(words), lines_of(phrases));
   } catch (const run_error&) {
     return "null";

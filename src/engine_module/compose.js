@@ -142,10 +142,15 @@ export async function compose({words, phrases, frame, seed, language = 'en', ana
                             seedIsEntropy, language);
   if (analyse !== undefined) {
     // The same seed: the first composition counted is the one just made.
-    result.analysis = result.ok
-        ? callEngine(module, module._sakubun_analyse, readJson, files, seedBytes, seedIsEntropy,
-                     language, compositions)
-        : null;
+    if (typeof analyse.progress === 'function') module.analysisProgress = analyse.progress;
+    try {
+      result.analysis = result.ok
+          ? callEngine(module, module._sakubun_analyse, readJson, files, seedBytes, seedIsEntropy,
+                       language, compositions)
+          : null;
+    } finally {
+      module.analysisProgress = undefined;
+    }
   }
   return result;
 }

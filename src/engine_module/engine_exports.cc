@@ -16,6 +16,12 @@
 
 namespace {
 
+// Tells the function compose.js set for the analysis running now, if any, how many of its
+// compositions are done.
+EM_JS(void, report_analysis_progress, (double done), {
+  if (Module.analysisProgress) Module.analysisProgress(done);
+});
+
 // Kept until the next call, for JavaScript to read: the JSON, and a composition's lines.
 std::string last_result;
 sakubun::web::packed_lines last_lines;
@@ -74,7 +80,8 @@ EMSCRIPTEN_KEEPALIVE const char* sakubun_analyse(const char* words, std::size_t 
       japanese != 0 ? sakubun::messages::language::japanese : sakubun::messages::language::english);
   last_result = sakubun::web::analysis_json(
       std::string(words, words_size), std::string(phrases, phrases_size),
-      std::string(frame, frame_size), seed_number_of(seed, seed_size, seed_is_entropy), count);
+      std::string(frame, frame_size), seed_number_of(seed, seed_size, seed_is_entropy), count,
+      [](std::size_t done) { report_analysis_progress(static_cast<double>(done)); });
   return last_result.data();
 }
 

@@ -1,6 +1,5 @@
 #include "json_writer.h"
 
-#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -119,12 +118,10 @@ void append_faults(std::string& out, const diagnostic_list& faults,
   close(out, ']');
 }
 
-void append_real(std::string& out, std::string_view name, double value) {
-  append_field(out, name);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  out += buffer;
-  out += ',';
+// A count of texts as a string: its decimal digits, or "10^N" past what it keeps exactly. As a
+// JSON number it would pass what a double holds, and JSON has no infinity.
+void append_count(std::string& out, std::string_view name, const analysis::text_count& value) {
+  append_text(out, name, value.text());
 }
 
 void append_optional_number(std::string& out, std::string_view name,
@@ -243,16 +240,16 @@ std::string coverage_json(const analysis::coverage& coverage,
   out += ',';
   append_field(out, "variety");
   out += '{';
-  append_real(out, "texts", coverage.variety.texts);
+  append_count(out, "texts", coverage.variety.texts);
   append_field(out, "exact");
-  out += coverage.variety.exact ? "true," : "false,";
+  out += coverage.variety.texts.exact() ? "true," : "false,";
   append_field(out, "largest");
   out += '[';
   for (const auto& contributor : coverage.variety.largest) {
     out += '{';
     append_number(out, "line", contributor.phrase_line);
     append_text(out, "key", contributor.key);
-    append_real(out, "texts", contributor.texts);
+    append_count(out, "texts", contributor.texts);
     close(out, '}');
     out += ',';
   }

@@ -26,7 +26,15 @@ export interface ComposeInput {
    * plus i, so the first one counted is the text returned, and the same seed gives the same
    * counts.
    */
-  analyse?: {compositions: number};
+  analyse?: {
+    compositions: number,
+    /**
+     * Told, during the call, how many compositions are done, after each one. It runs inside
+     * the engine's work: a worker can post it on, but the thread that called compose() sees
+     * nothing until the analysis is over.
+     */
+    progress?: (done: number) => void,
+  };
 }
 
 /** One alternative of a definition line across the compositions counted. */
@@ -62,11 +70,16 @@ export interface DefinitionUse {
  * text count twice.
  */
 export interface Variety {
-  texts: number;
-  /** false when the count passed 2^53 and `texts` is rounded. */
+  /**
+   * The count in decimal digits ("69"), exact however many; past a thousand digits only its
+   * order of magnitude, as "10^N" (the count is at least 10^N and less than 10^(N+1)). A
+   * string: as a JSON number it would pass what a double holds.
+   */
+  texts: string;
+  /** false when `texts` is an order of magnitude. */
   exact: boolean;
-  /** The phrase keys that multiply the count most, largest first (at most 5). */
-  largest: {line: number, key: string, texts: number}[];
+  /** The phrase keys that multiply the count most, largest first (at most 5), `texts` as above. */
+  largest: {line: number, key: string, texts: string}[];
 }
 
 export interface Analysis {

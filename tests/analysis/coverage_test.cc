@@ -103,8 +103,7 @@ TEST(measure_coverage, draws_each_alternative_about_equally_and_repeats_with_the
 
 struct variety_case {
   std::string name, words, phrases, frame;
-  double texts;
-  bool exact;
+  std::string texts;  // as text_count::text() writes it
 };
 
 TEST(measure_coverage, counts_the_different_texts_the_files_can_make) {
@@ -115,22 +114,31 @@ TEST(measure_coverage, counts_the_different_texts_the_files_can_make) {
     many_phrases += "\n";
     many_frame += "〈句" + std::to_string(p) + "〉";
   }
+  // 120 phrase keys of 1000 alternatives, the word key in each of 2: 2000^120 = 2^120 * 10^360,
+  // past what a double holds.
+  std::string past_double_phrases, past_double_frame;
+  for (int p = 0; p < 120; ++p) {
+    past_double_phrases += "〈長" + std::to_string(p) + "〉:";
+    for (int a = 0; a < 1000; ++a) past_double_phrases += (a ? ",【二】" : "【二】") + std::to_string(a);
+    past_double_phrases += "\n";
+    past_double_frame += "〈長" + std::to_string(p) + "〉";
+  }
+  const std::string past_double_texts = "1329227995784915872903807060280344576" + std::string(360, '0');
   const std::vector<variety_case> cases = {
-      {"nothing to draw", "", "", "ただの行\n", 1, true},
+      {"nothing to draw", "", "", "ただの行\n", "1"},
       {"one phrase key, one word key in it", "【色】:赤,青\n", "〈句〉:【色】の花\n",
-       "〈句〉と〈句〉\n", 2, true},
+       "〈句〉と〈句〉\n", "2"},
       {"alternatives add, keys multiply: (2*3 + 1) * 3",
-       "【色】:赤,青\n【形】:丸,角,星\n", "〈A〉:【色】の【形】,無地\n〈B〉:x,y,z\n", "〈A〉〈B〉\n", 21,
-       true},
-      {"a phrase key in no frame line takes no part", "", "〈A〉:x,y\n〈B〉:x,y,z\n", "〈A〉\n", 2,
-       true},
-      {"past 2^53 the figure is rounded", "", many_phrases, many_frame + "\n", 1e18, false},
+       "【色】:赤,青\n【形】:丸,角,星\n", "〈A〉:【色】の【形】,無地\n〈B〉:x,y,z\n", "〈A〉〈B〉\n", "21"},
+      {"a phrase key in no frame line takes no part", "", "〈A〉:x,y\n〈B〉:x,y,z\n", "〈A〉\n", "2"},
+      {"past 2^53, still exact", "", many_phrases, many_frame + "\n", "1" + std::string(18, '0')},
+      {"past what a double holds, still exact", "【二】:甲,乙\n", past_double_phrases, past_double_frame + "\n",
+       past_double_texts},
   };
   for (const variety_case& c : cases) {
     SCOPED_TRACE(c.name);
     const coverage result = measure_coverage(files_of(c.words, c.phrases, c.frame), 5, seeded);
-    EXPECT_DOUBLE_EQ(result.variety.texts, c.texts);
-    EXPECT_EQ(result.variety.exact, c.exact);
+    EXPECT_EQ(result.variety.texts.text(), c.texts);
   }
 }
 
@@ -140,7 +148,7 @@ TEST(measure_coverage, names_the_phrase_keys_that_multiply_most_first) {
   ASSERT_EQ(result.variety.largest.size(), 2u);  // 〈C〉 has one way only
   EXPECT_EQ(result.variety.largest[0].key, "〈B〉");
   EXPECT_EQ(result.variety.largest[0].phrase_line, 2u);
-  EXPECT_DOUBLE_EQ(result.variety.largest[0].texts, 4);
+  EXPECT_EQ(result.variety.largest[0].texts, 4);
   EXPECT_EQ(result.variety.largest[1].key, "〈A〉");
 }
 

@@ -35,10 +35,44 @@ test("the example: every line used, repeatable, the first composition the one re
   }
   // 〈題〉: 【季節】の【花】, 【色】の【鳥】, 【時】の【風】 = 4×7 + 5×5 + 4×4.
   assert.deepEqual(analysis.variety.largest.find((c) => c.key === "〈題〉"),
-                   { line: 1, key: "〈題〉", texts: 69 });
+                   { line: 1, key: "〈題〉", texts: "69" });
   assert.equal(analysis.variety.exact, true);
   const again = await compose({ ...exampleFiles(), seed: "春", analyse: { compositions: 100 } });
   assert.deepEqual(again.analysis, analysis);
+});
+
+test("the analysis tells its progress after each composition, up to the count or the fault", async () => {
+  const told = [];
+  const { analysis } = await compose({ ...exampleFiles(), seed: "春", analyse: { compositions: 40, progress: (done) => told.push(done) } });
+  assert.deepEqual(told, Array.from({ length: 40 }, (_, i) => i + 1));
+  assert.equal(analysis.compositions, 40);
+  // With no function, nothing is told and nothing fails; the next call is told nothing of this one's.
+  const quiet = await compose({ ...exampleFiles(), seed: "春", analyse: { compositions: 40 } });
+  assert.deepEqual(quiet.analysis, analysis);
+  assert.equal(told.length, 40);
+});
+
+// 300 phrase keys of 12 alternatives with a word key of 9 in each: 108^300, about 10^610, past
+// the largest double; 500 of them, 10^1016, pass a thousand digits. The JSON is read by JSON.parse, which
+// takes no infinity.
+test("a variety past the largest double is counted exactly, and past a thousand digits as 10^N", async () => {
+  const words = utf8("【語】:一,二,三,四,五,六,七,八,九\n");
+  for (const [keys, expected] of [
+    [300, (108n ** 300n).toString()],
+    [500, "10^1016"],
+  ]) {
+    let phrases = "";
+    let frame = "";
+    for (let k = 0; k < keys; k++) {
+      phrases += `〈名${k}〉:${Array.from({ length: 12 }, (_, a) => `【語】${a}`).join(",")}\n`;
+      frame += `〈名${k}〉\n`;
+    }
+    const { analysis } = await compose({ words, phrases: utf8(phrases), frame: utf8(frame), seed: "多", analyse: { compositions: 3 } });
+    assert.equal(analysis.variety.texts, expected);
+    assert.equal(analysis.variety.exact, keys === 300);
+    assert.deepEqual(analysis.variety.largest.map((c) => c.texts), ["108", "108", "108", "108", "108"]);
+    assert.equal(analysis.compositions, 3);
+  }
 });
 
 test("alternatives are placed in their line in UTF-16 code units", async () => {

@@ -1,11 +1,11 @@
 // Times the page on a frame of about a megabyte (20,000 lines that each hold the example's
 // phrase keys): from opening it to the text shown, the engine's share of that, the longest task
 // on the page's thread, the page's DOM elements and the renderer's memory; then the same for
-// one more composition, Compose 10, typing five characters at the end of the frame, and fifty
-// quick clicks on Compose again. The longest task counts everything the page's thread did from
-// the action until 300 ms after the text was shown, the keeping of the work included: as the
-// long-task API sees it (wall time, which a machine busy with other work stretches), and as
-// the page's own CPU time in a Chromium trace (longestTaskCpuMs).
+// one more composition, Compose 10, typing five characters at the end of the frame, fifty
+// quick clicks on Compose again, and Check 100. The longest task counts everything the page's
+// thread did from the action until 300 ms after the text (or the check) was shown, the keeping
+// of the work included: as the long-task API sees it (wall time, which a machine busy with
+// other work stretches), and as the page's own CPU time in a Chromium trace (longestTaskCpuMs).
 //
 //   node big-frame.mjs [RUNS]
 import { execFileSync } from "node:child_process";
@@ -37,18 +37,23 @@ function rendererMegabytes(): number {
 
 const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 
-async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>) {
+/// Times `action` until the text it composes is shown, or with `checked` until the check it
+/// starts has shown its counts.
+async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, checked = false) {
   const before = await compositions(page);
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
   let shown = 0;
   const trace = await record(session, ["devtools.timeline", "disabled-by-default-devtools.timeline"], async () => {
     const started = Date.now();
     await action();
-    await page.waitForFunction(
-      (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
-      before,
-      { timeout: 120_000 },
-    );
+    if (checked) await page.waitForFunction(() => document.body.dataset.check === "done", undefined, { timeout: 300_000 });
+    else {
+      await page.waitForFunction(
+        (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
+        before,
+        { timeout: 120_000 },
+      );
+    }
     // The text is shown once the task that drew it has ended and a frame was painted.
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
     shown = Date.now() - started;
@@ -95,6 +100,8 @@ for (let run = 0; run < runs; run++) {
     for (let click = 0; click < 50; click++) await page.click("button.compose-again");
   });
   rows.push({ case: "50 quick Compose again", ...clicks, rendererMB: rendererMegabytes() });
+  const check = await measure(page, session, () => page.click("button.check-hundred"), true);
+  rows.push({ case: "Check 100", ...check, rendererMB: rendererMegabytes() });
   await browser.close();
 }
 console.table(rows);

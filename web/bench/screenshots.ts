@@ -8,7 +8,7 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { andComposed, editor, openPage, replaceText, setSeed, typeAtEnd, waitForComposition, withFolder } from "../tests/page-harness";
+import { andComposed, editor, openPage, replaceText, setSeed, typeAtEnd, waitForComposition, waitForKept, withFolder } from "../tests/page-harness";
 
 const outDir = process.argv[2] ?? "screenshots";
 mkdirSync(outDir, { recursive: true });
@@ -43,7 +43,7 @@ for (const locale of ["en-US", "ja-JP"]) {
 
 await shot("restored-after-reload", { locale: "en-US", width: 1366, height: 768 }, async (page) => {
   await typeAtEnd(page, "構文２.txt", "〈結び〉");
-  await page.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("〈結び〉"));
+  await waitForKept(page, (kept) => kept.files.frame!.endsWith("〈結び〉"), "the typed frame");
   await page.reload();
   await waitForComposition(page, 0);
   await page.locator(".notice").waitFor();

@@ -3,9 +3,9 @@
 // edit makes what was counted out of date: it is taken away, and a check still running is
 // dropped.
 import { type Analysis, type Fault, fileNames, type Language } from "sakubun-engine";
-import { type CheckText, textCount } from "./check-text";
+import { bigTextCount, type CheckText } from "./check-text";
 import type { EditorPanel, InputName } from "./editor-panel";
-import { type EngineClient, Superseded } from "./engine-client";
+import { type EngineClient, Stopped, Superseded } from "./engine-client";
 import type { FileContent } from "./page-input";
 
 export interface CheckInputs {
@@ -38,13 +38,21 @@ export class CheckView {
   async run(): Promise<void> {
     const run = ++this.run_;
     const { seed, ...files } = this.inputs();
-    this.say([this.text.checking]);
+    let done = 0;
+    const progress = this.showProgress(() => {
+      if (run === this.run_) this.engine.stop();
+    });
     document.body.dataset.check = "running";
     const started = performance.now();
     try {
-      const [result] = await this.engine.compose([
-        { ...files, language: this.language, ...(seed ? { seed } : {}), analyse: { compositions } },
-      ]);
+      const [result] = await this.engine.compose(
+        [{ ...files, language: this.language, ...(seed ? { seed } : {}), analyse: { compositions } }],
+        (count) => {
+          if (run !== this.run_) return;
+          done = count;
+          progress(count);
+        },
+      );
       if (run !== this.run_) return;
       const analysis = result.analysis ?? null;
       if (!analysis) {
@@ -57,6 +65,12 @@ export class CheckView {
       document.body.dataset.check = "done";
     } catch (error) {
       if (error instanceof Superseded || run !== this.run_) return;
+      if (error instanceof Stopped) {
+        // What was counted so far stays untold: it would read as the check's result.
+        this.say([this.text.checkStopped(done, compositions)]);
+        document.body.dataset.check = "stopped";
+        return;
+      }
       this.say([String(error instanceof Error ? error.message : error)]);
       document.body.dataset.check = "failed";
     }
@@ -87,12 +101,12 @@ export class CheckView {
     }
     const used = analysis.definitions.filter((d) => d.compositions > 0).length;
     const lines = [this.text.linesUsed(used, analysis.definitions.length, analysis.compositions)];
-    const { texts, exact, largest } = analysis.variety;
-    if (texts <= 1) {
+    const { texts, largest } = analysis.variety;
+    if (texts === "1" || texts === "0") {
       lines.push(this.text.onlyOneText);
     } else {
-      const { figure, rounded } = textCount(texts, this.language);
-      lines.push(rounded || !exact ? this.text.aboutTexts(figure) : this.text.exactTexts(figure));
+      const { figure, kind } = bigTextCount(texts, this.language);
+      lines.push(kind === "exact" ? this.text.exactTexts(figure) : kind === "about" ? this.text.aboutTexts(figure) : this.text.moreThanTexts(figure));
     }
     this.say(lines);
     const variety = this.element.lastElementChild as HTMLElement;
@@ -104,7 +118,8 @@ export class CheckView {
       list.append(`${this.text.largest}: `);
       largest.forEach((contributor, index) => {
         if (index > 0) list.append(", ");
-        list.append(this.link(fileNames.phrases, contributor.line, `${contributor.key} ×${textCount(contributor.texts, this.language).figure}`));
+        const { figure, kind } = bigTextCount(contributor.texts, this.language);
+        list.append(this.link(fileNames.phrases, contributor.line, `${contributor.key} ×${kind === "more-than" ? ">" : ""}${figure}`));
       });
       this.element.append(list);
     }
@@ -120,6 +135,31 @@ export class CheckView {
       }
       this.element.append(list);
     }
+  }
+
+  /// Says that the check runs, with how far it got and a button that stops it; gives the
+  /// function that moves it on.
+  private showProgress(stop: () => void): (done: number) => void {
+    this.say([this.text.checking]);
+    const line = this.element.lastElementChild as HTMLElement;
+    line.classList.add("check-progress");
+    const bar = document.createElement("progress");
+    bar.max = compositions;
+    bar.value = 0;
+    const count = document.createElement("span");
+    count.className = "check-count";
+    count.textContent = this.text.checkedOf(0, compositions);
+    bar.setAttribute("aria-label", this.text.checking);
+    const stopButton = document.createElement("button");
+    stopButton.type = "button";
+    stopButton.className = "check-stop";
+    stopButton.textContent = this.text.stop;
+    stopButton.addEventListener("click", stop);
+    line.append(" ", bar, " ", count, " ", stopButton);
+    return (done) => {
+      bar.value = done;
+      count.textContent = this.text.checkedOf(done, compositions);
+    };
   }
 
   private link(file: InputName, line: number, label: string): HTMLButtonElement {

@@ -15,8 +15,17 @@ export class Superseded extends Error {
   }
 }
 
+/// Raised for a composition stopped on request (stop()).
+export class Stopped extends Error {
+  constructor() {
+    super("stopped");
+  }
+}
+
 interface Pending {
   id: number;
+  /// Told how many compositions of a check are done.
+  progress?: (done: number) => void;
   resolve: (results: ComposeResult[]) => void;
   reject: (error: Error) => void;
 }
@@ -69,14 +78,21 @@ export class EngineClient {
     for (const reply of startedEngine.said) this.heard(startedEngine.worker, reply);
   }
 
-  compose(inputs: PageInput[]): Promise<ComposeResult[]> {
+  compose(inputs: PageInput[], progress?: (done: number) => void): Promise<ComposeResult[]> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      if (!this.pending) return this.send({ id, inputs, resolve, reject });
+      if (!this.pending) return this.send({ id, inputs, resolve, reject, progress });
       this.waiting?.reject(new Superseded());
-      this.waiting = { id, inputs, resolve, reject };
+      this.waiting = { id, inputs, resolve, reject, progress };
       this.losePatienceLater();
     });
+  }
+
+  /// Ends the running composition, if any, with its worker (which is the only way to end it):
+  /// it fails with Stopped; a request waiting behind it then runs in the spare worker or a
+  /// fresh one.
+  stop(): void {
+    if (this.pending) this.endRunning(new Stopped());
   }
 
   private send(request: Waiting): void {
@@ -114,7 +130,7 @@ export class EngineClient {
     this.patienceTimer ??= setTimeout(
       () => {
         this.patienceTimer = null;
-        if (this.pending) this.restart();
+        if (this.pending) this.endRunning(new Superseded());
       },
       Math.max(0, started + Math.max(patience, 2 * this.lastDuration) - performance.now()),
     );
@@ -160,21 +176,23 @@ export class EngineClient {
     } else if (reply.kind === "loaded") {
       this.loaded.add(worker);
       if (worker === this.worker && this.pending?.started === null) this.started();
+    } else if (reply.kind === "progress") {
+      if (worker === this.worker && this.pending?.id === reply.id) this.pending.progress?.(reply.done);
     } else if (worker === this.worker) {
       this.settle(reply);
     }
   }
 
   /// Ends the running composition with its worker; the spare, if there is one, takes its place.
-  private restart(): void {
+  private endRunning(error: Error): void {
     this.ended++;
     this.worker?.terminate();
     this.worker = this.spare;
     this.spare = null;
-    this.fail(new Superseded());
+    this.fail(error);
   }
 
-  private settle(reply: Exclude<WorkerReply, { kind: "running" | "loaded" }>): void {
+  private settle(reply: Exclude<WorkerReply, { kind: "running" | "loaded" | "progress" }>): void {
     const pending = this.pending;
     if (!pending || pending.id !== reply.id) return;
     this.pending = null;

@@ -23,6 +23,8 @@ export type WorkerRequest = EngineWasm | ComposeRequest;
 export type WorkerReply =
   | { kind: "running" }
   | { kind: "loaded" }
+  /// How many compositions of a check (an input with `analyse`) are done.
+  | { kind: "progress"; id: number; done: number }
   | { kind: "results"; id: number; results: PackedResult[] }
   | { kind: "failed"; id: number; message: string };
 
@@ -50,7 +52,11 @@ scope.onmessage = async (event: MessageEvent<WorkerRequest>) => {
   try {
     const results: PackedResult[] = [];
     for (const input of inputs) {
-      const { trace, lines, ...rest } = await compose(encoder.encoded(input));
+      const encoded = encoder.encoded(input);
+      if (encoded.analyse) {
+        encoded.analyse = { ...encoded.analyse, progress: (done) => scope.postMessage({ kind: "progress", id, done } satisfies WorkerReply) };
+      }
+      const { trace, lines, ...rest } = await compose(encoded);
       results.push({ ...rest, phrases: trace.phrases, packedLines: packLines(trace.lines), packedText: packText(lines) });
     }
     const buffers = results.flatMap(({ packedLines, packedText }) => [packedLines.numbers.buffer, packedLines.starts.buffer, packedText.units.buffer, packedText.ends.buffer]);

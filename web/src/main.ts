@@ -14,7 +14,7 @@ import { NoticeBar } from "./notice-bar";
 import { type Composition, OutputView } from "./output-view";
 import { pickLanguage, uiText } from "./ui-text";
 import { folderAccessAvailable, WorkFolder } from "./work-folder";
-import { type Work, WorkStore } from "./work-store";
+import { type FileName, type Work, WorkStore } from "./work-store";
 
 const language = pickLanguage(navigator.language);
 const text = uiText(language);
@@ -27,16 +27,20 @@ document.title = `${text.title} — ${text.subtitle}`;
 const engine = new EngineClient(globalThis.startedEngine!, document.getElementById("engine-wasm")?.textContent ?? "");
 
 const notice = new NoticeBar(text.close);
-const store = new WorkStore(() => window.localStorage, {
+const keptFileName = (name: FileName) => fileNames[name];
+const store = new WorkStore({
   changedElsewhere: () =>
     notice.show("warning", text.changedInAnotherTab, [
       { label: text.keepThisTab, className: "keep-this-tab", run: () => void store.keepOverOthers(currentWork()) },
-      { label: text.loadOtherTab, className: "load-other-tab", run: () => loadWork(store.load()) },
+      { label: text.loadOtherTab, className: "load-other-tab", run: () => void store.load().then((loaded) => loadWork(loaded?.work ?? null)) },
     ]),
   unavailable: () => notice.show("warning", text.storageUnavailable),
+  notKept: (names) => {
+    if (names.length) notice.show("warning", text.filesNotKept(names.map(keptFileName)));
+  },
 });
-const restored = store.load();
-const startingWork: Work = restored ?? { files: { ...example }, seed: "", lineEnding: "lf" };
+const restored = await store.load();
+const startingWork: Work = restored?.work ?? { files: { ...example }, seed: "", lineEnding: "lf" };
 
 /// The settings and what was composed last.
 const state = {
@@ -165,7 +169,7 @@ function keepNow(): void {
   if (keepTimer !== null) clearTimeout(keepTimer);
   keepTimer = null;
   keptEdits = edits;
-  store.keep(currentWork());
+  void store.keep(currentWork());
 }
 
 const jump = (file: InputName, line: number) => panels.get(file)?.jumpTo(line);
@@ -397,4 +401,5 @@ acceptDroppedFiles();
 window.addEventListener("pagehide", () => {
   if (keptEdits < edits) keepNow();
 });
-if (restored) notice.show("info", text.workRestored);
+if (restored?.notKept.length) notice.show("warning", text.restoredButNotKept(restored.notKept.map(keptFileName)));
+else if (restored) notice.show("info", text.workRestored);

@@ -48,6 +48,10 @@ const english = {
   loadOtherTab: "Load the other tab's work",
   storageUnavailable:
     "The browser does not let this page keep your work (its storage is blocked or full): save your files before you close the page.",
+  filesNotKept: (names: string[]) =>
+    `The browser's storage has no room for ${names.join(", ")}: the other files, the seed and the line ending are kept, ${names.length > 1 ? "those are" : "that one is"} not. Save ${names.length > 1 ? "them" : "it"} before you close the page.`,
+  restoredButNotKept: (names: string[]) =>
+    `Your work from the last visit is back, except the last changes to ${names.join(", ")}: the browser's storage had no room for them, so ${names.length > 1 ? "those files are" : "that file is"} as last kept (empty if never).`,
   saveOutputOf: (n: number) => `Save 出力.txt (composition ${n})`,
   saveAllOutputs: "Save all ten",
   saveThisOne: "save this one",
@@ -108,6 +112,10 @@ const japanese: UiText = {
   loadOtherTab: "別のタブの内容を読み込む",
   storageUnavailable:
     "ブラウザーがこのページに内容の保存を許していません（保存領域が使えないか、いっぱいです）。ページを閉じる前に、ファイルを保存してください。",
+  filesNotKept: (names: string[]) =>
+    `ブラウザーの保存領域に ${names.join("、")} を保存する空きがありません。ほかのファイル、シード、改行コードは保存しましたが、${names.join("、")} は保存していません。ページを閉じる前に、ファイルを保存してください。`,
+  restoredButNotKept: (names: string[]) =>
+    `前回の内容を復元しました。ただし、${names.join("、")} の最後の変更は、保存領域に空きがなかったため保存されていません。前に保存した内容（なければ空）になっています。`,
   saveOutputOf: (n: number) => `出力.txt を保存（${n} 回目）`,
   saveAllOutputs: "10 回分すべて保存",
   saveThisOne: "これを保存する",

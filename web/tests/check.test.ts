@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
-import { andComposed, editor, forgetText, type OpenedPage, openPage, screenshot, setSeed } from "./page-harness";
+import { andComposed, editor, example, forgetText, type OpenedPage, openPage, replaceText, screenshot, setSeed } from "./page-harness";
 
 async function check(page: Page): Promise<void> {
   await page.click("button.check-hundred");
@@ -116,5 +116,53 @@ describe("Check 100", () => {
     assert.equal(await page.evaluate(() => document.body.dataset.check), undefined);
     assert.equal(await page.locator(".check-summary").isHidden(), true);
     assert.equal(await page.locator(".cm-coverage-count").count(), 0);
+  });
+
+  test("a grammar that can make more texts than a double holds: the summary says more than 10^N, and shows the rest", async () => {
+    const { page } = opened;
+    // 300 phrase keys of 12 alternatives, a word key of 9 in each: 108^300, about 10^610.
+    const phrases = Array.from({ length: 300 }, (_, k) => `〈名${k}〉:${Array.from({ length: 12 }, (_, a) => `【語】${a}`).join(",")}\n`).join("");
+    const frame = Array.from({ length: 300 }, (_, k) => `〈名${k}〉\n`).join("");
+    await replaceText(page, "文字列.txt", "【語】:一,二,三,四,五,六,七,八,九\n");
+    await replaceText(page, "構文.txt", phrases);
+    await replaceText(page, "構文２.txt", frame);
+    await check(page);
+    const summary = await page.$$eval(".check-summary p", (lines) => lines.map((line) => line.textContent));
+    console.log(`summary: ${JSON.stringify(summary)}`);
+    assert.deepEqual(summary.slice(0, 2), ["Definition lines used: 301 of 301, in 100 compositions.", "More than 10⁶¹⁰ different texts."]);
+    assert.match(summary[2]!, /^Most of the variety comes from: 〈名0〉 ×108, 〈名1〉 ×108, /);
+    assert.deepEqual((await counts(page, "構文.txt")).slice(0, 2).map(([count]) => count), ["100", "100"]);
+    await screenshot(page, "check-past-double");
+    await replaceText(page, "文字列.txt", example.words);
+    await replaceText(page, "構文.txt", example.phrases);
+    await replaceText(page, "構文２.txt", example.frame);
+  });
+
+  test("a long check shows how many of the hundred are done, and Stop ends it with nothing of it shown as counted", async () => {
+    const { page } = opened;
+    const frame = `${Array.from({ length: 60000 }, (_, n) => `${n}〈書き出し〉〈情景〉〈結び〉`).join("\n")}\n`;
+    forgetText("構文２.txt");
+    await andComposed(page, () =>
+      page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(frame) }),
+    );
+    await page.click("button.check-hundred");
+    await page.waitForFunction(() => Number(document.querySelector<HTMLProgressElement>(".check-summary progress")?.value) >= 2, undefined, { timeout: 60_000 });
+    const shown = await page.locator(".check-progress").innerText();
+    const done = Number(/(\d+) of 100 composed/.exec(shown)?.[1]);
+    assert.ok(done >= 2 && done < 100, shown);
+    await screenshot(page, "check-progress");
+    await page.click("button.check-stop");
+    await page.waitForFunction(() => document.body.dataset.check === "stopped");
+    const stopped = await page.locator(".check-summary").innerText();
+    console.log(`stopped: ${stopped}`);
+    assert.match(stopped, /^Check stopped after (\d+) of 100 compositions: what it counted so far is not shown\./);
+    assert.ok(Number(/after (\d+)/.exec(stopped)![1]) >= done);
+    assert.equal(await page.locator(".cm-coverage-count").count(), 0);
+    assert.doesNotMatch(stopped, /Definition lines used|different texts/);
+    // The engine is there for what comes next.
+    await andComposed(page, () => page.click("button.compose-again"));
+    await check(page);
+    assert.match(await page.locator(".check-summary").innerText(), /in 100 compositions/);
+    await replaceText(page, "構文２.txt", example.frame);
   });
 });

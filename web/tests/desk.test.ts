@@ -11,6 +11,7 @@ import {
   editor,
   example,
   forgetText,
+  keptWork,
   type OpenedPage,
   openPage,
   pageUrl,
@@ -22,11 +23,11 @@ import {
   typeAtEnd,
   utf8,
   waitForComposition,
+  waitForKept,
   withFolder,
 } from "./page-harness";
 
 
-const kept = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("sakubun.work") ?? "null"));
 
 /// The text of an editor as its lines show it (the tests' texts have no byte-order mark).
 const editorText = (page: Page, file: string) =>
@@ -46,7 +47,7 @@ describe("work is kept in the browser", () => {
     await setSeed(page, "kept");
     await page.selectOption(".line-ending-select", "crlf");
     await typeAtEnd(page, "構文２.txt", "〈題〉の終わり");
-    await page.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("〈題〉の終わり"));
+    await waitForKept(page, (kept) => kept.files.frame!.endsWith("〈題〉の終わり") && kept.seed === "kept" && kept.lineEnding === "crlf", "the typed frame");
     await page.reload();
     await waitForComposition(page, 0);
     assert.equal(await editorText(page, "構文２.txt"), `${example.frame}〈題〉の終わり`);
@@ -65,7 +66,7 @@ describe("work is kept in the browser", () => {
   test("work kept with a bad key opens with the key's fault marked in its editor", async () => {
     const { page } = opened;
     await replaceText(page, "文字列.txt", `${example.words}a**:x\n`);
-    await page.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("a**:x"));
+    await waitForKept(page, (kept) => kept.files.words!.includes("a**:x"), "the bad key");
     await page.reload();
     await waitForComposition(page, 0);
     const mark = page.locator(`${editor("文字列.txt")} .cm-fault`);
@@ -78,23 +79,23 @@ describe("work is kept in the browser", () => {
   test("a second tab does not overwrite the first one's work, and the first is told", async () => {
     const { page: first } = opened;
     await typeAtEnd(first, "構文２.txt", "一枚目");
-    await first.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("一枚目"));
+    await waitForKept(first, (kept) => kept.files.frame!.endsWith("一枚目"), "the first tab's text");
 
     const second = await first.context().newPage();
     await second.goto(pageUrl());
     await waitForComposition(second, 0);
     assert.ok((await editorText(second, "構文２.txt")).endsWith("一枚目"), "the second tab starts from the kept work");
     await typeAtEnd(second, "構文２.txt", "二枚目");
-    await second.waitForFunction(() => (localStorage.getItem("sakubun.work") ?? "").includes("二枚目"));
+    await waitForKept(second, (kept) => kept.files.frame!.endsWith("二枚目"), "the second tab's text");
 
     await first.locator(".notice button.keep-this-tab").waitFor();
     await typeAtEnd(first, "構文２.txt", "続き");
     await first.waitForTimeout(600);
-    const stored = await kept(first);
-    assert.ok(stored.files.frame.endsWith("二枚目"), "the first tab's typing did not replace the second's work");
+    const stored = await keptWork(first);
+    assert.ok(stored!.files.frame!.endsWith("二枚目"), "the first tab's typing did not replace the second's work");
 
     await first.click(".notice button.keep-this-tab");
-    assert.ok((await kept(first)).files.frame.endsWith("一枚目続き"), "chosen, the first tab's work is kept");
+    await waitForKept(first, (kept) => kept.files.frame!.endsWith("一枚目続き"), "the first tab's work, chosen");
     await second.close();
   });
 });
@@ -224,34 +225,30 @@ describe("a frame of a megabyte", () => {
     const { page } = opened;
     await page.evaluate(() => {
       const writes: [string, number][] = [];
-      const setItem = Storage.prototype.setItem;
-      Storage.prototype.setItem = function (key: string, value: string) {
-        writes.push([key, value.length]);
-        setItem.call(this, key, value);
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value: unknown, key?: IDBValidKey) {
+        writes.push([String(key), typeof value === "string" ? value.length : JSON.stringify(value).length]);
+        return put.call(this, value, key);
       };
       Object.assign(window, { storageWrites: writes });
     });
     const writes = () => page.evaluate(() => (window as unknown as { storageWrites: [string, number][] }).storageWrites.splice(0));
-    const workKept = () => page.waitForFunction(() => (window as unknown as { storageWrites: [string, number][] }).storageWrites.some(([key]) => key === "sakubun.work"));
+    const workKept = () => page.waitForFunction(() => (window as unknown as { storageWrites: [string, number][] }).storageWrites.some(([key]) => key === "work"));
     forgetText("構文２.txt");
     await andComposed(page, () =>
       page.setInputFiles(`${editor("構文２.txt")} input[type=file]`, { name: "構文２.txt", mimeType: "text/plain", buffer: Buffer.from(bigFrame) }),
     );
-    // The frame is kept whole: storage comes to hold it. Waited for by what storage holds, not
-    // by the next write of the work's index, which an edit of the test before may still make;
-    // and not by what this opening writes, since pieces kept of the same frame before are
-    // rightly not written again.
-    await page.waitForFunction(
-      (length) => Object.keys(localStorage).reduce((sum, key) => sum + (localStorage.getItem(key)?.length ?? 0), 0) >= length,
-      bigFrame.length,
-    );
+    // The frame is kept whole. Waited for by what storage holds, not by the next write of the
+    // work's entry, which an edit of the test before may still make; and not by what this
+    // opening writes, since pieces kept of the same frame before are rightly not written again.
+    await waitForKept(page, (kept) => kept.files.frame === `${bigFrame.length}:…${bigFrame.slice(-20)}`, "the whole frame", 20);
     await workKept();
     await writes();
 
     await typeAtEnd(page, "構文２.txt", "〈結び〉");
     await workKept();
     const typing = await writes();
-    const pieces = typing.filter(([key]) => key !== "sakubun.work");
+    const pieces = typing.filter(([key]) => key !== "work");
     assert.ok(pieces.length <= 2 && typing.every(([, length]) => length < 100_000), `written: ${JSON.stringify(typing)}`);
 
     await page.reload();

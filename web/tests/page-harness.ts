@@ -204,3 +204,56 @@ export async function withFolder(page: Page, files: Record<string, string>): Pro
     });
   }, files);
 }
+
+export interface KeptWork {
+  files: Record<"words" | "phrases" | "frame", string | undefined>;
+  seed: string;
+  lineEnding: string;
+  notKept: string[];
+  revision: number;
+}
+
+/// The work the page keeps in IndexedDB, its pieces joined: the files, the seed, the line
+/// ending, the files it could not keep and its revision; null when none is kept. With
+/// `lastUnits`, each file is only its length and its last units, as "length:…end". Runs in the
+/// page, in any browser: page.evaluate(readKeptWork, lastUnits).
+export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null> {
+  const database = await new Promise<IDBDatabase | null>((resolve, reject) => {
+    const request = indexedDB.open("sakubun");
+    // Not there yet: made by the page, not by this look.
+    request.onupgradeneeded = () => request.transaction!.abort();
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => (request.error?.name === "AbortError" ? resolve(null) : reject(request.error));
+  });
+  if (!database) return null;
+  try {
+    const transaction = database.transaction(["work", "pieces"]);
+    const get = (store: string, key: string) =>
+      new Promise<unknown>((resolve, reject) => {
+        const request = transaction.objectStore(store).get(key);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+    const entry = (await get("work", "work")) as { files: Record<string, string | { pieces: string[] } | undefined> } | undefined;
+    if (!entry) return null;
+    const files: Record<string, string | undefined> = {};
+    for (const [name, file] of Object.entries(entry.files)) {
+      const text = file === undefined || typeof file === "string" ? file : (await Promise.all(file.pieces.map((key) => get("pieces", key)))).join("");
+      files[name] = lastUnits === undefined || text === undefined ? text : `${text.length}:…${text.slice(-lastUnits)}`;
+    }
+    return { ...entry, files } as never;
+  } finally {
+    database.close();
+  }
+}
+
+export const keptWork = (page: Page, lastUnits?: number) => page.evaluate(readKeptWork, lastUnits);
+
+/// Waits until the kept work passes `check`.
+export async function waitForKept(page: Page, check: (kept: KeptWork) => boolean, what: string, lastUnits?: number): Promise<void> {
+  for (const started = Date.now(); Date.now() - started < 60_000; await page.waitForTimeout(200)) {
+    const kept = await keptWork(page, lastUnits);
+    if (kept && check(kept)) return;
+  }
+  throw new Error(`the kept work never came to ${what}`);
+}

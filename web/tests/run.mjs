@@ -1,6 +1,6 @@
 // Compiles the page's tests (*.test.ts) with esbuild and runs them with node's test runner.
 // They open build-web/sakubun.html, so scripts/build-web.sh runs first (scripts/test-web.sh).
-//   node tests/run.mjs [BUILD_DIR]
+//   node tests/run.mjs [BUILD_DIR [NAME...]]      NAME: only NAME.test.ts
 import { spawnSync } from "node:child_process";
 import { readdirSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -13,7 +13,8 @@ const buildDir = resolve(process.argv[2] ?? join(here, "../../build-web"));
 const outDir = join(here, "../.compiled-tests");
 rmSync(outDir, { recursive: true, force: true });
 
-const tests = readdirSync(here).filter((name) => name.endsWith(".test.ts"));
+const only = process.argv.slice(3);
+const tests = readdirSync(here).filter((name) => name.endsWith(".test.ts") && (only.length === 0 || only.includes(name.replace(/\.test\.ts$/, ""))));
 await esbuild.build({
   entryPoints: tests.map((name) => join(here, name)),
   outdir: outDir,
