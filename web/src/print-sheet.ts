@@ -84,7 +84,7 @@ export function printPages(text: string, settings: PrintSettings): { pages: HTML
   const lines = layOut(text, settings.columns);
   const pages: HTMLElement[] = [];
   for (let first = 0; first < Math.max(1, lines.length); first += settings.rows) {
-    const page = document.createElement("section");
+    const page = document.createElement("div");
     page.className = "print-page";
     page.style.width = `${width}mm`;
     page.style.height = `${height}mm`;

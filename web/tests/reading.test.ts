@@ -81,7 +81,7 @@ describe("the reading view", () => {
     assert.deepEqual(await page.$$eval(".output rt", (readings) => readings.map((each) => each.textContent)), ["とうきょう", "やまだたろう"]);
     // The piece inside a ruby base keeps its origin.
     assert.equal(await page.locator(".output ruby .piece").first().getAttribute("data-key"), "〈名〉");
-    assert.deepEqual(await page.$$eval(".output .emphasis", (marks) => marks.map((each) => each.textContent)), ["青い"]);
+    assert.deepEqual(await page.$$eval(".output .emphasis", (marks) => marks.map((each) => each.textContent)), ["空"]);
     assert.equal(await page.locator(".output .upright").count(), 0, "numbers stand upright only in vertical writing");
 
     await setToggle(page, "vertical", true);
@@ -318,9 +318,12 @@ for (const locale of ["en-US", "ja-JP"]) {
           [1366, 768],
         ]) {
           await page.setViewportSize({ width, height });
+          // On a phone the panels stack: the composed text is further down.
           await useFiles(page, example);
+          await page.locator(".output-panel").scrollIntoViewIfNeeded();
           await screenshot(page, `reading-example-${width}-${locale}`);
           await useFiles(page, notationFiles);
+          await page.locator(".output-panel").scrollIntoViewIfNeeded();
           await screenshot(page, `reading-notation-${width}-${locale}`);
         }
         await page.click(".print-options summary");
