@@ -3,25 +3,28 @@
 // at a time between other tasks, so that a megabyte never holds the page's thread.
 import type { ComposeResult } from "sakubun-engine";
 import { type Counts, countText, manuscriptGrid } from "./manuscript";
+import { lineLengths } from "./packed-trace";
 import type { UiText } from "./ui-text";
 import { yieldToPage } from "./yield-to-page";
 
-/// About this many UTF-16 units are counted in one task (cut at a line break).
+/// About this many UTF-16 units are counted in one task (whole lines).
 const sliceUnits = 64 * 1024;
 
-/// The counts of `text`, counted a slice of whole lines at a time.
-export async function countInSlices(text: string): Promise<Counts> {
+/// The counts of a text given as its lines (each with its line break), counted some lines at a
+/// time between other tasks.
+export async function countInSlices(lines: readonly string[]): Promise<Counts> {
   const total: Counts = { characters: 0, spaces: 0, lineBreaks: 0, lines: 0, pages: 0 };
-  for (let start = 0; start < text.length; ) {
-    if (start > 0) await yieldToPage();
-    const newline = text.indexOf("\n", start + sliceUnits);
-    const end = newline === -1 ? text.length : newline + 1;
-    const part = countText(text.slice(start, end));
+  const length = lineLengths(lines);
+  for (let first = 0; first < lines.length; ) {
+    if (first > 0) await yieldToPage();
+    let end = first;
+    for (let units = 0; end < lines.length && (end === first || units + length(end) <= sliceUnits); end++) units += length(end);
+    const part = countText(lines.slice(first, end).join(""));
     total.characters += part.characters;
     total.spaces += part.spaces;
     total.lineBreaks += part.lineBreaks;
     total.lines += part.lines;
-    start = end;
+    first = end;
   }
   total.pages = Math.ceil(total.lines / manuscriptGrid.rows);
   return total;
@@ -30,12 +33,15 @@ export async function countInSlices(text: string): Promise<Counts> {
 export function countsElement(result: ComposeResult, text: UiText): HTMLElement {
   const element = document.createElement("p");
   element.className = "counts";
-  const whole = result.lines.join("");
-  if (whole.length <= sliceUnits) {
-    element.textContent = text.counts(countText(whole));
+  const length = lineLengths(result.lines);
+  let units = 0;
+  for (let index = 0; index < result.lines.length && units <= sliceUnits; index++) units += length(index);
+  if (units <= sliceUnits) {
+    element.textContent = text.counts(countText(result.lines.join("")));
   } else {
+    // A long text is counted after it is shown.
     element.textContent = text.counting;
-    void countInSlices(whole).then((counts) => (element.textContent = text.counts(counts)));
+    void countInSlices(result.lines).then((counts) => (element.textContent = text.counts(counts)));
   }
   return element;
 }

@@ -2,6 +2,7 @@
 // short texts worked out by hand (the guide shows the same table).
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { countInSlices } from "../src/composition-counts";
 import { countText, layOut } from "../src/manuscript";
 import { parseNotation, shownText } from "../src/ruby-notation";
 
@@ -100,4 +101,14 @@ test("the lines laid out for print hold what the count counts", () => {
     layOut("|一二三四五六七《ながい》", 5).map((line) => line.map((unit) => (unit.kind === "ruby" ? `${unit.base}/${unit.reading}` : unit.text))),
     [["一二三四五/ながい"], ["六七/"]],
   );
+});
+
+test("a long text counted some lines at a time counts as it does whole", async () => {
+  const lines = Array.from({ length: 6000 }, (_, n) => `${n % 7 === 0 ? "" : "　|東京《とうきょう》の《《空》》は"}${"あ".repeat(n % 45)}」\n`);
+  lines.push("最後の行は改行なし");
+  const whole = countText(lines.join(""));
+  // Node has no scheduler.yield; the page's fallback, a message port, would keep node running.
+  Object.assign(globalThis, { scheduler: { yield: () => new Promise((resolve) => setTimeout(resolve)) } });
+  assert.ok(lines.join("").length > 3 * 64 * 1024, "more than a few slices");
+  assert.deepEqual(await countInSlices(lines), whole);
 });
