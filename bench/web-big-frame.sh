@@ -8,6 +8,8 @@
 #   bench/web-big-frame.sh [RUNS]     (default 3)
 #   bench/web-big-frame.sh --tasks    where each task over 50 ms went, from a Chromium trace of
 #                                     this tree's page built unminified (build-web/readable/)
+#   bench/web-big-frame.sh --reading [RUNS]   the reading view: switching to vertical writing
+#                                     and back, the megabyte drawn vertically and scrolled
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh --browser
@@ -25,6 +27,10 @@ if [ -n "${SAKUBUN_PAGE_DIR:-}" ]; then
   page_dir=$(cd "$SAKUBUN_PAGE_DIR" && pwd)
 else
   page_dir=$(dirname "$(scripts/build-web.sh | tail -n 1)")
+fi
+if [ "${1:-}" = --reading ]; then
+  bundle bench/reading-view.ts .compiled-tests/reading-view.mjs "$page_dir"
+  cd web && exec node .compiled-tests/reading-view.mjs "${2:-3}"
 fi
 bundle bench/big-frame.ts .compiled-tests/big-frame.mjs "$page_dir"
 cd web && node .compiled-tests/big-frame.mjs "${1:-3}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building the page needs (node and npm, then the page's npm packages pinned by
 # web/package-lock.json); with --browser also what its tests need: Debian's chromium and
-# firefox-esr (driven over WebDriver BiDi by puppeteer-core, from the lock file) and a Japanese
-# font, so that screenshots show the text. Does nothing when all is present.
+# firefox-esr (driven over WebDriver BiDi by puppeteer-core, from the lock file), a Japanese
+# font, so that screenshots show the text, and poppler's tools, which read the PDF the page
+# prints. Does nothing when all is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ packages=()
 # This machine's node may not be Debian's: any node 20 or later with npm will do.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 if [ "${1:-}" = --browser ]; then
-  packages+=(chromium firefox-esr fonts-ipafont-gothic)
+  packages+=(chromium firefox-esr fonts-ipafont-gothic poppler-utils)
 fi
 scripts/install-deps.sh "${packages[@]}"
 

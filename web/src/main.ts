@@ -12,6 +12,7 @@ import { markersFor } from "./fault-marks";
 import { download, encodeUtf8, outputText } from "./file-bytes";
 import { NoticeBar } from "./notice-bar";
 import { type Composition, OutputView } from "./output-view";
+import { ReadingBar } from "./reading-bar";
 import { pickLanguage, uiText } from "./ui-text";
 import { folderAccessAvailable, WorkFolder } from "./work-folder";
 import { type FileName, type Work, WorkStore } from "./work-store";
@@ -191,6 +192,11 @@ const checkView = new CheckView(engine, check, language, panels, jump, () => ({
   seed: state.seed,
 }));
 const faultList = new FaultList(text, jump);
+const readingBar = new ReadingBar(text, output, notice, {
+  chosen: () => state.shown[state.chosen] ?? null,
+  lineEnding: () => state.lineEnding,
+  language,
+});
 const status = element("span", "status", text.engineLoading);
 const seedInput = element("input", "seed-input");
 const endingSelect = element("select", "line-ending-select");
@@ -352,7 +358,7 @@ function layout(): void {
 
   const outputPanel = element("section", "output-panel");
   const outputHeader = element("header", "");
-  outputHeader.append(element("h2", "", text.composed), status);
+  outputHeader.append(element("h2", "", text.composed), status, readingBar.element);
   outputPanel.append(outputHeader, output.element, output.tooltip);
   const faultPanel = element("section", "fault-panel");
   const faultHeader = element("header", "");

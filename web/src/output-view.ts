@@ -5,7 +5,13 @@
 // A long text is drawn in chunks of lines, and only the chunks near the visible part hold
 // their lines: a frame of twenty thousand lines, or ten compositions of it, costs the page
 // about as much as a screenful.
+//
+// Ruby and emphasis dots are drawn from the notation in the text (or the notation raw), and the
+// text is written horizontally or, in the reading view, vertically; each composition has its
+// counts under it.
 import { type ComposeResult, fileNames } from "sakubun-engine";
+import { countsElement } from "./composition-counts";
+import { drawLine } from "./notation-line";
 import { lineLengths } from "./packed-trace";
 import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
@@ -43,6 +49,10 @@ export class OutputView {
   private shownLines = 0;
   /// Goes up with every show(), so that what an earlier one still adds is dropped.
   private showings = 0;
+  /// What show() was given last, to draw it again in another look.
+  private lastShown: Parameters<OutputView["show"]> | null = null;
+  /// Vertical writing (the reading view), and the ruby notation shown raw.
+  private look = { vertical: false, raw: false };
   private hideTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
@@ -66,7 +76,7 @@ export class OutputView {
 
     this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), {
       root: this.element,
-      rootMargin: "800px 0px",
+      rootMargin: "800px",
     });
 
     this.element.addEventListener("mouseover", (event) => {
@@ -106,6 +116,12 @@ export class OutputView {
   /// Shows the compositions; where there are several, each has a choice of being the one
   /// that is saved, `chosen` chosen first.
   show(compositions: Composition[], chosen = 0, onChoose: (index: number) => void = () => {}): void {
+    this.lastShown = [compositions, chosen, onChoose];
+    // Drawn again in another look, the choice made since stays.
+    const choose = (index: number) => {
+      this.lastShown = [compositions, index, onChoose];
+      onChoose(index);
+    };
     this.unpin();
     this.observer.disconnect();
     this.chunkOf.clear();
@@ -121,11 +137,12 @@ export class OutputView {
       if (label) {
         const heading = document.createElement("h3");
         heading.textContent = label;
-        if (compositions.length > 1) heading.append(this.choice(index, index === chosen, onChoose));
+        if (compositions.length > 1) heading.append(this.choice(index, index === chosen, choose));
         element.append(heading);
       }
       // The first chunk of a long text holds a screenful, the least that shows it at once.
-      const firstChunkLines = long && index === 0 ? Math.ceil((this.element.clientHeight || 600) / lineHeight) : chunkLines;
+      const across = this.look.vertical ? this.element.clientWidth : this.element.clientHeight;
+      const firstChunkLines = long && index === 0 ? Math.ceil((across || 600) / lineHeight) : chunkLines;
       for (let first = 0; first < result.lines.length; ) {
         const chunk: Chunk = {
           element: document.createElement("div"),
@@ -140,12 +157,13 @@ export class OutputView {
           this.draw(chunk);
           eagerLeft -= chunk.end - chunk.first;
         } else {
-          chunk.element.style.height = `${this.estimatedHeight(chunk)}px`;
+          chunk.element.style.blockSize = `${this.estimatedHeight(chunk)}px`;
         }
         this.chunkOf.set(chunk.element, chunk);
         this.observer.observe(chunk.element);
         element.append(chunk.element);
       }
+      element.append(countsElement(result, this.text));
       return element;
     };
     if (!long) {
@@ -177,6 +195,15 @@ export class OutputView {
     return label;
   }
 
+  /// Draws the text vertically or not, its ruby notation raw or not; the same compositions
+  /// again if the look changed.
+  setLook(vertical: boolean, raw: boolean): void {
+    if (vertical === this.look.vertical && raw === this.look.raw) return;
+    this.look = { vertical, raw };
+    this.element.classList.toggle("vertical", vertical);
+    if (this.lastShown) this.show(...this.lastShown);
+  }
+
   /// Marks what is shown as the text of an earlier composition, kept while the files have a
   /// fault.
   setStale(stale: boolean): void {
@@ -198,34 +225,32 @@ export class OutputView {
   private draw(chunk: Chunk): void {
     const { result } = chunk;
     const rows: HTMLElement[] = [];
+    const look = { raw: this.look.raw, upright: this.look.vertical };
     for (let lineIndex = chunk.first; lineIndex < chunk.end; lineIndex++) {
       const row = document.createElement("div");
       row.className = "line";
-      for (const piece of linePieces(result.lines[lineIndex], result.trace.lines[lineIndex])) {
-        if (piece.phrase === null) {
-          row.append(piece.text);
-          continue;
-        }
+      const line = result.lines[lineIndex];
+      const body = line.endsWith("\n") ? line.slice(0, -1) : line;
+      drawLine(row, body, linePieces(line, result.trace.lines[lineIndex]), look, (piece) => {
         const span = document.createElement("span");
-        span.className = `piece phrase${piece.word === null ? "" : " word"} ${phraseColourClass(piece.phrase)}`;
+        span.className = `piece phrase${piece.word === null ? "" : " word"} ${phraseColourClass(piece.phrase!)}`;
         span.tabIndex = -1;
-        span.textContent = piece.text;
         span.dataset.phrase = String(piece.phrase);
-        span.dataset.key = result.trace.phrases[piece.phrase].key;
+        span.dataset.key = result.trace.phrases[piece.phrase!].key;
         if (piece.word !== null) span.dataset.word = String(piece.word);
-        this.pieceOrigin.set(span, { result, phrase: piece.phrase, word: piece.word });
-        row.append(span);
-      }
+        this.pieceOrigin.set(span, { result, phrase: piece.phrase!, word: piece.word });
+        return span;
+      });
       rows.push(row);
     }
     chunk.element.replaceChildren(...rows);
-    chunk.element.style.height = "";
+    chunk.element.style.blockSize = "";
     chunk.drawn = true;
   }
 
   /// Gives a chunk's lines back, keeping its place at the height it had.
   private forget(chunk: Chunk): void {
-    chunk.element.style.height = `${chunk.element.offsetHeight}px`;
+    chunk.element.style.blockSize = `${this.look.vertical ? chunk.element.offsetWidth : chunk.element.offsetHeight}px`;
     chunk.element.replaceChildren();
     chunk.drawn = false;
   }
@@ -233,7 +258,8 @@ export class OutputView {
   /// A guess at a chunk's height before it is drawn: a line per line, and more for long lines
   /// that will wrap.
   private estimatedHeight(chunk: Chunk): number {
-    const perRow = Math.max(10, Math.floor((this.element.clientWidth || 600) / 16));
+    const along = this.look.vertical ? this.element.clientHeight : this.element.clientWidth;
+    const perRow = Math.max(10, Math.floor((along || 600) / 16));
     const length = lineLengths(chunk.result.lines);
     let rows = 0;
     for (let index = chunk.first; index < chunk.end; index++) {
@@ -250,7 +276,9 @@ export class OutputView {
       this.choose(current);
       return;
     }
-    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+    // Across the columns of vertical writing, the next piece is to the left.
+    const across = this.look.vertical ? -1 : 1;
+    const step = { ArrowRight: across, ArrowDown: 1, ArrowLeft: -across, ArrowUp: -1 }[event.key];
     if (step === undefined && event.key !== "Home" && event.key !== "End") return;
     const all = pieces();
     if (all.length === 0) return;
@@ -261,7 +289,7 @@ export class OutputView {
     else if (!current) next = step! > 0 ? all[0] : all[all.length - 1];
     else next = all[Math.min(all.length - 1, Math.max(0, all.indexOf(current) + step!))];
     next.focus();
-    next.scrollIntoView({ block: "nearest" });
+    next.scrollIntoView({ block: "nearest", inline: "nearest" });
   }
 
   /// Pins a piece's tooltip and jumps to the line its text came from.

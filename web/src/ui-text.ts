@@ -1,6 +1,10 @@
 // The page's own words in both languages. What the engine says (diagnostics) comes from the
 // program's message catalog instead, through the `language` passed to compose.
 import type { Language } from "sakubun-engine";
+import type { Counts } from "./manuscript";
+
+/// "1 line", "2 lines", "1,234 lines".
+const countOf = (count: number, noun: string) => `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;
 
 const english = {
   title: "sakubun",
@@ -62,6 +66,25 @@ const english = {
     `${name} went to the browser's downloads folder. sakubun.exe looks for it beside the other files: move it there (if a file of that name was already in the downloads, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`,
   savedInFolder: (name: string, folder: string) => `Saved ${name} in the folder “${folder}”.`,
   saveFailed: (name: string, reason: string) => `${name} was not saved: ${reason}`,
+  counts: (counts: Counts) =>
+    `${countOf(counts.characters, "character")} · ${countOf(counts.spaces, "space")} and ${countOf(counts.lineBreaks, "line break")} apart · ${countOf(counts.pages, "manuscript page")} of 20 × 20 (${countOf(counts.lines, "line")})`,
+  counting: "Counting…",
+  readingView: "How the text is shown",
+  vertical: "Vertical",
+  rawNotation: "Ruby notation as typed",
+  copyForPosting: "Copy for posting",
+  copied: (ending: string) => `Copied the composition with ${ending} line endings, its ruby notation as typed.`,
+  copyFailed: (reason: string) => `The browser did not let the page copy: ${reason}`,
+  print: "Print…",
+  printOptions: "Print or save as PDF",
+  paper: "Paper",
+  paperA6: "文庫 (A6)",
+  writing: "Writing",
+  writingVertical: "Vertical",
+  writingHorizontal: "Horizontal",
+  charactersPerLine: "Characters per line",
+  linesPerPage: "Lines per page",
+  printNow: "Print",
 };
 
 export type UiText = typeof english;
@@ -127,6 +150,25 @@ const japanese: UiText = {
     `${name} はブラウザーのダウンロード フォルダーに保存されました。sakubun.exe はほかのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
   savedInFolder: (name: string, folder: string) => `${name} をフォルダー「${folder}」に保存しました。`,
   saveFailed: (name: string, reason: string) => `${name} を保存できませんでした: ${reason}`,
+  counts: (counts: Counts) =>
+    `${counts.characters.toLocaleString("ja")} 字（ほかに空白 ${counts.spaces.toLocaleString("ja")}、改行 ${counts.lineBreaks.toLocaleString("ja")}）・原稿用紙 ${counts.pages.toLocaleString("ja")} 枚（20 字 × 20 行で ${counts.lines.toLocaleString("ja")} 行）`,
+  counting: "数えています…",
+  readingView: "文章の表示",
+  vertical: "縦書き",
+  rawNotation: "ルビの記法をそのまま表示",
+  copyForPosting: "投稿用にコピー",
+  copied: (ending: string) => `改行を ${ending} にして、ルビの記法はそのままで文章をコピーしました。`,
+  copyFailed: (reason: string) => `ブラウザーがコピーを許しませんでした: ${reason}`,
+  print: "印刷…",
+  printOptions: "印刷・PDF に保存",
+  paper: "用紙",
+  paperA6: "文庫（A6）",
+  writing: "書き方",
+  writingVertical: "縦書き",
+  writingHorizontal: "横書き",
+  charactersPerLine: "1 行の字数",
+  linesPerPage: "1 ページの行数",
+  printNow: "印刷する",
 };
 
 /// Japanese for a browser whose first language is Japanese, English otherwise.
