@@ -55,19 +55,6 @@ void finish(std::string& out, std::string_view text, std::size_t copied, std::si
   out.append(text.data() + copied, text.size() - copied);
 }
 
-[[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
-                                    const search_budget& budget) {
-  throw substitution_error(substitution_fault{
-      fault_subject::text,
-      fault_kind::match_limit,
-      count_code_points(text.substr(0, at)),
-      {},
-      // TRANSLATORS: {0} is a number of seconds.
-      // xgettext:python-brace-format
-      format_message(tr("the searches took more than {0} s for this text"),
-                     {std::to_string(static_cast<int>(budget.allowed().count()))})});
-}
-
 }  // namespace
 
 bool is_plain_text_key(std::string_view key) {
@@ -240,17 +227,16 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
   std::vector<written_piece> pieces;  // for the observer
   const bool needs_pieces = observer != nullptr && observer->needs_pieces();
   for (;;) {
-    if (!budget.after_search()) throw_out_of_time(text, p, budget);
     if (empty_match_at_p) {
       // No second empty match at the same place: only a non-empty match starting right
       // here will do; failing that, the search goes on one character further.
-      if (!key.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, resources)) {
+      if (!key.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, resources, budget)) {
         if (p >= text.size()) break;
         p = next_code_point(text, p);
         empty_match_at_p = false;
         continue;
       }
-    } else if (!key.match(text, p, 0, resources)) {
+    } else if (!key.match(text, p, 0, resources, budget)) {
       break;
     }
     const PCRE2_SIZE* ovector = key.ovector();
