@@ -62,7 +62,7 @@ std::string stopped_search_words(int code) {
 
 match_resources::match_resources(const search_limits& limits) : limits_(limits) {
   context_ = pcre2_match_context_create(nullptr);
-  pcre2_set_match_limit(context_, limits.match_steps);
+  set_match_steps(limits.match_steps);
   pcre2_set_heap_limit(context_, heap_limit_kib);
   jit_stack_ = pcre2_jit_stack_create(32 * 1024, jit_stack_max, nullptr);
   if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
@@ -150,7 +150,7 @@ constexpr std::uint32_t uncounted_steps = 10'000;
 int compiled_key::search(std::string_view text, std::size_t end, std::size_t offset,
                          std::uint32_t options, std::uint32_t steps,
                          const match_resources& resources) {
-  pcre2_set_match_limit(resources.context(), steps);
+  resources.set_match_steps(steps);
   auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   int rc = pcre2_match(code_, subject, end, offset, options, match_data_, resources.context());
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {

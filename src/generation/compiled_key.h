@@ -25,10 +25,18 @@ class match_resources {
   match_resources& operator=(const match_resources&) = delete;
   [[nodiscard]] pcre2_match_context* context() const { return context_; }
   [[nodiscard]] const search_limits& limits() const { return limits_; }
+  /// Sets the steps a search may take, where they differ from those last set.
+  void set_match_steps(std::uint32_t steps) const {
+    if (steps != match_steps_) {
+      pcre2_set_match_limit(context_, steps);
+      match_steps_ = steps;
+    }
+  }
 
  private:
   search_limits limits_;
   pcre2_match_context* context_ = nullptr;
+  mutable std::uint32_t match_steps_ = 0;
   pcre2_jit_stack* jit_stack_ = nullptr;
 };
 

@@ -5,11 +5,11 @@
 namespace sakubun {
 
 search_budget::search_budget(std::size_t text_size, const search_limits& limits) {
-  const std::uint64_t per_byte = limits.work_per_byte;
-  const std::uint64_t size = text_size;
-  allowed_ = per_byte != 0 && size > (UINT64_MAX - limits.base_work) / per_byte
-                 ? UINT64_MAX
-                 : limits.base_work + size * per_byte;
+  std::uint64_t for_size = 0;
+  if (__builtin_mul_overflow(std::uint64_t{text_size}, limits.work_per_byte, &for_size) ||
+      __builtin_add_overflow(limits.base_work, for_size, &allowed_)) {
+    allowed_ = UINT64_MAX;
+  }
   left_ = allowed_;
 }
 
