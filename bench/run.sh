@@ -42,7 +42,10 @@ for shape in "${shapes[@]}"; do
     regex) variants+=(regex regex-keys2 regex-frame2) ;;
     prefix) variants+=(prefix prefix-keys2 prefix-absent) ;;
     keys) variants+=(words-100k words-1m phrases-100k phrases-1m) ;;
-    real) variants+=(real-nouns real-particles real-regex real-absent) ;;
+    real)
+      variants+=(real-nouns real-particles real-regex real-absent)
+      # shellcheck disable=SC2207  # names without spaces
+      variants+=($(python3 -B bench/real_corpus.py --names)) ;;
     *) echo "run.sh: unknown shape '$shape' (grammar, book, regex, prefix, keys, real)" >&2; exit 2 ;;
   esac
 done
@@ -179,10 +182,11 @@ target_of() {
     book) floor_ratio 4 ;;
     prefix) floor_ratio 2 ;;
     prefix-absent) floor_ratio 1.3 ;;
-    real-nouns) floor_ratio 2.5 ;;
-    real-particles) floor_ratio 4 ;;
-    real-regex) floor_ratio 8 ;;
-    real-absent) floor_ratio 1.3 ;;
+    real-nouns | real-nouns-*) floor_ratio 2.5 ;;
+    real-particles | real-particles-*) floor_ratio 3 ;;
+    real-regex | real-regex-*) floor_ratio 8 ;;
+    real-mixed-*) floor_ratio 6 ;;
+    real-absent | real-absent-*) floor_ratio 1.3 ;;
     prefix-keys2) [ -z "${wall_us[prefix]:-}" ] ||
       printf '%s\t%s\t%s\n' "x prefix time" "$(ratio "${wall_us[$name]}" "${wall_us[prefix]}")" 1.2 ;;
     *-keys2) [ -z "${wall_us[$base]:-}" ] ||
@@ -202,7 +206,7 @@ rss_limit_of() {
 
 echo
 echo "sakubun whole runs: median of $runs (wall time; CPU time in brackets), binary $SAKUBUN_BIN, $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC')"
-row() { printf '%-14s %9s %10s %10s %10s %10s %-5s  %-18s %7s %6s %s\n' "$@"; }
+row() { printf '%-30s %9s %10s %10s %10s %10s %-5s  %-18s %7s %6s %s\n' "$@"; }
 row corpus input median "(CPU)" "peak RSS" "RSS limit" "" target value limit ""
 for name in "${variants[@]}"; do
   dir=$corpus/$name
@@ -225,13 +229,36 @@ done
 if [ -n "${SAKUBUN_BASE:-}" ]; then
   echo
   echo "paired with the base $SAKUBUN_BASE, run for run:"
-  printf '%-14s %10s %10s %8s\n' corpus base program "x base"
+  printf '%-30s %10s %10s %8s\n' corpus base program "x base"
   for name in "${variants[@]}"; do
     [ -n "${wall_us[$name]:-}" ] && [ -n "${base_us[$name]:-}" ] || continue
-    printf '%-14s %10s %10s %8s\n' "$name" "$(seconds "${base_us[$name]}")" \
+    printf '%-30s %10s %10s %8s\n' "$name" "$(seconds "${base_us[$name]}")" \
       "$(seconds "${wall_us[$name]}")" "$(ratio "${wall_us[$name]}" "${base_us[$name]}")"
   done
 fi
+# The real texts: for each shape the worst corpus of every text, dictionary and seed, the
+# figure the shape's target is about.
+worst_line=""
+for shape in nouns particles regex mixed absent; do
+  worst="" worst_name="" worst_base="" worst_base_name=""
+  for name in "${variants[@]}"; do
+    [[ $name == real-$shape || $name == real-$shape-* ]] || continue
+    [ -n "${wall_us[$name]:-}" ] && [ -n "${wall_us[cat-$name]:-}" ] || continue
+    value=$(ratio "${wall_us[$name]}" "${wall_us[cat-$name]}")
+    if [ -z "$worst" ] || awk -v a="$value" -v b="$worst" 'BEGIN {exit !(a > b)}'; then
+      worst=$value worst_name=$name
+    fi
+    [ -n "${base_us[$name]:-}" ] || continue
+    value=$(ratio "${wall_us[$name]}" "${base_us[$name]}")
+    if [ -z "$worst_base" ] || awk -v a="$value" -v b="$worst_base" 'BEGIN {exit !(a > b)}'; then
+      worst_base=$value worst_base_name=$name
+    fi
+  done
+  [ -n "$worst" ] || continue
+  [ -n "$worst_line" ] || { echo; echo "real texts, the worst corpus of each shape (x cat I/O floor; x base where paired):"; worst_line=1; }
+  printf '  %-10s %6s  %-34s %s\n' "$shape" "$worst" "$worst_name" \
+    "${worst_base:+worst x base $worst_base ($worst_base_name)}"
+done
 rm -f "$corpus"/*/出力.txt
 
 if [ "$failures" -gt 0 ]; then

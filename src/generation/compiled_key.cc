@@ -1,9 +1,11 @@
 #include "compiled_key.h"
 
+#include <algorithm>
 #include <new>
 
 #include "code_points.h"
 #include "key_parser.h"
+#include "message_format.h"
 #include "pattern_translation.h"
 #include "required_literal.h"
 #include "substitution_fault.h"
@@ -60,7 +62,7 @@ std::string stopped_search_words(int code) {
 
 match_resources::match_resources(const search_limits& limits) : limits_(limits) {
   context_ = pcre2_match_context_create(nullptr);
-  pcre2_set_match_limit(context_, limits.match_steps);
+  set_match_steps(limits.match_steps);
   pcre2_set_heap_limit(context_, heap_limit_kib);
   jit_stack_ = pcre2_jit_stack_create(32 * 1024, jit_stack_max, nullptr);
   if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
@@ -120,25 +122,94 @@ compiled_key::~compiled_key() {
   if (code_) pcre2_code_free(code_);
 }
 
-bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,
-                         const match_resources& resources) {
-  if (match_data_ == nullptr) prepare_for_matching();
-  auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-  options |= PCRE2_NO_UTF_CHECK;
-  int rc = pcre2_match(code_, subject, text.size(), offset, options, match_data_,
-                       resources.context());
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-    // The interpreter keeps its backtracking state on the heap, which goes much further.
-    rc = pcre2_match(code_, subject, text.size(), offset, options | PCRE2_NO_JIT, match_data_,
-                     resources.context());
-  }
-  if (rc >= 0) return true;
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
+namespace {
+
+[[noreturn]] void throw_stopped(std::string_view text, std::size_t offset, std::string words) {
   throw substitution_error(substitution_fault{fault_subject::text,
                                               fault_kind::match_limit,
                                               count_code_points(text.substr(0, offset)),
                                               {},
-                                              stopped_search_words(rc)});
+                                              std::move(words)});
+}
+
+[[noreturn]] void throw_out_of_work(std::string_view text, std::size_t offset,
+                                    const search_budget& budget) {
+  // TRANSLATORS: {0} is a number of steps, grouped in thousands.
+  // xgettext:python-brace-format
+  throw_stopped(text, offset,
+                format_message(tr("the searches of this text took more than {0} steps"),
+                               {grouped_digits(budget.allowed())}));
+}
+
+// The steps a search may take before it is tried again with more, and counted: most
+// searches need a few dozen, and those are paid for by the bytes they see.
+constexpr std::uint32_t uncounted_steps = 10'000;
+
+}  // namespace
+
+int compiled_key::search(std::string_view text, std::size_t end, std::size_t offset,
+                         std::uint32_t options, std::uint32_t steps,
+                         const match_resources& resources) {
+  resources.set_match_steps(steps);
+  auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  int rc = pcre2_match(code_, subject, end, offset, options, match_data_, resources.context());
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    // The interpreter keeps its backtracking state on the heap, which goes much further.
+    rc = pcre2_match(code_, subject, end, offset, options | PCRE2_NO_JIT, match_data_,
+                     resources.context());
+  }
+  return rc;
+}
+
+bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_t options,
+                         const match_resources& resources, search_budget& budget) {
+  if (match_data_ == nullptr) prepare_for_matching();
+  options |= PCRE2_NO_UTF_CHECK;
+  const std::uint32_t most_steps = resources.limits().match_steps;
+  std::size_t window = text.size() - offset <= resources.limits().whole_text_bytes
+                           ? text.size() - offset
+                           : budget.next_window();
+  std::uint32_t steps = std::min(uncounted_steps, most_steps);
+  for (;;) {
+    // A search of a long text sees a window of it, ending where a character starts. Told
+    // that the text may go on (PARTIAL_HARD), PCRE2 gives a match only where none of its
+    // tries reached the window's end, and so the one the whole text gives; a try that
+    // needed more makes the window twice as long.
+    std::size_t end = window >= text.size() - offset ? text.size() : offset + window;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const bool whole = end == text.size();
+    if (!whole && !jit_partial_) {
+      (void)pcre2_jit_compile(code_, PCRE2_JIT_PARTIAL_HARD);
+      jit_partial_ = true;
+    }
+    const int rc = search(text, end, offset, options | (whole ? 0 : PCRE2_PARTIAL_HARD), steps,
+                          resources);
+    if (!budget.spend((end - offset) + (steps > uncounted_steps ? steps : 0))) {
+      throw_out_of_work(text, offset, budget);
+    }
+    if (rc >= 0) {
+      budget.matched_after(ovector_[1] - offset);
+      return true;
+    }
+    if (rc == PCRE2_ERROR_PARTIAL) {
+      window = 2 * (end - offset);
+      continue;
+    }
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      // No match starts before the window's end; one may start at it or after.
+      if (whole || (options & PCRE2_ANCHORED) != 0) return false;
+      budget.found_nothing_in(end - offset);
+      offset = end;
+      window = text.size() - offset <= resources.limits().whole_text_bytes ? text.size() - offset
+                                                                         : budget.next_window();
+      continue;
+    }
+    if (rc == PCRE2_ERROR_MATCHLIMIT && steps < most_steps) {
+      steps = steps > most_steps / 16 ? most_steps : steps * 16;
+      continue;
+    }
+    throw_stopped(text, offset, stopped_search_words(rc));
+  }
 }
 
 }  // namespace sakubun

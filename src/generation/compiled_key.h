@@ -25,10 +25,18 @@ class match_resources {
   match_resources& operator=(const match_resources&) = delete;
   [[nodiscard]] pcre2_match_context* context() const { return context_; }
   [[nodiscard]] const search_limits& limits() const { return limits_; }
+  /// Sets the steps a search may take, where they differ from those last set.
+  void set_match_steps(std::uint32_t steps) const {
+    if (steps != match_steps_) {
+      pcre2_set_match_limit(context_, steps);
+      match_steps_ = steps;
+    }
+  }
 
  private:
   search_limits limits_;
   pcre2_match_context* context_ = nullptr;
+  mutable std::uint32_t match_steps_ = 0;
   pcre2_jit_stack* jit_stack_ = nullptr;
 };
 
@@ -64,15 +72,19 @@ class compiled_key {
     return required_run_ ? &*required_run_ : nullptr;
   }
 
-  /// Searches `text` from byte `offset` with PCRE2 `options`; not for keys with an exact text. Returns false for no match;
-  /// on a match, `ovector()` holds the offsets. Throws substitution_error (subject text)
-  /// when the engine gives up.
+  /// Searches `text` from byte `offset` with PCRE2 `options` (0, or ANCHORED with
+  /// NOTEMPTY_ATSTART); not for keys with an exact text. Returns false for no match; on a
+  /// match, `ovector()` holds the offsets. What the search did is taken from `budget`.
+  /// Throws substitution_error (subject text) when the engine gives up or the budget is
+  /// spent.
   bool match(std::string_view text, std::size_t offset, std::uint32_t options,
-             const match_resources& resources);
+             const match_resources& resources, search_budget& budget);
   [[nodiscard]] const PCRE2_SIZE* ovector() const { return ovector_; }
 
  private:
   void prepare_for_matching();
+  int search(std::string_view text, std::size_t end, std::size_t offset, std::uint32_t options,
+             std::uint32_t steps, const match_resources& resources);
 
   int group_count_ = 0;
   std::map<std::string, int, std::less<>> group_names_;
@@ -86,6 +98,7 @@ class compiled_key {
   pcre2_code* code_ = nullptr;
   pcre2_match_data* match_data_ = nullptr;  ///< made, with the JIT code, on the first search
   PCRE2_SIZE* ovector_ = nullptr;
+  bool jit_partial_ = false;  ///< the JIT code for searching a window is made
 };
 
 /// Why a search stopped (a PCRE2 match error code), in the user's language where the program

@@ -4,25 +4,21 @@
 
 namespace sakubun {
 
-bool search_budget::check() {
-  const clock::time_point now = clock::now();
-  if (!started_) {
-    start_ = last_check_ = now;
-    started_ = true;
-    next_check_ = searches_ + interval_;
-    return true;
+search_budget::search_budget(std::size_t text_size, const search_limits& limits) {
+  std::uint64_t for_size = 0;
+  if (__builtin_mul_overflow(std::uint64_t{text_size}, limits.work_per_byte, &for_size) ||
+      __builtin_add_overflow(limits.base_work, for_size, &allowed_)) {
+    allowed_ = UINT64_MAX;
   }
-  if (now - start_ > allowed()) return false;
-  // Quick searches (most texts, most keys) soon leave the clock alone for thousands of
-  // searches; slow ones keep it close.
-  if (now - last_check_ < std::chrono::milliseconds(10)) {
-    interval_ = std::min<std::uint64_t>(interval_ * 2, 1 << 16);
-  } else {
-    interval_ = std::max<std::uint64_t>(interval_ / 2, 1);
-  }
-  last_check_ = now;
-  next_check_ = searches_ + interval_;
-  return true;
+  left_ = allowed_;
+}
+
+void search_budget::matched_after(std::size_t distance) {
+  window_ = std::clamp(2 * distance, smallest_window, largest_first_window);
+}
+
+void search_budget::found_nothing_in(std::size_t window) {
+  window_ = std::min(2 * window, largest_first_window);
 }
 
 }  // namespace sakubun

@@ -1,9 +1,12 @@
 // Bounds the work of applying one key to one text. PCRE2 limits each search, but a key can
 // also need one long search per match (a*b|a on a long line of a: quadratic), which no single
 // search's limit catches; the budget stops that within seconds instead of hours.
+//
+// The budget counts work, never time: the bytes each search was let see and the steps of
+// the searches that needed many. So the same key and text end the same way, in a text or in
+// the same fault, on a fast machine and a slow one, idle or busy.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,10 +15,15 @@ namespace sakubun {
 struct search_limits {
   /// Backtracking steps one PCRE2 search may take (PCRE2's own default is ten million).
   std::uint32_t match_steps = 100'000'000;
-  /// Time all searches of one key over one text may take: a base, and more for longer texts,
-  /// far beyond what a linear search needs.
-  std::chrono::duration<double> base_time{5.0};
-  std::chrono::duration<double> time_per_byte{1e-6};
+  /// Work all searches of one key over one text may do: a base, and more for longer texts,
+  /// far beyond what a linear search needs. A unit is a byte a search was let see, or a
+  /// backtracking step; either is a nanosecond or a few on this kind of machine, so the
+  /// base stops a runaway key within seconds.
+  std::uint64_t base_work = std::uint64_t{3} << 30;
+  std::uint64_t work_per_byte = 1024;
+  /// Texts from a search's start to their end no longer than this are searched whole; a
+  /// search of a longer one sees a window, which grows while the search needs more.
+  std::size_t whole_text_bytes = std::size_t{32} << 10;
   /// Bytes that substitution may add to one text: keys whose replacements copy their match
   /// (x:\g<0>\g<0>) double a text with every key, and would take all memory. A text is
   /// built in two buffers at most this much larger than it, so a run stays within its
@@ -30,39 +38,34 @@ struct search_limits {
 
 class search_budget {
  public:
-  /// Reads no clock: most keys search a text once or a few times, and for them the clock
-  /// would cost more than the searches.
-  search_budget(std::size_t text_size, const search_limits& limits)
-      : text_size_(text_size), limits_(&limits) {}
+  search_budget(std::size_t text_size, const search_limits& limits);
 
-  /// Counts one search; returns false once the searches have used up the time allowed.
-  /// The first few searches are not timed: each is bounded by PCRE2's step limit, and a key
-  /// that needs more of them starts the clock. From then on the clock is read rarely while
-  /// searches are quick, often once they are slow.
-  [[nodiscard]] bool after_search() {
-    if (++searches_ < next_check_) return true;
-    return check();
+  /// Takes `work` units; returns false once the searches have done more than allowed.
+  [[nodiscard]] bool spend(std::uint64_t work) {
+    if (work > left_) {
+      left_ = 0;
+      return false;
+    }
+    left_ -= work;
+    return true;
   }
 
-  [[nodiscard]] std::chrono::duration<double> allowed() const {
-    return limits_->base_time + limits_->time_per_byte * static_cast<double>(text_size_);
-  }
+  [[nodiscard]] std::uint64_t allowed() const { return allowed_; }
 
-  /// Searches of one key over one text that run before the clock is first read.
-  static constexpr std::uint64_t untimed_searches = 16;
+  /// The bytes past its start the next search of a long text is let see at first: twice
+  /// what the last match took from its search's start, so that keys whose matches stand
+  /// close together pay for little more than what they pass over.
+  [[nodiscard]] std::size_t next_window() const { return window_; }
+  void matched_after(std::size_t distance);
+  void found_nothing_in(std::size_t window);
+
+  static constexpr std::size_t smallest_window = 64;
+  static constexpr std::size_t largest_first_window = std::size_t{1} << 20;
 
  private:
-  bool check();
-
-  using clock = std::chrono::steady_clock;
-  std::size_t text_size_;
-  const search_limits* limits_;
-  clock::time_point start_;
-  clock::time_point last_check_;
-  std::uint64_t searches_ = 0;
-  std::uint64_t next_check_ = untimed_searches;
-  std::uint64_t interval_ = 1;
-  bool started_ = false;
+  std::uint64_t allowed_;
+  std::uint64_t left_;
+  std::size_t window_ = 4096;
 };
 
 }  // namespace sakubun

@@ -55,19 +55,6 @@ void finish(std::string& out, std::string_view text, std::size_t copied, std::si
   out.append(text.data() + copied, text.size() - copied);
 }
 
-[[noreturn]] void throw_out_of_time(std::string_view text, std::size_t at,
-                                    const search_budget& budget) {
-  throw substitution_error(substitution_fault{
-      fault_subject::text,
-      fault_kind::match_limit,
-      count_code_points(text.substr(0, at)),
-      {},
-      // TRANSLATORS: {0} is a number of seconds.
-      // xgettext:python-brace-format
-      format_message(tr("the searches took more than {0} s for this text"),
-                     {std::to_string(static_cast<int>(budget.allowed().count()))})});
-}
-
 }  // namespace
 
 bool is_plain_text_key(std::string_view key) {
@@ -87,12 +74,13 @@ bool is_plain_text_key(std::string_view key) {
 namespace {
 
 // Writes `text` into `out` with `inserted` in place of each needle of `needle_size` bytes
-// that `places` gives, the first at `at`. The common case of a frame's lines, without
-// anybody watching: `out` is written through its bytes and grown only where they run short,
-// so that what it held before needs no clearing and a match costs two copies.
+// that `places` gives, the first at `at`, and tells `on_match` where each match was and
+// where its replacement went. `out` is written through its bytes and grown only where they
+// run short, so that what it held before needs no clearing and a match costs two copies.
+template <class on_match_fn>
 void write_replaced(text_places& places, std::size_t at, std::size_t needle_size,
                     std::string_view inserted, std::string_view text, std::string& out,
-                    std::size_t max_size) {
+                    std::size_t max_size, on_match_fn on_match) {
   std::size_t written = 0;
   std::size_t copied = 0;
   auto write = [&](const char* bytes, std::size_t size) {
@@ -109,7 +97,9 @@ void write_replaced(text_places& places, std::size_t at, std::size_t needle_size
   for (; at != std::string_view::npos; at = places.next()) {
     make_room(written + (at - copied) + inserted.size(), at);
     write(text.data() + copied, at - copied);
+    const std::size_t out_start = written;
     write(inserted.data(), inserted.size());
+    on_match(at, out_start, written);
     copied = at + needle_size;
   }
   make_room(written + (text.size() - copied), text.size());
@@ -123,47 +113,52 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
                   std::span<PCRE2_SIZE> ovector, replacement_ref replacement, std::string_view text,
                   std::string& out, std::size_t max_size, substitution_observer* observer) {
   text_places places(text, needle);
-  std::size_t at = places.next();
+  const std::size_t at = places.next();
   if (at == std::string_view::npos) return false;
   // Every match is the needle itself, with its groups in the same places: the replacement
   // comes out the same every time, so it is expanded once, and copied from there after.
   const replacement_template* const parsed = replacement.parsed;
   if (parsed == nullptr && observer == nullptr) {
-    write_replaced(places, at, needle.size(), replacement.text, text, out, max_size);
+    write_replaced(places, at, needle.size(), replacement.text, text, out, max_size,
+                   [](std::size_t, std::size_t, std::size_t) {});
     return true;
   }
-  out.clear();
-  std::size_t expansion_size = replacement.text.size();
+  std::string expanded;
   if (parsed != nullptr) {
     for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
-    expansion_size = parsed->expanded_size(ovector.data());
+    parsed->expand(needle, ovector.data(), expanded);
   }
-  std::size_t expansion_at = std::string::npos;  // where in `out` it was expanded
-  std::vector<written_piece> pieces;             // the same for every match
+  const std::string_view inserted = parsed != nullptr ? std::string_view(expanded) : replacement.text;
+  std::vector<written_piece> pieces;  // the same for every match
   if (observer != nullptr && observer->needs_pieces())
     (void)replacement.pieces(ovector.data(), pieces);
-  std::size_t copied = 0;
-  for (; at != std::string_view::npos; at = places.next()) {
-    const std::size_t needed = out.size() + (at - copied) + expansion_size;
-    if (needed > max_size) [[unlikely]]
-      throw_too_large(text, at, needed);
-    if (needed > out.capacity())
-      out.reserve(std::min(max_size, std::max(needed, 2 * out.capacity())));
-    if (at != copied) out.append(text.data() + copied, at - copied);
-    const std::size_t out_start = out.size();
-    if (parsed == nullptr) {
-      out.append(replacement.text);
-    } else if (expansion_at == std::string::npos) {
-      expansion_at = out.size();
-      parsed->expand(needle, ovector.data(), out);
-    } else {
-      out.append(out, expansion_at, expansion_size);
-    }
-    if (observer != nullptr)
-      observer->matched(at, at + needle.size(), out_start, out.size(), pieces);
-    copied = at + needle.size();
+  if (observer == nullptr) {
+    write_replaced(places, at, needle.size(), inserted, text, out, max_size,
+                   [](std::size_t, std::size_t, std::size_t) {});
+  } else if (observer->joins_adjacent_matches()) {
+    // Matches side by side are told as one.
+    std::size_t start = 0, end = 0, out_start = 0, out_end = 0;
+    bool pending = false;
+    write_replaced(places, at, needle.size(), inserted, text, out, max_size,
+                   [&](std::size_t match_at, std::size_t written_from, std::size_t written_to) {
+                     if (pending && match_at == end) {
+                       end = match_at + needle.size();
+                       out_end = written_to;
+                       return;
+                     }
+                     if (pending) observer->matched(start, end, out_start, out_end, {});
+                     start = match_at, end = match_at + needle.size();
+                     out_start = written_from, out_end = written_to;
+                     pending = true;
+                   });
+    if (pending) observer->matched(start, end, out_start, out_end, {});
+  } else {
+    write_replaced(places, at, needle.size(), inserted, text, out, max_size,
+                   [&](std::size_t match_at, std::size_t out_start, std::size_t out_end) {
+                     observer->matched(match_at, match_at + needle.size(), out_start, out_end,
+                                       pieces);
+                   });
   }
-  finish(out, text, copied, max_size);
   return true;
 }
 
@@ -240,17 +235,16 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
   std::vector<written_piece> pieces;  // for the observer
   const bool needs_pieces = observer != nullptr && observer->needs_pieces();
   for (;;) {
-    if (!budget.after_search()) throw_out_of_time(text, p, budget);
     if (empty_match_at_p) {
       // No second empty match at the same place: only a non-empty match starting right
       // here will do; failing that, the search goes on one character further.
-      if (!key.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, resources)) {
+      if (!key.match(text, p, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART, resources, budget)) {
         if (p >= text.size()) break;
         p = next_code_point(text, p);
         empty_match_at_p = false;
         continue;
       }
-    } else if (!key.match(text, p, 0, resources)) {
+    } else if (!key.match(text, p, 0, resources, budget)) {
       break;
     }
     const PCRE2_SIZE* ovector = key.ovector();

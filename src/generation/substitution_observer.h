@@ -36,6 +36,11 @@ class substitution_observer {
   /// no, and gets an empty list, which saves working them out for every match.
   [[nodiscard]] virtual bool needs_pieces() const { return true; }
 
+  /// Whether matches side by side (each starting where the last ended) may come as one call
+  /// for all of them, with no pieces: an observer that only notes where the text changed
+  /// says yes, which spares a call per match where a key matches all through a text.
+  [[nodiscard]] virtual bool joins_adjacent_matches() const { return false; }
+
   /// The new text has replaced the old one.
   virtual void rule_applied(std::size_t rule) = 0;
 };

@@ -51,15 +51,35 @@ bool may_stand_across(std::string_view literal, std::string_view inserted) {
 class change_recorder final : public substitution_observer {
  public:
   substitution_observer* inner = nullptr;
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  ///< [out_start, out_end), in order
+  /// [out_start, out_end), in order; replacements that stand no more than `join_within`
+  /// bytes apart are noted as one span, since the filter looks at them as one stretch.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::size_t join_within = 0;
+  /// More spans than are worth noting, each of them: the filter looks at the whole text
+  /// again. A key matching everywhere in a long text (x:\g<0>\g<0> on a phrase of x) then
+  /// costs no memory beyond the text.
+  bool too_many = false;
+  static constexpr std::size_t most_spans = 4096;
+
+  void clear() {
+    spans.clear();
+    too_many = false;
+  }
 
   void rule_started(std::size_t rule, std::size_t choice) override {
     if (inner != nullptr) inner->rule_started(rule, choice);
   }
   bool needs_pieces() const override { return inner != nullptr && inner->needs_pieces(); }
+  bool joins_adjacent_matches() const override { return inner == nullptr; }
   void matched(std::size_t start, std::size_t end, std::size_t out_start, std::size_t out_end,
                std::span<const written_piece> pieces) override {
-    spans.emplace_back(out_start, out_end);
+    if (!spans.empty() && out_start - spans.back().second <= join_within) {
+      spans.back().second = out_end;
+    } else if (spans.size() < most_spans) {
+      spans.emplace_back(out_start, out_end);
+    } else {
+      too_many = true;
+    }
     if (inner != nullptr) inner->matched(start, end, out_start, out_end, pieces);
   }
   void rule_applied(std::size_t rule) override {
@@ -301,6 +321,10 @@ struct substitution_sequence::state {
     const std::size_t margin = longest_from[first] > 0 ? longest_from[first] - 1 : 0;
     bring_budget += text.size();
 
+    if (changes.too_many) {
+      find_candidates(text, first, candidates);
+      return;
+    }
     const auto& spans = changes.spans;
     if (spans.size() == 1 && kept_from == candidates.size()) {
       // The common case: one match, and no candidate left after it, so that no literal of a
@@ -377,7 +401,10 @@ struct substitution_sequence::state {
     key_entry* key = compiled_key_of(i);
     if (observer != nullptr) observer->rule_started(i, choice);
     changes.inner = observer;
-    changes.spans.clear();
+    changes.clear();
+    // Stretches around two replacements meet where these are less than twice the longest
+    // literal of a later rule apart (see refresh_candidates).
+    changes.join_within = longest_from[i + 1] > 0 ? 2 * (longest_from[i + 1] - 1) : 0;
     // Over many lines the changes are not looked at again (and nothing observes them).
     substitution_observer* watcher = many_lines ? nullptr : &changes;
     try {

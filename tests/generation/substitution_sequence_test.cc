@@ -33,6 +33,26 @@ std::string apply_one_by_one(const std::vector<std::pair<std::string, std::strin
   return text;
 }
 
+// Applies `rules` as one sequence to each text, `passes` times over, and expects each time
+// what one call per key gives.
+void expect_as_one_by_one(const std::vector<std::pair<std::string, std::string>>& rules,
+                          const std::vector<std::string>& texts, int passes) {
+  substitution_engine engine;
+  rule_list seq_rules{};
+  for (const auto& [key, replacement] : rules) seq_rules.add(key, {replacement});
+  substitution_sequence sequence(engine, seq_rules.rules);
+  std::string trace;
+  for (const auto& [key, replacement] : rules) trace += "«" + key + "»→«" + replacement + "» ";
+  for (const std::string& text : texts) {
+    const std::string expected = apply_one_by_one(rules, text);
+    for (int pass = 0; pass < passes; ++pass) {
+      std::string got = text;
+      sequence.apply(got);
+      ASSERT_EQ(got, expected) << trace << "on «" << text.substr(0, 200) << "» in pass " << pass;
+    }
+  }
+}
+
 TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
   // Keys alike in shape (the filter must tell them apart), keys whose replacement brings in
   // a later key or an earlier one, keys without any required text, and look-around.
@@ -96,23 +116,27 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     std::size_t count = 1 + round % 8;
     for (std::size_t i = 0; i < count; ++i) rules.push_back(pool[pick(random)]);
-    substitution_engine engine;
-    rule_list seq_rules{};
-    for (const auto& [key, replacement] : rules) seq_rules.add(key, {replacement});
-    substitution_sequence sequence(engine, seq_rules.rules);
-    for (const std::string& text : texts) {
-      // The first pass checks every rule, later passes take the fast way; after many, a
-      // plain key that matched often is told which keys its replacement may bring.
-      const std::string expected = apply_one_by_one(rules, text);
-      for (int pass = 0; pass < 20; ++pass) {
-        std::string got = text;
-        sequence.apply(got);
-        std::string trace;
-        for (const auto& [key, replacement] : rules) trace += "«" + key + "»→«" + replacement + "» ";
-        ASSERT_EQ(got, expected) << trace << "on «" << text << "» in pass " << pass;
-      }
-    }
+    // The first pass checks every rule, later passes take the fast way; after many, a
+    // plain key that matched often is told which keys its replacement may bring.
+    expect_as_one_by_one(rules, texts, 20);
+    if (testing::Test::HasFailure()) return;
   }
+}
+
+TEST(SubstitutionSequenceTest, FindsLaterKeysAfterThousandsOfReplacements) {
+  // A key that matches thousands of times, close together or far apart, and a later key
+  // whose text only the last replacement makes: it must be found however many there were.
+  const std::vector<std::pair<std::string, std::string>> rules = {{"(q)", "\\1z"},
+                                                                  {"Yqz", "!"}};
+  auto repeated = [](std::string_view piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  const std::vector<std::string> texts = {repeated("q-", 5000) + "Yq", repeated("q", 9000) + "Yq",
+                                          repeated("q---", 5000) + "Yq",
+                                          repeated("q" + std::string(30, '-'), 5000) + "Yq"};
+  expect_as_one_by_one(rules, texts, 2);
 }
 
 TEST(SubstitutionSequenceTest, ManyLinesAtOnceAsEachLineAlone) {

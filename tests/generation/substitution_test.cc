@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "compiled_key.h"
 
@@ -486,35 +488,129 @@ TEST(SubstitutionFaultTest, EngineLimitsAreFaultsNeverNoMatch) {
   }
 }
 
+// The outcome of a key on a text: what it made, or where and why it was stopped.
+std::string outcome(substitution_engine& engine, std::string_view key, std::string_view text) {
+  try {
+    return "text " + engine.substitute_all(key, "X", text);
+  } catch (const substitution_error& e) {
+    return "fault " + std::to_string(static_cast<int>(e.fault().kind)) + " at " +
+           std::to_string(e.fault().position) + ": " + e.fault().detail;
+  }
+}
+
 TEST(SubstitutionFaultTest, ManyLongSearchesOverOneTextAreAFault) {
   // Each search for "a*b" runs to the end of the line before "a" matches one character: no
-  // single search is long, but together they are quadratic. A small time budget makes the
-  // point without waiting for the real one.
+  // single search is long, but together they are quadratic. A small budget makes the point
+  // without waiting for the real one; the same budget lets a key that needs as many
+  // searches, each short, through. (A text's last stretch is searched whole, and each
+  // search of it is counted as seeing all of it: that stretch is kept short here.)
   search_limits limits;
-  limits.base_time = std::chrono::milliseconds(50);
-  limits.time_per_byte = std::chrono::duration<double>(0);
+  limits.base_work = 50'000'000;
+  limits.work_per_byte = 0;
+  limits.whole_text_bytes = 1024;
   substitution_engine engine(limits);
+  const std::string line = repeated("a", 200000);
   try {
-    (void)engine.substitute_all("a*b|a", "X", repeated("a", 200000));
+    (void)engine.substitute_all("a*b|a", "X", line);
     ADD_FAILURE() << "no fault";
   } catch (const substitution_error& e) {
     EXPECT_EQ(e.fault().subject, fault_subject::text);
     EXPECT_EQ(e.fault().kind, fault_kind::match_limit);
     EXPECT_GT(e.fault().position, 0u);
+    EXPECT_NE(e.fault().detail.find("50,000,000"), std::string::npos) << e.fault().detail;
+  }
+  EXPECT_EQ(engine.substitute_all("a(?!b)", "X", line), repeated("X", 200000));
+  EXPECT_EQ(engine.substitute_all("[ab]*b|a", "X", repeated("ab", 100000)), "X");
+}
+
+TEST(SubstitutionFaultTest, SearchesThatNeedManyStepsAreCounted) {
+  // Each search tries every way to split a run of a's before the "b" stops it, at each
+  // place of the run, and then matches the "ac" after: tens of thousands of steps for a
+  // match of two bytes. The bytes alone would let every one through.
+  const std::string piece = repeated("a", 24) + "bac";
+  search_limits limits;
+  limits.base_work = 4'000'000;
+  limits.work_per_byte = 0;
+  substitution_engine small(limits);
+  substitution_engine usual;
+  for (const int pieces : {1, 200}) {
+    SCOPED_TRACE(pieces);
+    const std::string text = repeated(piece, static_cast<std::size_t>(pieces));
+    const std::string made = repeated(repeated("a", 24) + "bX", static_cast<std::size_t>(pieces));
+    EXPECT_EQ(usual.substitute_all("(?:a|aa)*c", "X", text), made);
+    if (pieces == 1) {
+      EXPECT_EQ(small.substitute_all("(?:a|aa)*c", "X", text), made);
+    } else {
+      EXPECT_THROW((void)small.substitute_all("(?:a|aa)*c", "X", text), substitution_error);
+    }
   }
 }
 
-TEST(SubstitutionFaultTest, AFewSearchesAreNeverTimed) {
-  // With no time at all allowed, a key that needs only a few searches of a text still
-  // replaces (the clock is not read for them); one that needs many is stopped.
+TEST(SubstitutionFaultTest, TheBudgetCountsWorkNotTime) {
+  // The same key and text end the same way every time, at the same place, whether the
+  // machine is idle or busy: the budget never reads a clock.
   search_limits limits;
-  limits.base_time = std::chrono::duration<double>(0);
-  limits.time_per_byte = std::chrono::duration<double>(0);
-  substitution_engine engine(limits);
-  const std::string few(search_budget::untimed_searches - 2, 'a');
-  EXPECT_EQ(engine.substitute_all("a|b", "x", few), std::string(few.size(), 'x'));
-  EXPECT_THROW((void)engine.substitute_all("a|b", "x", repeated("a", 100000)),
-               substitution_error);
+  limits.base_work = 20'000'000;
+  limits.work_per_byte = 0;
+  const std::string line = repeated("a", 100000);
+  auto outcomes = [&] {
+    std::vector<std::string> seen;
+    for (const std::size_t size : {std::size_t{3000}, std::size_t{20000}, line.size()}) {
+      substitution_engine engine(limits);
+      seen.push_back(outcome(engine, "a*b|a", std::string_view(line).substr(0, size)));
+    }
+    return seen;
+  };
+  const std::vector<std::string> idle = outcomes();
+  EXPECT_EQ(idle[0], "text " + repeated("X", 3000));
+  EXPECT_EQ(idle[2].rfind("fault", 0), 0u) << idle[2];
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> load;
+  for (int i = 0; i < 3; ++i) {
+    load.emplace_back([&stop] {
+      volatile std::uint64_t spin = 0;
+      while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+    });
+  }
+  const std::vector<std::string> busy = outcomes();
+  stop = true;
+  for (std::thread& t : load) t.join();
+  EXPECT_EQ(busy, idle);
+}
+
+TEST(SubstitutionTest, ALongTextSearchedInWindowsMatchesAsWhole) {
+  // Searched in windows, a long text must give every match the whole text gives: keys that
+  // look past their match, at the end, around a window's edge, back at what came before.
+  const std::vector<std::string> keys = {
+      "a$",  "$",        "a\\b",   "\\B",     "a(?!b)", "a(?=b)", "(?<=a)b", "x*",   "a+",
+      "(a)\\1", "a(?=.*z)", "[^z]+", "(?m)^a", "(?m)b$", "あ+",    "a{2,}",   "(?:ab)*z", "(?i)q"};
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 11 == 0 || i % 13 == 0) text += "q";
+    text += (i % 7 == 0) ? "あa" : (i % 5 == 0) ? "aab\n" : (i % 3 == 0) ? "ba" : "aaa";
+  }
+  text += "z";
+  search_limits whole;
+  whole.whole_text_bytes = SIZE_MAX;
+  search_limits windows;
+  windows.whole_text_bytes = 0;
+  substitution_engine by_whole(whole);
+  substitution_engine by_windows(windows);
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    for (const std::size_t size : {std::size_t{5}, std::size_t{700}, text.size()}) {
+      const std::string_view part = std::string_view(text).substr(text.size() - size);
+      EXPECT_EQ(by_windows.substitute_all(key, "<\\g<0>>", part),
+                by_whole.substitute_all(key, "<\\g<0>>", part));
+    }
+  }
+  // A match that starts right where a window found nothing ends.
+  for (std::size_t before = 4000; before < 4200; ++before) {
+    const std::string line = repeated("a", before) + "q" + repeated("a", 300);
+    EXPECT_EQ(by_windows.substitute_all("(?i)q", "<\\g<0>>", line),
+              repeated("a", before) + "<q>" + repeated("a", 300))
+        << before;
+  }
 }
 
 TEST(SubstitutionEngineTest, RemembersFaultsAndReusesCompiledKeys) {
