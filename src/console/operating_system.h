@@ -114,9 +114,10 @@ enum class standard_stream { output, error };
 /// The system's own words for an error, in UTF-8, without a trailing line ending.
 [[nodiscard]] std::string describe_error(error_number error);
 
-/// The language the user reads: the one of the system's own messages where the program can
-/// tell it (Japanese on a Windows whose user interface is Japanese), English otherwise. Never
-/// taken from the environment.
+/// The language the user reads: on Windows the one of the system's own messages (Japanese
+/// where the user interface is Japanese); on POSIX systems the one the locale settings ask
+/// for (LC_ALL, LC_MESSAGES, LANG: see language_of_locale), the only environment read.
+/// English otherwise.
 [[nodiscard]] messages::language user_language();
 
 /// Seed material from the system's cryptographic random source. Throws std::runtime_error

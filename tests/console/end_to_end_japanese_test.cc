@@ -3,8 +3,8 @@
 // caret line, the exit status, standard output and "出力.txt". The test command runs these
 // tests twice (tests/run/CMakeLists.txt): as an English user, and as a Japanese one, with
 // SAKUBUN_TEST_USER_LANGUAGE=japanese and the locale variables that make Wine report a
-// Japanese user interface to the tests and to the program they start. On Linux the program
-// reads no locale variables and speaks English to every user.
+// Japanese user interface to the tests and to the program they start; on Linux LC_ALL, which
+// the program reads for the language of its messages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,14 +66,8 @@ bool japanese_user() {
   return language != nullptr && std::string_view(language) == "japanese";
 }
 
-// Whether the program should speak Japanese: on Windows to a Japanese user; on Linux never.
-bool japanese_expected() {
-#ifdef _WIN32
-  return japanese_user();
-#else
-  return false;
-#endif
-}
+// Whether the program should speak Japanese: to a Japanese user, on either system.
+bool japanese_expected() { return japanese_user(); }
 
 class end_to_end_in_users_language : public ::testing::Test {
  protected:
@@ -279,6 +273,32 @@ TEST_F(end_to_end_in_users_language, a_warning_after_a_run_that_succeeded) {
          .status = 0,
          .out = "W\n\n",
          .output = "W\n"});
+}
+
+TEST_F(end_to_end_in_users_language, notes_on_slips_after_the_text_of_a_run_that_succeeded) {
+  // The text and the exit status are those of a run without notes.
+  check({.name = "a word key in the frame, and words separated by a Japanese comma",
+         .words = "【花】:桜、向日葵\n【鳥】:鶯\n",
+         .phrases = "〈題〉:【花】\n",
+         .frame = "〈題〉【鳥】\n",
+         .english = "文字列.txt:1:6: note: the word key \"【花】\" has a single word, \"桜、向日葵\", "
+                    "which holds \"、\": words are separated only by the half-width \",\". If "
+                    "these are meant as separate words, write \",\" between them with Japanese "
+                    "input off (the 半角/全角 key)\n【花】:桜、向日葵\n　　　 　^\n"
+                    "文字列.txt:2:1: note: the word key \"【鳥】\" stands in 構文２.txt (line 1), "
+                    "and words are put in only inside phrases: there it stays as written. Put it "
+                    "into a phrase in 構文.txt, or define it as a phrase key there\n【鳥】:鶯\n^\n",
+         .japanese = "文字列.txt:1:6: 注記: 単語キー \"【花】\" の単語は \"桜、向日葵\" の 1 個"
+                     "だけで、その中に \"、\" があります。単語を区切るのは半角の \",\" だけです。"
+                     "別々の単語のつもりなら、「半角/全角」キーで日本語入力をオフにして、単語の間"
+                     "に \",\" を書いてください\n【花】:桜、向日葵\n　　　 　^\n"
+                     "文字列.txt:2:1: 注記: 単語キー \"【鳥】\" が 構文２.txt の 1 行目にあります。"
+                     "単語が入るのは構文の中だけなので、枠の中のこのキーは書いたまま出力に残り"
+                     "ます。構文.txt の構文の中に書くか、構文.txt で構文キーとして定義してください"
+                     "\n【鳥】:鶯\n^\n",
+         .status = 0,
+         .out = "桜、向日葵【鳥】\n\n",
+         .output = "桜、向日葵【鳥】\n"});
 }
 
 }  // namespace
