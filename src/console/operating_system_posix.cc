@@ -139,7 +139,16 @@ std::filesystem::path current_directory() {
 
 std::string display_path(const std::filesystem::path& path) { return path.string(); }
 
+bool is_read_only(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && ::access(path.c_str(), W_OK) != 0;
+}
+
 std::string describe_error(error_number error) { return std::strerror(error); }
+
+console_facts console_state() { return {}; }
+
+void wait_for_enter() {}
 
 // The locale settings, read for the language of the messages alone: nothing else the program
 // does depends on them.

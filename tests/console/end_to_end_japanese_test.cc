@@ -50,15 +50,22 @@ struct language_case {
   std::optional<std::string> output = "";  // "出力.txt" afterwards; none: no file
 };
 
-// The definition-line error in Japanese for a line with `fields` fields at 0-based `position`.
+// The definition-line error for a line with `fields` fields at 0-based `position`.
+std::string malformed_in_english(int fields, int position) {
+  return "write the line as key:alternatives, with one half-width \":\" (it has " +
+         std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+         " separated by \":\"; line position " + std::to_string(position) + ", counted from 0)";
+}
 std::string malformed_in_japanese(int fields, int position) {
-  return "定義行の形が正しくありません。定義行は「キー:候補,候補」の形で、半角の \":\" を 1 つ"
-         "だけ書きます。この行は \":\" で区切ると " +
-         std::to_string(fields) +
-         " 個の欄になります（正しくは 2 個）。全角の「：」、空行、候補の中の \":\" がよくある"
-         "原因です（参考: 0 から数えた行の位置 " +
+  return "定義行は「キー:候補,候補」の形で、半角の \":\" を 1 つだけ書いてください（この行は "
+         "\":\" で区切ると " +
+         std::to_string(fields) + " 個の欄です。参考: 0 から数えた行の位置 " +
          std::to_string(position) + "）";
 }
+const std::string empty_line_in_japanese =
+    "この行は空行です（スペースだけの行も含みます）。定義ファイルには 1 行に 1 つずつ定義を書く"
+    "ので、空行は置けません。定義の間や最後の行のあとで Enter を 1 回多く押すと空行になります。"
+    "この行を削除してください";
 
 // Whether the test command plays a Japanese user in this run of the tests.
 bool japanese_user() {
@@ -170,22 +177,22 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
                    "保存」で、文字コードを「UTF-8」にして保存し直してください\n"},
       {.name = "a phrase line with three fields",
        .phrases = "P:W\nx:y:z\n",
-       .english = "構文.txt:2:4: error: malformed definition at line position 1 (counted from "
-                  "0): 3 fields separated by \":\", where a definition has exactly 2 "
-                  "(key:alternatives)\nx:y:z\n   ^\n",
+       .english = "構文.txt:2:4: error: " + malformed_in_english(3, 1) + "\nx:y:z\n   ^\n",
        .japanese = "構文.txt:2:4: エラー: " + malformed_in_japanese(3, 1) + "\nx:y:z\n   ^\n"},
       {.name = "a word file ending with an empty line",
        .words = "W:w\n\n",
-       .english = "文字列.txt:2:1: error: malformed definition at line position 1 (counted from "
-                  "0): 1 field separated by \":\", where a definition has exactly 2 "
-                  "(key:alternatives)\n\n^\n",
-       .japanese = "文字列.txt:2:1: エラー: " + malformed_in_japanese(1, 1) + "\n\n^\n"},
+       .english = "文字列.txt:2:1: error: " + malformed_in_english(1, 1) +
+                  "\n\n^\n文字列.txt:2:1: note: this line is empty (or holds only spaces): each "
+                  "line of a definition file holds one definition, so an empty line, such as "
+                  "one Enter too many between definitions or after the last one, is not "
+                  "allowed. Delete the line\n\n^\n",
+       .japanese = "文字列.txt:2:1: エラー: " + malformed_in_japanese(1, 1) +
+                   "\n\n^\n文字列.txt:2:1: 注記: " + empty_line_in_japanese + "\n\n^\n"},
       // Japanese input types "：" for ":": a note names it and how to type the right one.
       {.name = "a word line whose only colon is full-width",
        .words = "【花】：桜、向日葵\n",
-       .english = "文字列.txt:1:10: error: malformed definition at line position 0 (counted from "
-                  "0): 1 field separated by \":\", where a definition has exactly 2 "
-                  "(key:alternatives)\n【花】：桜、向日葵\n"
+       .english = "文字列.txt:1:10: error: " + malformed_in_english(1, 0) +
+                  "\n【花】：桜、向日葵\n"
                   "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000^\n"
                   "文字列.txt:1:4: note: the line holds the full-width colon \"：\" (U+FF1A), "
                   "which Japanese input types, and no half-width \":\", which is what "
@@ -200,9 +207,8 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
       // A ":" anywhere on the line makes the full-width one ordinary text: no note.
       {.name = "a full-width colon beside too many half-width ones",
        .words = "a:b：c:d\n",
-       .english = "文字列.txt:1:6: error: malformed definition at line position 0 (counted from "
-                  "0): 3 fields separated by \":\", where a definition has exactly 2 "
-                  "(key:alternatives)\na:b：c:d\n   \u3000 ^\n",
+       .english = "文字列.txt:1:6: error: " + malformed_in_english(3, 0) +
+                  "\na:b：c:d\n   \u3000 ^\n",
        .japanese =
            "文字列.txt:1:6: エラー: " + malformed_in_japanese(3, 0) + "\na:b：c:d\n   \u3000 ^\n"},
   };
