@@ -215,50 +215,69 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
   for (const language_case& c : cases) check(c);
 }
 
+// What a bad escape tells the writer to do, in either language.
+const std::string bad_escape_fix_in_english =
+    "write \\\\ for a backslash itself, or use one of the escapes the guide lists";
+const std::string bad_escape_fix_in_japanese =
+    "バックスラッシュそのものは \\\\ と 2 つ重ねて書きます。エスケープのつもりなら、ガイドの"
+    "一覧にあるものを使ってください";
+
 TEST_F(end_to_end_in_users_language, faults_in_keys_and_replacements) {
   const std::string many_x(30, 'x');
   const language_case cases[] = {
       {.name = "a key syntax error in a word key",
        .words = "W:w\na**:x\n",
-       .english = "文字列.txt:2:3: error: in word key: multiple repeat \"*\"\na**:x\n  ^\n",
+       .english = "文字列.txt:2:3: error: in word key: multiple repeat \"*\"; keep one "
+                  "repetition sign, or write \\* \\+ \\? \\{ for the sign itself\na**:x\n  ^\n",
        .japanese = "文字列.txt:2:3: エラー: 単語キーに誤りがあります: 繰り返しが重なっています"
-                   "（該当箇所: \"*\"）\na**:x\n  ^\n"},
+                   "（該当箇所: \"*\"）。繰り返しの記号を 1 つにしてください。記号そのものを使う"
+                   "なら \\* \\+ \\? \\{ のように前に \\ を付けます\na**:x\n  ^\n"},
       {.name = "a key syntax error in a phrase key, with more about it",
        .phrases = "P:W\n【(?-)】:y\n",
        .english = "構文.txt:2:5: error: in phrase key: bad inline flags \")\" (missing "
-                  "flag)\n【(?-)】:y\n　   ^\n",
-       .japanese = "構文.txt:2:5: エラー: 構文キーに誤りがあります: キーの中のフラグが不正です"
-                   "（該当箇所: \")\"）。フラグがありません\n【(?-)】:y\n　   ^\n"},
+                  "flag); use only the flags a, i, m, s, u and x, each on or off, not both\n"
+                  "【(?-)】:y\n　   ^\n",
+       .japanese = "構文.txt:2:5: エラー: 構文キーに誤りがあります: キーの中のフラグに誤りが"
+                   "あります（該当箇所: \")\"）。フラグがありません。使えるフラグは a、i、m、s、"
+                   "u、x です。1 つのフラグを同時に有効と無効にはできません\n【(?-)】:y\n　   ^\n"},
       {.name = "a bad escape in a word",
        .words = "W:\\q\n",
-       .english = "文字列.txt:1:3: error: in word 1 of key \"W\": bad escape \"\\q\"\nW:\\q\n  ^\n",
-       .japanese = "文字列.txt:1:3: エラー: キー \"W\" の 1 番目の単語に誤りがあります: 不正な"
-                   "エスケープです（該当箇所: \"\\q\"）\nW:\\q\n  ^\n"},
+       .english = "文字列.txt:1:3: error: in word 1 of key \"W\": bad escape \"\\q\"; " +
+                  bad_escape_fix_in_english + "\nW:\\q\n  ^\n",
+       .japanese = "文字列.txt:1:3: エラー: キー \"W\" の 1 番目の単語に誤りがあります: 使えない"
+                   "エスケープです（該当箇所: \"\\q\"）。" +
+                   bad_escape_fix_in_japanese + "\nW:\\q\n  ^\n"},
       {.name = "a group reference in a phrase that its key does not have",
        .phrases = "P:c\\2\n",
        .english = "構文.txt:1:4: error: in phrase 1 of key \"P\": invalid group reference "
-                  "\"\\2\"\nP:c\\2\n   ^\n",
-       .japanese = "構文.txt:1:4: エラー: キー \"P\" の 1 番目の構文に誤りがあります: 不正な"
-                   "グループ参照です（該当箇所: \"\\2\"）\nP:c\\2\n   ^\n"},
+                  "\"\\2\"; refer only to groups that the key has, numbered by their \"(\" "
+                  "from 1\nP:c\\2\n   ^\n",
+       .japanese = "構文.txt:1:4: エラー: キー \"P\" の 1 番目の構文に誤りがあります: グループ"
+                   "参照に誤りがあります（該当箇所: \"\\2\"）。キーにあるグループだけを参照して"
+                   "ください。番号は \"(\" の順に 1 から数えます\nP:c\\2\n   ^\n"},
       // "\\\\" in the word file puts one backslash into the phrase, which then reads "\q".
       {.name = "a bad escape that only the filled phrase holds",
        .words = "W:\\\\\n",
        .phrases = "P:Wq\n",
        .english = "構文.txt:1: error: in the expansion of phrase key \"P\" (phrase 1 with its "
-                  "words filled in), at character 1: bad escape \"\\q\"\n\\q\n^\n",
+                  "words filled in), at character 1: bad escape \"\\q\"; " +
+                  bad_escape_fix_in_english + "\n\\q\n^\n",
        .japanese = "構文.txt:1: エラー: 構文キー \"P\" の展開結果（1 番目の構文に単語を埋めた"
-                   "もの）の 1 文字目に誤りがあります: 不正なエスケープです（該当箇所: "
-                   "\"\\q\"）\n\\q\n^\n"},
+                   "もの）の 1 文字目に誤りがあります: 使えないエスケープです（該当箇所: "
+                   "\"\\q\"）。" +
+                   bad_escape_fix_in_japanese + "\n\\q\n^\n"},
       {.name = "matching gives up on the second frame line",
        .words = "",
        .phrases = "(x+x+)+y:Z\n",
        .frame = "ok\n" + many_x + "!y\n",
        .english = "構文２.txt:2:1: error: matching phrase key \"(x+x+)+y\" (構文.txt:1) against "
-                  "this line: matching stopped at the engine's limit (match limit exceeded)\n" +
+                  "this line: matching stopped at the engine's limit (match limit exceeded); "
+                  "make the key simpler: fewer repetitions inside repetitions, such as (a+)+\n" +
                   many_x + "!y\n^\n",
-       .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）をこの行の中で"
-                   "調べていて止まりました: キーを調べる回数・深さの上限に達しました（キーを単純"
-                   "にすると直ります）。超えたのは回数の上限です\n" +
+       .japanese = "構文２.txt:2:1: エラー: 構文キー \"(x+x+)+y\"（構文.txt:1）がこの行に一致"
+                   "するかを、最後まで調べられませんでした: キーを調べる回数・深さの上限に達し"
+                   "ました。超えたのは回数の上限です。キーを単純にしてください。特に (a+)+ の"
+                   "ような、繰り返しの中の繰り返しを減らすと直ります\n" +
                    many_x + "!y\n^\n",
        .out = "ok\n\n",
        .output = "ok\n"},
