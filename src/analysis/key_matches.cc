@@ -55,10 +55,10 @@ std::vector<key_presence> find_matching_keys(substitution_engine& engine,
   }
 }
 
-std::vector<std::size_t> keys_in_lines(substitution_engine& engine,
-                                       std::span<const std::string_view> keys,
-                                       std::string_view lines) {
-  std::vector<std::size_t> found;
+std::vector<key_in_lines> keys_in_lines(substitution_engine& engine,
+                                        std::span<const std::string_view> keys,
+                                        std::string_view lines) {
+  std::vector<key_in_lines> found;
   std::vector<std::size_t> searched(keys.size());  // the keys neither found nor faulty
   for (std::size_t i = 0; i < keys.size(); ++i) searched[i] = i;
   std::string scratch;
@@ -91,13 +91,14 @@ std::vector<std::size_t> keys_in_lines(substitution_engine& engine,
         scratch.assign(rest.substr(line_start, line_end - line_start));
         const bool matched =
             sequence.apply(scratch, substitution_sequence::unlimited, possible - line_start);
+        const std::size_t this_line = start + line_start;
         start += line_end;
         if (!matched) continue;
         for (std::size_t rule = 0; rule < searched.size(); ++rule) {
           if (found_here[rule] || !sequence.has_matched(rule)) continue;
           found_here[rule] = true;
           ++found_here_count;
-          found.push_back(searched[rule]);
+          found.push_back({searched[rule], this_line});
         }
       }
     } catch (const substitution_sequence_error& e) {
@@ -110,7 +111,8 @@ std::vector<std::size_t> keys_in_lines(substitution_engine& engine,
     }
     searched.resize(kept);
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const key_in_lines& a, const key_in_lines& b) { return a.key < b.key; });
   return found;
 }
 

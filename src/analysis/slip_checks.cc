@@ -124,28 +124,49 @@ class file_notes {
 void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phrases,
                                   std::string_view frame, std::span<const std::string_view> keys,
                                   substitution_engine& engine, const expansion_table* composed) {
-  const std::vector<std::size_t> in_frame = keys_in_lines(engine, keys, frame);
+  std::vector<key_in_lines> in_frame = keys_in_lines(engine, keys, frame);
   if (in_frame.empty()) return;
-  const std::vector<std::string_view> frame_lines = split_lines(frame, true);
+  // In the order of their lines, so that the lines before each are counted once in all.
+  std::sort(in_frame.begin(), in_frame.end(), [](const key_in_lines& a, const key_in_lines& b) {
+    return a.line_start < b.line_start;
+  });
+  std::size_t counted_to = 0;
+  std::size_t lines_before = 0;
   std::unordered_set<std::string_view> phrase_keys;
   if (composed == nullptr) {
     for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
   }
   const auto& words = notes.table().entries;
-  for (const std::size_t i : in_frame) {
+  for (const auto& [i, first_line_start] : in_frame) {
     const std::string_view key = words[i].key;
     if (composed == nullptr && phrase_keys.contains(key)) continue;
-    std::optional<std::size_t> kept_at;
-    for (std::size_t from = 0; from < frame_lines.size();) {
-      const std::optional<std::size_t> line =
-          find_first_text(engine, key, std::span(frame_lines).subspan(from));
-      if (!line) break;
-      const std::size_t at = from + *line;
-      if (composed == nullptr || keeps_key(engine, key, frame_lines[at], *composed)) {
-        kept_at = at;
+    lines_before += static_cast<std::size_t>(
+        std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                   frame.begin() + static_cast<std::ptrdiff_t>(first_line_start), '\n'));
+    counted_to = first_line_start;
+    const std::size_t first_line = lines_before;
+    // The first line that keeps the key's text once rewritten, by its start.
+    std::optional<std::size_t> kept_start;
+    for (std::size_t start = first_line_start;;) {
+      const std::size_t end = frame.find('\n', start);
+      const std::size_t next = end == std::string_view::npos ? frame.size() : end + 1;
+      if (composed == nullptr || keeps_key(engine, key, frame.substr(start, next - start),
+                                           *composed)) {
+        kept_start = start;
         break;
       }
-      from = at + 1;
+      const std::string_view only_key[] = {key};
+      const std::vector<key_in_lines> later = keys_in_lines(engine, only_key, frame.substr(next));
+      if (later.empty()) break;
+      start = next + later.front().line_start;
+    }
+    std::optional<std::size_t> kept_at;
+    if (kept_start == first_line_start) {
+      kept_at = first_line;
+    } else if (kept_start) {
+      kept_at = first_line + static_cast<std::size_t>(std::count(
+                                 frame.begin() + static_cast<std::ptrdiff_t>(first_line_start),
+                                 frame.begin() + static_cast<std::ptrdiff_t>(*kept_start), '\n'));
     }
     if (!kept_at) continue;
     notes.add(words[i].line_index, std::size_t{0},
