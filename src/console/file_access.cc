@@ -62,8 +62,9 @@ namespace {
   return {note_of(format_message(tr("the folder {2} holds {0}, a name near \"{1}\" but not the "
                                     "same: the program opens only a file named exactly \"{1}\". "
                                     "Rename the file to \"{1}\" (full-width and half-width "
-                                    "digits and letters look alike in a console, and Explorer "
-                                    "may hide a second \".txt\")"),
+                                    "digits and letters, and one character written in two "
+                                    "Unicode forms, look alike in a console, and Explorer may "
+                                    "hide a second \".txt\")"),
                                  {listed, wanted, os::display_path(folder)}))};
 }
 

@@ -175,6 +175,16 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
                    "構文.txt: 注記: ファイルが UTF-16 で保存されています（メモ帳の「UTF-16 LE」、"
                    "古いメモ帳の「Unicode」。先頭が BOM の FF FE です）。メモ帳の「名前を付けて"
                    "保存」で、文字コードを「UTF-8」にして保存し直してください\n"},
+      {.name = "invalid UTF-8 in a frame that no other encoding reads either",
+       .frame = "P\n\xFF\n",
+       .english = "構文２.txt:2:1: error: invalid UTF-8: byte 0xFF at byte offset 2 (byte that "
+                  "UTF-8 never uses); the file as a whole is in no other encoding, so most "
+                  "likely a piece of it, often one pasted from elsewhere, is not UTF-8: type the "
+                  "text at the caret again\n\n^\n",
+       .japanese = "構文２.txt:2:1: エラー: UTF-8 として読めないバイトがあります: バイト位置 2 "
+                   "のバイト 0xFF（UTF-8 では使われないバイトです）。ファイル全体が別の文字コード"
+                   "というわけではないので、ほかから貼り付けた部分などが UTF-8 になっていないと"
+                   "考えられます。^ の位置の文字を入力し直してください\n\n^\n"},
       {.name = "a phrase line with three fields",
        .phrases = "P:W\nx:y:z\n",
        .english = "構文.txt:2:4: error: " + malformed_in_english(3, 1) + "\nx:y:z\n   ^\n",

@@ -249,8 +249,9 @@ TEST_F(end_to_end, a_missing_file_under_a_near_name_is_named_in_a_note) {
                             c.written + "\", a name near \"" + c.wanted +
                             "\" but not the same: the program opens only a file named exactly \"" +
                             c.wanted + "\". Rename the file to \"" + c.wanted +
-                            "\" (full-width and half-width digits and letters look alike in a "
-                            "console, and Explorer may hide a second \".txt\")\n"));
+                            "\" (full-width and half-width digits and letters, and one "
+                            "character written in two Unicode forms, look alike in a console, "
+                            "and Explorer may hide a second \".txt\")\n"));
     EXPECT_EQ(result.out, "");
     fs::remove(work_ / named(c.written));
   }
@@ -321,7 +322,9 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        ""},
       {"invalid UTF-8 is found before a malformed line", "bad\n", "P:W\n", "\xFF", std::nullopt,
        "構文２.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 "
-       "(byte that UTF-8 never uses)\n\n^\n",
+       "(byte that UTF-8 never uses); the file as a whole is in no other encoding, so most "
+       "likely a piece of it, often one pasted from elsewhere, is not UTF-8: type the text at "
+       "the caret again\n\n^\n",
        ""},
       {"word file ending with an empty line", "W:w\n\n", "P:W\n", "P\n", "old",
        "文字列.txt:2:1: error: write the line as key:alternatives, with one half-width \":\" (it "
