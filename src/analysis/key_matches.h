@@ -33,6 +33,21 @@ using text_lists = std::initializer_list<std::span<const std::string_view>>;
                                                            text_lists texts,
                                                            text_lists later_texts = {});
 
+/// A key found among lines, and where.
+struct key_in_lines {
+  std::size_t key;         ///< its index in the keys searched for
+  std::size_t line_start;  ///< the byte offset of the first line it matches in
+};
+
+/// Those of `keys` that match in `lines` (text lines one after another, each searched alone,
+/// as a frame is rewritten), by index, each with the first line it matches in. A faulty key,
+/// or one whose search stops, is left out. The lines are searched as a whole for where any
+/// key may first stand, and a key once found is searched for no more: a large frame where
+/// the keys stand nowhere costs one quick pass over it.
+[[nodiscard]] std::vector<key_in_lines> keys_in_lines(substitution_engine& engine,
+                                                      std::span<const std::string_view> keys,
+                                                      std::string_view lines);
+
 /// The index of the first of `texts` that `key` matches in; nothing when it matches in none,
 /// is faulty or stops. Searches for the one key alone: meant for the few keys a note is about.
 [[nodiscard]] std::optional<std::size_t> find_first_text(substitution_engine& engine,

@@ -58,22 +58,24 @@ constexpr std::string_view ideographic_space = "\u3000";
 // pointers.
 class file_notes {
  public:
-  explicit file_notes(const definition_table& table)
-      : table_(table),
-        lines_(table.source ? split_lines(table.source->text.view(), false)
-                            : std::vector<std::string_view>{}) {}
+  explicit file_notes(const definition_table& table) : table_(table) {}
 
   [[nodiscard]] const definition_table& table() const { return table_; }
-  [[nodiscard]] const std::vector<std::string_view>& lines() const { return lines_; }
+  /// The file's lines, split when first asked for: a large file with no note is not.
+  [[nodiscard]] const std::vector<std::string_view>& lines() {
+    if (!split_ && table_.source) lines_ = split_lines(table_.source->text.view(), false);
+    split_ = true;
+    return lines_;
+  }
   /// A note at the character that starts `at`, a view into line `line_index`.
   void add(std::size_t line_index, std::string_view at, std::string message) {
-    add(line_index, static_cast<std::size_t>(at.data() - lines_[line_index].data()),
+    add(line_index, static_cast<std::size_t>(at.data() - lines()[line_index].data()),
         std::move(message));
   }
 
   /// A note at byte `offset` of line `line_index`.
   void add(std::size_t line_index, std::size_t offset, std::string message) {
-    const std::string_view line = lines_[line_index];
+    const std::string_view line = lines()[line_index];
     const std::size_t caret = count_characters(line.substr(0, offset));
     notes_.push_back(diagnostic{
         .file = table_.file_name,
@@ -98,36 +100,83 @@ class file_notes {
  private:
   const definition_table& table_;
   std::vector<std::string_view> lines_;
+  bool split_ = false;
   std::vector<diagnostic> notes_;
 };
 
-// Words are put in only inside the drawn phrases; a word key in the frame stays as written.
-// It counts as used when it stands in any phrase, or in a word that a phrase brings in.
-void note_word_keys_only_in_frame(file_notes& notes, const definition_table& phrases,
-                                  std::span<const std::string_view> frame_lines,
-                                  std::span<const key_presence> presence,
-                                  substitution_engine& engine) {
+// Whether `key` still matches in `line` once the composition's phrase keys have rewritten it.
+[[nodiscard]] bool keeps_key(substitution_engine& engine, std::string_view key,
+                             std::string_view line, const expansion_table& composed) {
+  try {
+    const std::string rewritten = rewrite_line(line, composed, engine);
+    const std::string_view texts[] = {rewritten};
+    return find_first_text(engine, key, texts).has_value();
+  } catch (const expansion_error&) {
+    // The composition rewrote every line, so this is never reached; a line that cannot be
+    // rewritten keeps nothing to note.
+    return false;
+  }
+}
+
+// Words are put in only inside the drawn phrases: a word key in the frame stays as written
+// wherever no phrase key replaces it. Each such key is noted at the first frame line that
+// keeps it; with a composition at hand, that is a line whose rewritten text still holds it.
+void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phrases,
+                                  std::string_view frame, std::span<const std::string_view> keys,
+                                  substitution_engine& engine, const expansion_table* composed) {
+  std::vector<key_in_lines> in_frame = keys_in_lines(engine, keys, frame);
+  if (in_frame.empty()) return;
+  // In the order of their lines, so that the lines before each are counted once in all.
+  std::sort(in_frame.begin(), in_frame.end(), [](const key_in_lines& a, const key_in_lines& b) {
+    return a.line_start < b.line_start;
+  });
+  std::size_t counted_to = 0;
+  std::size_t lines_before = 0;
   std::unordered_set<std::string_view> phrase_keys;
+  if (composed == nullptr) {
+    for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
+  }
   const auto& words = notes.table().entries;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (presence[i] != key_presence::found_later) continue;
-    if (phrase_keys.empty()) {
-      for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
+  for (const auto& [i, first_line_start] : in_frame) {
+    const std::string_view key = words[i].key;
+    if (composed == nullptr && phrase_keys.contains(key)) continue;
+    lines_before += static_cast<std::size_t>(
+        std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                   frame.begin() + static_cast<std::ptrdiff_t>(first_line_start), '\n'));
+    counted_to = first_line_start;
+    const std::size_t first_line = lines_before;
+    // The first line that keeps the key's text once rewritten, by its start.
+    std::optional<std::size_t> kept_start;
+    for (std::size_t start = first_line_start;;) {
+      const std::size_t end = frame.find('\n', start);
+      const std::size_t next = end == std::string_view::npos ? frame.size() : end + 1;
+      if (composed == nullptr || keeps_key(engine, key, frame.substr(start, next - start),
+                                           *composed)) {
+        kept_start = start;
+        break;
+      }
+      const std::string_view only_key[] = {key};
+      const std::vector<key_in_lines> later = keys_in_lines(engine, only_key, frame.substr(next));
+      if (later.empty()) break;
+      start = next + later.front().line_start;
     }
-    // A phrase key of the same text replaces the word key in the frame.
-    if (phrase_keys.contains(words[i].key)) continue;
-    const std::optional<std::size_t> frame_line =
-        find_first_text(engine, words[i].key, frame_lines);
-    if (!frame_line) continue;
+    std::optional<std::size_t> kept_at;
+    if (kept_start == first_line_start) {
+      kept_at = first_line;
+    } else if (kept_start) {
+      kept_at = first_line + static_cast<std::size_t>(std::count(
+                                 frame.begin() + static_cast<std::ptrdiff_t>(first_line_start),
+                                 frame.begin() + static_cast<std::ptrdiff_t>(*kept_start), '\n'));
+    }
+    if (!kept_at) continue;
     notes.add(words[i].line_index, std::size_t{0},
               // TRANSLATORS: {0} is a word key; {1} is 構文２.txt and {2} a line number in it;
               // {3} is 構文.txt.
               // xgettext:python-brace-format
-              format_message(tr("the word key \"{0}\" stands in {1} (line {2}) but in no phrase, "
-                                "and words are put in only inside phrases: in the frame it stays "
-                                "as written. Put it into a phrase in {3}, or define it as a "
-                                "phrase key there"),
-                             {words[i].key, frame_file_name, std::to_string(*frame_line + 1),
+              format_message(tr("the word key \"{0}\" stands in {1} (line {2}), and words are put "
+                                "in only inside phrases: there it stays as written. Put it into "
+                                "a phrase in {3}, or define it as a phrase key there"),
+                             {key, frame_file_name, std::to_string(*kept_at + 1),
                               phrase_file_name}));
   }
 }
@@ -191,27 +240,45 @@ void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence>
 // Listing an alternative twice doubles its chance, which may be meant, but more often it is
 // a copy left over; the second place of each repeated alternative gets the note.
 void note_repeated_alternatives(file_notes& notes) {
+  const auto note = [&notes](const definition_entry& entry, std::size_t first, std::size_t i) {
+    const std::string_view alternative = entry.alternatives[i];
+    notes.add(entry.line_index, alternative,
+              // TRANSLATORS: {0} is an alternative, {1} and {2} its numbers in the list
+              // counted from 1.
+              // xgettext:python-brace-format
+              format_message(tr("the alternative \"{0}\" stands twice in this list "
+                                "(alternatives {1} and {2}), so it is drawn twice as often as "
+                                "each of the others: remove one, unless that is meant"),
+                             {alternative, std::to_string(first + 1), std::to_string(i + 1)}));
+  };
+  // A short list is compared pair by pair: a map for each of a million short lists would
+  // cost more than the lists.
+  constexpr std::size_t short_list = 16;
   struct sighting {
     std::size_t first = 0;  ///< the alternative's first number in the list
     std::size_t times = 0;
   };
   for (const definition_entry& entry : notes.table().entries) {
-    if (entry.alternatives.size() < 2) continue;
+    const auto& list = entry.alternatives;
+    if (list.size() < 2) continue;
+    if (list.size() <= short_list) {
+      for (std::size_t i = 1; i < list.size(); ++i) {
+        std::size_t earlier = 0;
+        std::size_t first = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+          if (list[j] != list[i]) continue;
+          if (earlier++ == 0) first = j;
+        }
+        if (earlier == 1) note(entry, first, i);
+      }
+      continue;
+    }
     // One map per list: clearing a map that one long list made large would cost its size
     // again for every key after it.
     std::unordered_map<std::string_view, sighting> seen;
-    for (std::size_t i = 0; i < entry.alternatives.size(); ++i) {
-      const std::string_view alternative = entry.alternatives[i];
-      sighting& s = seen.try_emplace(alternative, sighting{i, 0}).first->second;
-      if (++s.times != 2) continue;
-      notes.add(entry.line_index, alternative,
-                // TRANSLATORS: {0} is an alternative, {1} and {2} its numbers in the list
-                // counted from 1.
-                // xgettext:python-brace-format
-                format_message(tr("the alternative \"{0}\" stands twice in this list "
-                                  "(alternatives {1} and {2}), so it is drawn twice as often as "
-                                  "each of the others: remove one, unless that is meant"),
-                               {alternative, std::to_string(s.first + 1), std::to_string(i + 1)}));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      sighting& s = seen.try_emplace(list[i], sighting{i, 0}).first->second;
+      if (++s.times == 2) note(entry, s.first, i);
     }
   }
 }
@@ -219,10 +286,14 @@ void note_repeated_alternatives(file_notes& notes) {
 // A key defined again takes the alternatives of its later line: those of the earlier line are
 // never drawn.
 void note_redefined_keys(file_notes& notes) {
-  const auto& lines = notes.lines();
   // Each line defines a key and the table holds each key once: with as many keys as lines,
-  // none is defined again, and a large file need not be indexed a second time.
-  if (lines.size() == notes.table().entries.size()) return;
+  // none is defined again, and a large file need not be split into lines.
+  const definition_table& table = notes.table();
+  if (!table.source) return;
+  const std::string_view text = table.source->text.view();
+  const auto line_feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (line_feeds + (text.ends_with('\n') || text.empty() ? 0 : 1) == table.entries.size()) return;
+  const auto& lines = notes.lines();
   std::unordered_map<std::string_view, std::size_t> defined_at;  // key -> its last line
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
@@ -283,18 +354,47 @@ void note_broken_brackets(file_notes& notes, std::span<const std::string_view> k
   }
 }
 
+// A key that a space could keep from matching: one with a half-width space at either end
+// or a full-width space anywhere. Only those are searched for in the texts it applies to.
+[[nodiscard]] bool may_be_spoilt_by_space(std::string_view key) {
+  return key.starts_with(' ') || key.ends_with(' ') ||
+         key.find(ideographic_space) != std::string_view::npos;
+}
+
+// Where each key with a space stands (absent, found, …); `unknown` for the keys without one,
+// which need no search.
+[[nodiscard]] std::vector<key_presence> presence_of_spaced_keys(
+    substitution_engine& engine, std::span<const std::string_view> keys, text_lists texts) {
+  std::vector<key_presence> presence(keys.size(), key_presence::unknown);
+  std::vector<std::string_view> spaced;
+  std::vector<std::size_t> spaced_at;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!may_be_spoilt_by_space(keys[i])) continue;
+    spaced.push_back(keys[i]);
+    spaced_at.push_back(i);
+  }
+  if (spaced.empty()) return presence;
+  const std::vector<key_presence> found = find_matching_keys(engine, spaced, texts);
+  for (std::size_t j = 0; j < spaced.size(); ++j) presence[spaced_at[j]] = found[j];
+  return presence;
+}
+
 }  // namespace
 
 std::vector<diagnostic> find_slips(const definition_table& words, const definition_table& phrases,
-                                   std::string_view frame, substitution_engine& engine) {
-  const std::vector<std::string_view> frame_lines = split_lines(frame, true);
+                                   std::string_view frame, substitution_engine& engine,
+                                   const expansion_table* composed) {
   const std::vector<std::string_view> word_keys = keys_of(words);
   const std::vector<std::string_view> phrase_keys = keys_of(phrases);
-  // A word key that stands in no phrase or word is looked for in the frame too.
-  const std::vector<key_presence> words_found = find_matching_keys(
-      engine, word_keys, {alternatives_of(phrases), alternatives_of(words)}, {frame_lines});
-  // A phrase key is applied to the frame, and may come in with a phrase or a word.
-  const std::vector<key_presence> phrases_found = find_matching_keys(
+  // Word keys are applied to phrases and to the words they bring in; phrase keys to the
+  // frame, the phrases and the words. Only a key with a space is looked for there.
+  const std::vector<key_presence> words_found = presence_of_spaced_keys(
+      engine, word_keys, {alternatives_of(phrases), alternatives_of(words)});
+  std::vector<std::string_view> frame_lines;
+  if (std::any_of(phrase_keys.begin(), phrase_keys.end(), may_be_spoilt_by_space)) {
+    frame_lines = split_lines(frame, true);
+  }
+  const std::vector<key_presence> phrases_found = presence_of_spaced_keys(
       engine, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
 
   std::vector<std::string_view> all_keys = word_keys;
@@ -303,7 +403,7 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
 
   std::vector<diagnostic> out;
   file_notes word_notes(words);
-  note_word_keys_only_in_frame(word_notes, phrases, frame_lines, words_found, engine);
+  note_word_keys_left_in_frame(word_notes, phrases, frame, word_keys, engine, composed);
   note_single_words_with_japanese_commas(word_notes);
   note_spaces_in_unused_keys(word_notes, words_found);
   note_repeated_alternatives(word_notes);

@@ -16,8 +16,12 @@ namespace sakubun {
 /// word file first, then those on the phrase file, each file's by line and column. A note's
 /// file and excerpt view the tables, which must outlive the notes. `engine` matches the keys
 /// as the composition does (and keeps them compiled for it); nothing is read or written.
+/// `composed`, the expansions of a composition of these files, tells which frame lines keep a
+/// word key's text once rewritten; without it, a word key in the frame counts as kept unless
+/// a phrase key is written the same.
 ///
-/// The slips: a word key that stands in the frame and in no phrase (never replaced); a word
+/// The slips: a word key that stands in the frame and is kept in the composed text (words
+/// fill phrases only, so it stays as written); a word
 /// key with a single word that holds "、" or "，" (meant as separators); a key with a space at
 /// either end, or a full-width space, that matches no text it is applied to; an alternative
 /// listed twice; a key defined again; a key whose Japanese brackets do not pair up where the
@@ -25,6 +29,7 @@ namespace sakubun {
 [[nodiscard]] std::vector<diagnostic> find_slips(const definition_table& words,
                                                  const definition_table& phrases,
                                                  std::string_view frame,
-                                                 substitution_engine& engine);
+                                                 substitution_engine& engine,
+                                                 const expansion_table* composed = nullptr);
 
 }  // namespace sakubun

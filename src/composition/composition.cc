@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -17,7 +18,7 @@ namespace sakubun {
 
 diagnostic_list compose(const composition_files& files, const line_sink& sink,
                         const random_bits& random, expansion_observer* observer,
-                        const side_by_side& two_threads) {
+                        const side_by_side& two_threads, const composition_checks& checks) {
   // Each file in one buffer, which the tables then keep: their keys and alternatives are
   // views into it.
   line_buffer word_lines = read_line_buffer(word_file_name, files.words());
@@ -49,6 +50,14 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
        {byte_order_mark_warning(word_table, word_key_matched(expansions, 0)),
         byte_order_mark_warning(phrase_table, first_phrase_key_matched)}) {
     if (warning) warnings.push_back(std::move(*warning));
+  }
+  if (checks) {
+    diagnostic_list notes = checks({.words = word_table,
+                                    .phrases = phrase_table,
+                                    .frame = frame_lines.text(),
+                                    .expansions = expansions,
+                                    .engine = engine});
+    std::move(notes.begin(), notes.end(), std::back_inserter(warnings));
   }
   return warnings;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_buffer.h"
+#include "definition_table.h"
 #include "diagnostic.h"
 #include "expansion.h"
 
@@ -47,6 +48,19 @@ struct composition_files {
   file_bytes frame;    ///< 構文２.txt
 };
 
+/// What a finished composition was made of, for checks that look at it afterwards.
+struct composition_parts {
+  const definition_table& words;
+  const definition_table& phrases;
+  std::string_view frame;  ///< the frame's text, with LF line endings
+  const expansion_table& expansions;
+  /// The engine that composed, with the keys it compiled.
+  substitution_engine& engine;
+};
+
+/// Looks at a finished composition and gives notes to tell after its warnings.
+using composition_checks = std::function<diagnostic_list(const composition_parts&)>;
+
 /// Reads and checks the files, draws the phrases and words from `random`, and hands every
 /// rewritten frame line to `sink` in order. Returns the warnings to give once the output is
 /// complete (empty when there are none). Throws run_error, with the fault and its notes, on
@@ -54,9 +68,12 @@ struct composition_files {
 /// told every draw and every match (see expansion_observer); without one the composition
 /// costs nothing more. With `two_threads`, a large frame is rewritten on two threads; the
 /// sink is called from the caller's thread alone, with the same lines in the same order.
+/// `checks`, when given, runs once the last line has reached the sink, and its notes follow
+/// the warnings; a fault it throws is the caller's.
 [[nodiscard]] diagnostic_list compose(const composition_files& files, const line_sink& sink,
                                       const random_bits& random,
                                       expansion_observer* observer = nullptr,
-                                      const side_by_side& two_threads = {});
+                                      const side_by_side& two_threads = {},
+                                      const composition_checks& checks = {});
 
 }  // namespace sakubun

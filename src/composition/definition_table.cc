@@ -83,6 +83,37 @@ constexpr std::string_view fullwidth_colon = "\uFF1A";
   };
 }
 
+// Whether a line shows nothing: empty, or only half-width and full-width spaces and tabs.
+[[nodiscard]] bool is_blank(std::string_view line) {
+  while (!line.empty()) {
+    if (line.front() == ' ' || line.front() == '\t') {
+      line.remove_prefix(1);
+    } else if (line.starts_with("\u3000")) {
+      line.remove_prefix(std::string_view("\u3000").size());
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An empty line is most often an Enter pressed once too often: between two groups of
+// definitions, or after the last line, where it makes one more line.
+[[nodiscard]] diagnostic empty_line_note(std::string_view file_name, std::size_t line_index) {
+  return diagnostic{
+      .file = std::string(file_name),
+      .line = line_index + 1,
+      .column = 1,
+      .message = std::string(
+          tr("this line is empty (or holds only spaces): each line of a definition file "
+             "holds one definition, so an empty line, such as one Enter too many between "
+             "definitions or after the last one, is not allowed. Delete the line")),
+      .excerpt = std::string(),
+      .caret = 0,
+      .kind = diagnostic_kind::note,
+  };
+}
+
 [[noreturn]] void reject_line(std::string_view file_name, std::size_t line_index,
                               std::string_view line) {
   const auto field_count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) + 1;
@@ -98,12 +129,12 @@ constexpr std::string_view fullwidth_colon = "\uFF1A";
       .column = caret + 1,
       // TRANSLATORS: {0} is the line's position counted from 0, {1} its number of fields.
       // xgettext:python-brace-format
-      .message = format_message(tr_n("malformed definition at line position {0} (counted from "
-                                     "0): {1} field separated by \":\", where a definition "
-                                     "has exactly 2 (key:alternatives)",
-                                     "malformed definition at line position {0} (counted from "
-                                     "0): {1} fields separated by \":\", where a definition "
-                                     "has exactly 2 (key:alternatives)",
+      .message = format_message(tr_n("write the line as key:alternatives, with one half-width "
+                                     "\":\" (it has {1} field separated by \":\"; line position "
+                                     "{0}, counted from 0)",
+                                     "write the line as key:alternatives, with one half-width "
+                                     "\":\" (it has {1} fields separated by \":\"; line position "
+                                     "{0}, counted from 0)",
                                      field_count),
                                 {std::to_string(line_index), std::to_string(field_count)}),
       .excerpt = std::string(line),
@@ -111,6 +142,8 @@ constexpr std::string_view fullwidth_colon = "\uFF1A";
   }};
   if (field_count == 1 && line.find(fullwidth_colon) != std::string_view::npos) {
     faults.push_back(fullwidth_colon_note(file_name, line_index, line));
+  } else if (is_blank(line)) {
+    faults.push_back(empty_line_note(file_name, line_index));
   }
   throw run_error(std::move(faults));
 }

@@ -215,6 +215,15 @@ void throw_encoding_fault(std::string_view file_name, std::string_view bytes,
   if (std::optional<diagnostic> note =
           likely_encoding_note(file_name, line, bytes, line_start, fault->offset)) {
     faults.push_back(std::move(*note));
+  } else {
+    // Without a note, most of the file is UTF-8 and a piece of it is not: that piece is what
+    // to type again.
+    faults.front().message = format_message(
+        // TRANSLATORS: {0} is the message on the faulty byte.
+        // xgettext:python-brace-format
+        tr("{0}; the file as a whole is in no other encoding, so most likely a piece of it, "
+           "often one pasted from elsewhere, is not UTF-8: type the text at the caret again"),
+        {faults.front().message});
   }
   throw run_error(std::move(faults));
 }

@@ -1,5 +1,7 @@
-// The entry point: arguments, environment and standard input are not used. Messages are
-// given in the user's language from the start.
+// The entry point: arguments are not used, the environment only for the language of the
+// messages (on POSIX systems), and standard input only for the Enter that closes a console
+// window the program has to itself. Messages are given in the user's language from the start.
+#include "console_window.h"
 #include "language.h"
 #include "operating_system.h"
 #include "run.h"
@@ -7,5 +9,8 @@
 int main() {
   sakubun::os::prepare_process();
   sakubun::messages::set_language(sakubun::os::user_language());
-  return sakubun::run();
+  const int status = sakubun::run();
+  // Whether the run succeeded or failed, a window of its own stays until it has been read.
+  sakubun::keep_own_window_open();
+  return status;
 }

@@ -1,8 +1,9 @@
 // Everything a run asks of the operating system: files, the current directory, the standard
 // streams, the system's words for an error, the random seed and a second thread. One POSIX
 // and one Windows side implement it (operating_system_posix.cc, operating_system_windows.cc;
-// the thread, from the C++ library on both, in operating_system_threads.cc); the build picks
-// one, and nothing else in the program calls the system directly.
+// the thread and the folder listing, from the C++ library on both, in
+// operating_system_threads.cc and operating_system_folders.cc); the build picks one, and
+// nothing else in the program calls the system directly.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_buffer.h"
 #include "language.h"
@@ -104,6 +106,14 @@ enum class standard_stream { output, error };
 /// once in its final form, goes out this way.
 [[nodiscard]] error_number write_standard_output_as_is(std::string_view text, std::size_t& written);
 
+/// The names of the entries of `folder`, in UTF-8, in no particular order; none where the
+/// folder cannot be read.
+[[nodiscard]] std::vector<std::string> names_in_folder(const std::filesystem::path& folder);
+
+/// Whether a file is at `path` that this user may not write: marked read-only on Windows,
+/// without write permission for this user on POSIX.
+[[nodiscard]] bool is_read_only(const std::filesystem::path& path);
+
 /// The current working directory, as an absolute path.
 [[nodiscard]] std::filesystem::path current_directory();
 
@@ -114,9 +124,10 @@ enum class standard_stream { output, error };
 /// The system's own words for an error, in UTF-8, without a trailing line ending.
 [[nodiscard]] std::string describe_error(error_number error);
 
-/// The language the user reads: the one of the system's own messages where the program can
-/// tell it (Japanese on a Windows whose user interface is Japanese), English otherwise. Never
-/// taken from the environment.
+/// The language the user reads: on Windows the one of the system's own messages (Japanese
+/// where the user interface is Japanese); on POSIX systems the one the locale settings ask
+/// for (LC_ALL, LC_MESSAGES, LANG: see language_of_locale), the only environment read.
+/// English otherwise.
 [[nodiscard]] messages::language user_language();
 
 /// Seed material from the system's cryptographic random source. Throws std::runtime_error
@@ -128,6 +139,23 @@ enum class standard_stream { output, error };
 /// no second thread. Neither may let an exception out.
 [[nodiscard]] bool side_by_side(const std::function<void()>& side,
                                 const std::function<void()>& main);
+
+/// What the program can tell of the console window it runs in.
+struct console_facts {
+  /// How many processes share the console: 1 where the console was made for this program
+  /// alone (a double-click in Explorer), more where it was started from a terminal's shell;
+  /// 0 where there is no console.
+  std::size_t processes_on_console = 0;
+  bool output_is_console = false;  ///< standard output goes to the console, not a file or pipe
+  bool error_is_console = false;   ///< the same for standard error
+};
+
+/// The facts of this process's console; all empty on POSIX, where a terminal's window never
+/// belongs to the program.
+[[nodiscard]] console_facts console_state();
+
+/// Waits until the user presses Enter in the console (or its input ends or fails).
+void wait_for_enter();
 
 /// Called first in main: puts the process's standard streams in the state the run expects
 /// (a closed pipe reported as a failed write, a closed descriptor never reused by a file).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -138,10 +139,23 @@ std::filesystem::path current_directory() {
 
 std::string display_path(const std::filesystem::path& path) { return path.string(); }
 
+bool is_read_only(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && ::access(path.c_str(), W_OK) != 0;
+}
+
 std::string describe_error(error_number error) { return std::strerror(error); }
 
-// The program reads no locale variables, so it has no way to learn the user's language here.
-messages::language user_language() { return messages::language::english; }
+console_facts console_state() { return {}; }
+
+void wait_for_enter() {}
+
+// The locale settings, read for the language of the messages alone: nothing else the program
+// does depends on them.
+messages::language user_language() {
+  return messages::language_of_locale(
+      {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")});
+}
 
 std::array<std::uint32_t, 8> random_seed() {
   std::array<std::uint32_t, 8> seed{};

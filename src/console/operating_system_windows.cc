@@ -291,6 +291,11 @@ std::filesystem::path current_directory() {
 
 std::string display_path(const std::filesystem::path& path) { return to_utf8(path.native()); }
 
+bool is_read_only(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::string describe_error(error_number error) {
   wchar_t* words = nullptr;
   const DWORD length = ::FormatMessageW(
@@ -334,6 +339,32 @@ std::array<std::uint32_t, 8> random_seed() {
         {std::to_string(static_cast<long>(status))}));
   }
   return seed;
+}
+
+console_facts console_state() {
+  // Two places are enough to tell one process from more.
+  DWORD processes[2] = {};
+  const DWORD count = ::GetConsoleProcessList(processes, 2);
+  const HANDLE output = standard_handle(standard_stream::output);
+  const HANDLE error = standard_handle(standard_stream::error);
+  return {.processes_on_console = count,
+          .output_is_console = output != nullptr && is_console(output),
+          .error_is_console = error != nullptr && is_console(error)};
+}
+
+void wait_for_enter() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+  // Typed keys before the prompt are no answer to it.
+  (void)::FlushConsoleInputBuffer(input);
+  wchar_t typed[64];
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadConsoleW(input, typed, 64, &read, nullptr) || read == 0) return;
+    for (DWORD i = 0; i < read; ++i) {
+      if (typed[i] == L'\r' || typed[i] == L'\n') return;
+    }
+  }
 }
 
 void prepare_process() {

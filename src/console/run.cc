@@ -15,6 +15,7 @@
 #include "operating_system.h"
 #include "output_writer.h"
 #include "resource_path.h"
+#include "slip_checks.h"
 #include "system_random.h"
 #include "translation.h"
 
@@ -86,7 +87,12 @@ int run(const random_bits& random) {
                  .frame = [&] { return frame_file.read_bytes(); }},
                 {.line = [&](std::string_view line) { writer->write_line(line); },
                  .lines = [&](std::string_view lines) { writer->write_lines(lines); }},
-                random, nullptr, os::side_by_side);
+                random, nullptr, os::side_by_side,
+                // The notes the page shows on its check, told after the text.
+                [](const composition_parts& parts) {
+                  return find_slips(parts.words, parts.phrases, parts.frame, parts.engine,
+                                    &parts.expansions);
+                });
     writer->finish();
     if (!warnings.empty()) report(warnings);
     return 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ struct slip_case {
   std::string phrases;
   std::string frame;
   std::vector<expected_note> notes;
+  /// The notes after a composition of the files, where they differ: what the rewritten frame
+  /// keeps, rather than what the files say.
+  std::optional<std::vector<expected_note>> composed_notes = std::nullopt;
+  /// Whether the files compose (a faulty key ends a composition, never the checks).
+  bool composes = true;
 };
 
 [[nodiscard]] definition_table table_of(std::string_view file_name, std::string_view text) {
@@ -42,18 +49,45 @@ struct slip_case {
   return find_slips(words, phrases, c.frame, engine);
 }
 
+// The notes as a composition gives them, through its checks, on the tables it loaded.
+[[nodiscard]] std::vector<diagnostic> slips_after_composing(const slip_case& c) {
+  auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
+  std::uint64_t state = 7;
+  return compose({bytes(c.words), bytes(c.phrases), bytes(c.frame)},
+                 {[](std::string_view) {}, [](std::string_view) {}},
+                 [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; },
+                 nullptr, {}, [](const composition_parts& parts) {
+                   return find_slips(parts.words, parts.phrases, parts.frame, parts.engine,
+                                     &parts.expansions);
+                 });
+}
+
+void check_notes(const std::vector<diagnostic>& notes, const std::vector<expected_note>& expected_notes,
+                 const definition_table& words, const definition_table& phrases);
+
 void check_case(const slip_case& c) {
   SCOPED_TRACE(c.name);
   const definition_table words = table_of(word_file_name, c.words);
   const definition_table phrases = table_of(phrase_file_name, c.phrases);
-  const std::vector<diagnostic> notes = slips_in(c, words, phrases);
+  {
+    SCOPED_TRACE("from the files");
+    check_notes(slips_in(c, words, phrases), c.notes, words, phrases);
+  }
+  if (c.composes) {
+    SCOPED_TRACE("after a composition");
+    check_notes(slips_after_composing(c), c.composed_notes.value_or(c.notes), words, phrases);
+  }
+}
+
+void check_notes(const std::vector<diagnostic>& notes, const std::vector<expected_note>& expected_notes,
+                 const definition_table& words, const definition_table& phrases) {
   std::string all;
   for (const diagnostic& note : notes) all += format_diagnostic(note);
   SCOPED_TRACE("notes given:\n" + all);
-  ASSERT_EQ(notes.size(), c.notes.size());
+  ASSERT_EQ(notes.size(), expected_notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const diagnostic& note = notes[i];
-    const expected_note& expected = c.notes[i];
+    const expected_note& expected = expected_notes[i];
     EXPECT_EQ(note.kind, diagnostic_kind::note);
     EXPECT_EQ(note.file, expected.file);
     EXPECT_EQ(note.line, expected.line);
@@ -73,17 +107,28 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
   const std::vector<slip_case> cases = {
       {"a word key in the frame and in no phrase",
        "【花】:桜,梅\n【鳥】:鶯,燕\n", "〈題〉:【花】の歌\n", "〈題〉\n【鳥】が鳴く\n",
-       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 2) but in no phrase"}}},
-      {"a pattern key counts where the engine matches it: in the frame only",
-       "【(朝|夕)】:朝,夕\n", "〈題〉:夕暮れ\n", "〈題〉【夕】\n",
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 2), and words are put in"}}},
+      {"a pattern key counts where the engine matches it: in the frame",
+       "【(朝|夕)】:朝,夕\n", "〈題〉:夕暮れ\n", "〈題〉\n【夕】\n",
+       {{word_file_name, 1, 1, "stands in 構文２.txt (line 2)"}}},
+      {"a word key in the frame, though a phrase holds it too",
+       "【(朝|夕)】:朝,夕\n", "〈題〉:【朝】の光\n", "〈題〉【夕】\n",
        {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}}},
-      {"a pattern key counts where the engine matches it: in a phrase too",
-       "【(朝|夕)】:朝,夕\n", "〈題〉:【朝】の光\n", "〈題〉【夕】\n", {}},
       {"a word key in the frame that a word brings into a phrase",
-       "【景色】:【花】の丘\n【花】:桜\n", "〈題〉:【景色】\n", "〈題〉【花】\n", {}},
+       "【景色】:【花】の丘\n【花】:桜\n", "〈題〉:【景色】\n", "〈題〉【花】\n",
+       {{word_file_name, 2, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}},
+      {"a word key in no line of the frame", "【花】:桜\n", "〈題〉:【花】\n", "〈題〉【花\n花】\n",
+       {}},
+      {"a word key that a phrase key replaces on one line and not on the next",
+       "【花】:桜\n", "【花】(?=が):椿\n", "【花】が咲く\n【花】を見る\n",
+       {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}},
+       {{{word_file_name, 1, 1, "stands in 構文２.txt (line 2)"}}}},
+      {"a word key that the phrase key written the same brings back",
+       "【花】:桜\n【鳥】:【花】\n", "【花】:【鳥】\n", "【花】\n", {},
+       {{{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}}},
       {"a faulty key leaves the other keys checked",
        "a**:x\n【鳥】:鶯\n", "〈題〉:春\n", "【鳥】\n",
-       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}},
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}, std::nullopt, false},
 
       {"one word holding Japanese commas", "【花】:桜、梅，菊\n", "〈題〉:【花】\n", "〈題〉\n",
        {{word_file_name, 1, 6, "has a single word, \"桜、梅，菊\", which holds \"、\""}}},

@@ -87,25 +87,43 @@ struct malformed_case {
 };
 
 TEST(load_definition_table, malformed_line_names_position_and_field_count) {
+  const std::string empty_line_note =
+      ": note: this line is empty (or holds only spaces): each line of a definition file holds "
+      "one definition, so an empty line, such as one Enter too many between definitions or "
+      "after the last one, is not allowed. Delete the line\n";
   const malformed_case cases[] = {
       {"three fields",
        {"a:b:c\n"},
-       "構文.txt:1:4: error: malformed definition at line position 0 (counted from 0): "
-       "3 fields separated by \":\", where a definition has exactly 2 (key:alternatives)\n"
+       "構文.txt:1:4: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 3 fields separated by \":\"; line position 0, counted from 0)\n"
        "a:b:c\n"
        "   ^\n"},
       {"no colon, after good lines",
        {"k:v\n", "m:w\n", "名詞\n"},
-       "構文.txt:3:3: error: malformed definition at line position 2 (counted from 0): "
-       "1 field separated by \":\", where a definition has exactly 2 (key:alternatives)\n"
+       "構文.txt:3:3: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 2, counted from 0)\n"
        "名詞\n"
        "\u3000\u3000^\n"},
       {"empty line at the end",
        {"k:v\n", "\n"},
-       "構文.txt:2:1: error: malformed definition at line position 1 (counted from 0): "
-       "1 field separated by \":\", where a definition has exactly 2 (key:alternatives)\n"
+       "構文.txt:2:1: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 1, counted from 0)\n"
        "\n"
-       "^\n"},
+       "^\n"
+       "構文.txt:2:1" + empty_line_note + "\n^\n"},
+      {"a line of spaces between definitions",
+       {"k:v\n", " \u3000\t\n", "m:w\n"},
+       "構文.txt:2:4: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 1, counted from 0)\n"
+       " \u3000\t\n"
+       " \u3000\t^\n"
+       "構文.txt:2:1" + empty_line_note + "\n^\n"},
+      {"a line that holds a space and a letter is no empty line",
+       {" x\n"},
+       "構文.txt:1:3: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 0, counted from 0)\n"
+       " x\n"
+       "  ^\n"},
   };
   for (const malformed_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -142,7 +142,9 @@ TEST(read_lines, diagnostic_gives_byte_offset_line_and_column_in_characters) {
   } catch (const run_error& error) {
     EXPECT_EQ(format_diagnostics(error.diagnostics()),
               "構文２.txt:2:3: error: invalid UTF-8: byte 0xC0 at byte offset 17 "
-              "(overlong encoding)\n"
+              "(overlong encoding); the file as a whole is in no other encoding, so most "
+              "likely a piece of it, often one pasted from elsewhere, is not UTF-8: type the "
+              "text at the caret again\n"
               "二行\n"
               "\u3000\u3000^\n");
   }

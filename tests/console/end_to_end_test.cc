@@ -66,6 +66,15 @@ std::string cannot(const std::string& what, const fs::path& path, os::error_numb
          "\": " + os::describe_error(error) + "\n";
 }
 
+// The diagnostic for an input file that is not in `folder`, and the note on where the program
+// looked for it.
+std::string missing_input(const fs::path& folder, const std::string& name) {
+  return cannot("cannot open", folder / named(name), no_such_file) +
+         "sakubun: note: the program looks for its files in the folder it was started in, " +
+         os::display_path(folder) + ", and no file there is named \"" + name +
+         "\". Put the file there, or start the program in the folder that holds its files\n";
+}
+
 class end_to_end : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -211,8 +220,41 @@ TEST_F(end_to_end, files_are_looked_up_in_the_current_directory_only) {
   fs::remove(work_ / named(word_file));
   result = run({}, echo_target::file, copy);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            as_redirected(cannot("cannot open", work_ / named(word_file), no_such_file)));
+  EXPECT_EQ(result.err, as_redirected(missing_input(work_, word_file)));
+}
+
+TEST_F(end_to_end, a_missing_file_under_a_near_name_is_named_in_a_note) {
+  struct near_case {
+    std::string wanted;
+    std::string written;
+  };
+  const near_case cases[] = {
+      {frame_file, "構文2.txt"},
+      {word_file, "文字列.txt.txt"},
+#ifndef _WIN32
+      // Windows opens a name in another case as the same file.
+      {frame_file, "構文２.TXT"},
+#endif
+      {word_file, "文字\uF99C.txt"},  // 列 as a compatibility ideograph
+  };
+  for (const near_case& c : cases) {
+    SCOPED_TRACE(c.written);
+    write_inputs("W:w\n", "P:W\n", "P\n");
+    fs::rename(work_ / named(c.wanted), work_ / named(c.written));
+    const run_result result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              as_redirected(cannot("cannot open", work_ / named(c.wanted), no_such_file) +
+                            "sakubun: note: the folder " + os::display_path(work_) + " holds \"" +
+                            c.written + "\", a name near \"" + c.wanted +
+                            "\" but not the same: the program opens only a file named exactly \"" +
+                            c.wanted + "\". Rename the file to \"" + c.wanted +
+                            "\" (full-width and half-width digits and letters, and one "
+                            "character written in two Unicode forms, look alike in a console, "
+                            "and Explorer may hide a second \".txt\")\n"));
+    EXPECT_EQ(result.out, "");
+    fs::remove(work_ / named(c.written));
+  }
 }
 
 struct reading_case {
@@ -259,7 +301,7 @@ struct failure_case {
 };
 
 TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
-  const std::string missing_frame = cannot("cannot open", work_ / named(frame_file), no_such_file);
+  const std::string missing_frame = missing_input(work_, frame_file);
   const std::string many_x(30, 'x');
   const failure_case cases[] = {
       {"frame missing, older output kept", "W:w\n", "P:W\n", std::nullopt, "old", missing_frame,
@@ -267,9 +309,9 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
       {"frame missing, no output created", "W:w\n", "P:W\n", std::nullopt, std::nullopt,
        missing_frame, std::nullopt},
       {"word and frame missing: the word file is opened first", std::nullopt, "P:W\n", std::nullopt,
-       "old", cannot("cannot open", work_ / named(word_file), no_such_file), "old"},
+       "old", missing_input(work_, word_file), "old"},
       {"phrase file missing", "W:w\n", std::nullopt, "P\n", std::nullopt,
-       cannot("cannot open", work_ / named(phrase_file), no_such_file), std::nullopt},
+       missing_input(work_, phrase_file), std::nullopt},
       {"invalid UTF-8 in the phrase file", "W:w\n", "P:a\n\xE3\x81:b\n", "P\n", "old",
        "構文.txt:2:1: error: invalid UTF-8: byte 0xE3 at byte offset 4 (truncated sequence)\n"
        "\n^\n"
@@ -280,15 +322,20 @@ TEST_F(end_to_end, every_failure_leaves_the_output_file_as_stated) {
        ""},
       {"invalid UTF-8 is found before a malformed line", "bad\n", "P:W\n", "\xFF", std::nullopt,
        "構文２.txt:1:1: error: invalid UTF-8: byte 0xFF at byte offset 0 "
-       "(byte that UTF-8 never uses)\n\n^\n",
+       "(byte that UTF-8 never uses); the file as a whole is in no other encoding, so most "
+       "likely a piece of it, often one pasted from elsewhere, is not UTF-8: type the text at "
+       "the caret again\n\n^\n",
        ""},
       {"word file ending with an empty line", "W:w\n\n", "P:W\n", "P\n", "old",
-       "文字列.txt:2:1: error: malformed definition at line position 1 (counted from 0): 1 field "
-       "separated by \":\", where a definition has exactly 2 (key:alternatives)\n\n^\n",
+       "文字列.txt:2:1: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 1, counted from 0)\n\n^\n"
+       "文字列.txt:2:1: note: this line is empty (or holds only spaces): each line of a "
+       "definition file holds one definition, so an empty line, such as one Enter too many "
+       "between definitions or after the last one, is not allowed. Delete the line\n\n^\n",
        ""},
       {"malformed phrase line", "W:w\n", "P:W\nx:y:z\n", "P\n", std::nullopt,
-       "構文.txt:2:4: error: malformed definition at line position 1 (counted from 0): 3 fields "
-       "separated by \":\", where a definition has exactly 2 (key:alternatives)\nx:y:z\n   ^\n",
+       "構文.txt:2:4: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 3 fields separated by \":\"; line position 1, counted from 0)\nx:y:z\n   ^\n",
        ""},
       {"bad word key, while expanding", "W:w\na**:x\n", "P:W\n", "P\n", "old",
        "文字列.txt:2:3: error: in word key: multiple repeat", "", "\na**:x\n  ^\n"},

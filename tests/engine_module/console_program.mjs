@@ -13,7 +13,11 @@ export function runConsoleProgram({ words, phrases, frame }) {
     writeFileSync(path.join(folder, "文字列.txt"), words);
     writeFileSync(path.join(folder, "構文.txt"), phrases);
     writeFileSync(path.join(folder, "構文２.txt"), frame);
-    const run = spawnSync(consoleProgram, [], { cwd: folder, maxBuffer: 1 << 30 });
+    // In English, as the engine module answers unless asked otherwise: the console program
+    // takes its language from the locale settings.
+    const run = spawnSync(consoleProgram, [], {
+      cwd: folder, maxBuffer: 1 << 30, env: { ...process.env, LC_ALL: "C" },
+    });
     if (run.error) throw run.error;
     const outputPath = path.join(folder, "出力.txt");
     return {

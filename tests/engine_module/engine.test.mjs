@@ -65,7 +65,9 @@ test("each diagnostic is also given as its fields, beside its text", async () =>
   assert.equal(result.ok, false);
   assert.deepEqual(result.faults, [{
     severity: "error", file: "構文.txt", line: 2, column: 3,
-    message: 'in phrase key: multiple repeat "*"', excerpt: "a**:x", caret: 2, related: null,
+    message: 'in phrase key: multiple repeat "*"; keep one repetition sign, or write \\* \\+ ' +
+      "\\? \\{ for the sign itself",
+    excerpt: "a**:x", caret: 2, related: null,
     text: result.diagnostics,
   }]);
 

@@ -15,11 +15,11 @@ using sakubun::messages::scoped_language;
 
 // A message with a plural form in po/ja.po.
 constexpr std::string_view one_field =
-    "malformed definition at line position {0} (counted from 0): {1} field separated by \":\", "
-    "where a definition has exactly 2 (key:alternatives)";
+    "write the line as key:alternatives, with one half-width \":\" (it has {1} field separated "
+    "by \":\"; line position {0}, counted from 0)";
 constexpr std::string_view many_fields =
-    "malformed definition at line position {0} (counted from 0): {1} fields separated by "
-    "\":\", where a definition has exactly 2 (key:alternatives)";
+    "write the line as key:alternatives, with one half-width \":\" (it has {1} fields separated "
+    "by \":\"; line position {0}, counted from 0)";
 
 TEST(translation, speaks_the_current_language_and_english_where_the_catalog_has_nothing) {
   ASSERT_EQ(current_language(), language::english);

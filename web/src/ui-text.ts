@@ -25,12 +25,14 @@ const english = {
   faults: "Messages",
   noFaults: "No messages.",
   keyDefinedAt: (file: string, line: number) => `Go to the key's definition: ${file}, line ${line}`,
-  engineLoading: "Loading the engine…",
-  engineFailed: "The engine could not start:",
+  engineLoading: "Getting ready…",
+  engineFailed: "The page could not get ready to compose:",
   alternative: "alternative",
   places: "places",
   decodedFrom: (encoding: string) =>
-    `Shown decoded as ${encoding}; composed from the file's own bytes until you edit it.`,
+    encoding === "UTF-8 (with faults)"
+      ? "Shown as UTF-8, with � for each byte that UTF-8 cannot read; composed from the file's own bytes until you edit it."
+      : `Shown decoded as ${encoding}; composed from the file's own bytes until you edit it.`,
   sample: (n: number) => `Composition ${n}`,
   close: "Close",
   lineEndingLf: "LF (Mac, Linux)",
@@ -63,7 +65,9 @@ const english = {
   nothingComposedYet: "Nothing is composed yet: nothing was saved.",
   outputNotSavedFault: "Nothing was saved: the files have a fault (see Messages), and the program would write no complete 出力.txt. Fix it and save again.",
   downloaded: (name: string) =>
-    `${name} went to the browser's downloads folder. sakubun.exe looks for it beside the other files: move it there (if a file of that name was already in the downloads, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`,
+    name.startsWith("出力")
+      ? `${name} went to the browser's downloads folder (if a file of that name was already there, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`
+      : `${name} went to the browser's downloads folder. sakubun.exe looks for it beside the other files: move it there (if a file of that name was already in the downloads, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`,
   savedInFolder: (name: string, folder: string) => `Saved ${name} in the folder “${folder}”.`,
   saveFailed: (name: string, reason: string) => `${name} was not saved: ${reason}`,
   counts: (counts: Counts) =>
@@ -108,12 +112,14 @@ const japanese: UiText = {
   faults: "メッセージ",
   noFaults: "メッセージはありません。",
   keyDefinedAt: (file: string, line: number) => `キーの定義へ移動: ${file} の ${line} 行目`,
-  engineLoading: "エンジンを読み込んでいます…",
-  engineFailed: "エンジンを起動できませんでした:",
+  engineLoading: "準備しています…",
+  engineFailed: "文章を作る準備ができませんでした:",
   alternative: "候補",
   places: "か所",
   decodedFrom: (encoding: string) =>
-    `${encoding} として表示しています。編集するまでは、ファイルのバイト列のまま文章を作ります。`,
+    encoding === "UTF-8 (with faults)"
+      ? "UTF-8 として表示しています。UTF-8 として読めないバイトは � で表しています。編集するまでは、ファイルのバイト列のまま文章を作ります。"
+      : `${encoding} として表示しています。編集するまでは、ファイルのバイト列のまま文章を作ります。`,
   sample: (n: number) => `${n} 回目`,
   close: "閉じる",
   lineEndingLf: "LF（Mac・Linux）",
@@ -121,9 +127,9 @@ const japanese: UiText = {
   openFolder: "フォルダーを開く…",
   folderOpened: (folder: string) => `フォルダー: ${folder}`,
   folderRead: (folder: string) =>
-    `フォルダー「${folder}」から 文字列.txt、構文.txt、構文２.txt を読み込みました。「保存」を押すと、それぞれのファイルをこのフォルダーに書き戻します。`,
+    `フォルダー「${folder}」から「文字列.txt」「構文.txt」「構文２.txt」を読み込みました。「保存」を押すと、それぞれのファイルをこのフォルダーに書き戻します。`,
   folderMissing: (folder: string, names: string[]) =>
-    `フォルダー「${folder}」に ${names.join("、")} がありません。その入力欄は今の内容のままです。「保存」を押すと、このフォルダーに書き込みます。`,
+    `フォルダー「${folder}」に${names.map((name) => `「${name}」`).join("")}がありません。その入力欄は今の内容のままです。「保存」を押すと、このフォルダーに書き込みます。`,
   folderFailed: (reason: string) => `フォルダーを開けませんでした: ${reason}`,
   loadExample: "例に戻す",
   newFiles: "新規",
@@ -145,13 +151,15 @@ const japanese: UiText = {
   showingLastGood: "ファイルに誤りがあります。表示しているのは、誤りのなかった最後の文章です。",
   nothingComposedYet: "まだ文章ができていないため、保存しませんでした。",
   outputNotSavedFault:
-    "保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な 出力.txt を作れません。直してから、もう一度保存してください。",
+    "保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な「出力.txt」を作れません。直してから、もう一度保存してください。",
   downloaded: (name: string) =>
-    `${name} はブラウザーのダウンロード フォルダーに保存されました。sakubun.exe はほかのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
-  savedInFolder: (name: string, folder: string) => `${name} をフォルダー「${folder}」に保存しました。`,
-  saveFailed: (name: string, reason: string) => `${name} を保存できませんでした: ${reason}`,
+    name.startsWith("出力")
+      ? `「${name}」をブラウザーのダウンロード フォルダーに保存しました（同じ名前のファイルがすでにあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`
+      : `「${name}」をブラウザーのダウンロード フォルダーに保存しました。sakubun.exe はこのファイルを、ほかの 2 つのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
+  savedInFolder: (name: string, folder: string) => `「${name}」をフォルダー「${folder}」に保存しました。`,
+  saveFailed: (name: string, reason: string) => `「${name}」を保存できませんでした: ${reason}`,
   counts: (counts: Counts) =>
-    `${counts.characters.toLocaleString("ja")} 字（ほかに空白 ${counts.spaces.toLocaleString("ja")}、改行 ${counts.lineBreaks.toLocaleString("ja")}）・原稿用紙 ${counts.pages.toLocaleString("ja")} 枚（20 字 × 20 行で ${counts.lines.toLocaleString("ja")} 行）`,
+    `${counts.characters.toLocaleString("ja")} 字（ほかにスペース ${counts.spaces.toLocaleString("ja")}、改行 ${counts.lineBreaks.toLocaleString("ja")}）・原稿用紙 ${counts.pages.toLocaleString("ja")} 枚（20 字 × 20 行で ${counts.lines.toLocaleString("ja")} 行）`,
   counting: "数えています…",
   readingView: "文章の表示",
   vertical: "縦書き",
