@@ -56,6 +56,9 @@ TEST(measure_coverage, counts_what_each_definition_line_did_in_ten_compositions)
        "【色】:赤\n【色】:青,緑\n", "〈句〉:【色】\n", "〈句〉\n",
        {{"文字列.txt", 1, 0, 0, 0, 0}, {"文字列.txt", 2, 10, 10, 10, 10},
         {"構文.txt", 1, 10, 10, 10, 10}}},
+      {"a word key drawn in a phrase where it does not match: drawn, unused",
+       "【色.】:赤\n", "〈句〉:【色】\n", "〈句〉\n",
+       {{"文字列.txt", 1, 0, 0, 10, 0}, {"構文.txt", 1, 10, 10, 10, 10}}},
   };
   for (const coverage_case& c : cases) {
     SCOPED_TRACE(c.name);

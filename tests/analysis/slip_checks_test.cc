@@ -153,6 +153,10 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
        "〈題〉:【花】【鳥】\n〈題〉:【鳥】\n", "〈題〉\n",
        {{word_file_name, 3, 1, "\"【花】\" is defined again here, after line 1"},
         {phrase_file_name, 2, 1, "\"〈題〉\" is defined again here, after line 1"}}},
+      {"a key defined a third time, after the line before", "【花】:桜\n【花】:梅\n【花】:菊\n",
+       "〈題〉:【花】\n", "〈題〉\n",
+       {{word_file_name, 2, 1, "\"【花】\" is defined again here, after line 1"},
+        {word_file_name, 3, 1, "\"【花】\" is defined again here, after line 2"}}},
       {"one key in each definition file", "【花】:桜\n", "【花】:【花】の歌\n", "【花】\n", {}},
 
       {"brackets that do not pair up as the other keys' do",
@@ -165,6 +169,9 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
       {"a word key opened with the phrase keys' bracket",
        "【花】:桜\n〈鳥】:鶯\n", "〈題〉:【花】〈鳥】\n", "〈題〉\n",
        {{word_file_name, 2, 1, "ends with \"】\" but opens with \"〈\""}}},
+      {"a pattern key ending in its own group, its closing bracket missing",
+       "【花】:桜\n【(朝|夕):朝\n", "〈題〉:【花】\n", "〈題〉\n",
+       {{word_file_name, 2, 7, "has no \"】\" to close it"}}},
       {"an unclosed bracket no other key closes, and a pair closed inside",
        "【空:青\n「こんにちは」と:挨拶\n", "〈題〉:【空「こんにちは」と\n", "〈題〉\n", {}},
   };

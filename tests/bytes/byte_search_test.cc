@@ -33,15 +33,17 @@ TEST(find_line_feed, forward_and_back_agree_with_a_search_a_byte_at_a_time) {
 TEST(find_text, agrees_with_a_plain_search_wherever_the_needle_stands) {
   // Needles of kana and ASCII, of one byte to longer than a block, each placed at every
   // place of a text among near misses: its first byte alone, its last byte alone, and the
-  // needle cut short, so that places that agree in first and last bytes but not between
-  // are passed over.
-  const std::string needles[] = {"の", "です", "x", "ab", "aXb", "\xE3\x81",
+  // needle cut short, and the needle with its third byte changed, so that places that agree
+  // in first and last bytes but not between are passed over.
+  const std::string needles[] = {"の", "です", "x", "ab", "aXb", "date", "\xE3\x81",
                                  "アシスタントの騎兵隊"};
   for (const std::string& needle : needles) {
+    const std::string third_byte_differs =
+        needle.size() < 4 ? "" : needle.substr(0, 2) + char(needle[2] ^ 2) + needle.substr(3);
     const std::string miss = needle.front() + std::string("-") + needle.back() +
                              needle.substr(0, needle.size() - 1) + "\xE3\x81\xAE" +
                              needle.front() + needle.substr(needle.size() > 2 ? 2 : 0) +
-                             needle.back();
+                             needle.back() + third_byte_differs;
     for (std::size_t place = 0; place <= 40; ++place) {
       std::string text;
       while (text.size() < place) text += miss.substr(0, place - text.size());

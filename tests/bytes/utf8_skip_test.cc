@@ -98,5 +98,15 @@ TEST(skip_common_utf8, never_passes_a_fault) {
   }
 }
 
+TEST(skip_common_utf8, never_passes_a_sequence_cut_short_at_a_blocks_end) {
+  // The sequence's last byte is due in the next block, which is all ASCII: a way that looks
+  // only at a block's own bytes would pass it.
+  const std::string text = std::string(62, 'a') + "\xE3\x81" + std::string(64, 'z');
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (const utf8_skip_way way : utf8_skip_ways()) {
+    EXPECT_LE(skip_common_utf8(data, 0, text.size(), way), 62u) << name_of(way);
+  }
+}
+
 }  // namespace
 }  // namespace sakubun

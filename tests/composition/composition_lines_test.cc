@@ -63,7 +63,7 @@ composed_text compose_with(const std::string& words, const std::string& phrases,
                if (!lines.empty() && lines.back() != '\n') out.lines += '|';
              }},
         std::ref(generator), observer, threads);
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(warnings.empty()) << warnings.front().message;
   } catch (const run_error& fault) {
     out.fault = fault.diagnostics();
   }
@@ -167,6 +167,68 @@ TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
       EXPECT_EQ(two.fault[k].file, one.fault[k].file);
     }
   }
+}
+
+// A frame of `size` bytes in lines of 64, the key 鍵 only in one line halfway through.
+std::string frame_with_a_key_halfway(std::size_t size) {
+  std::string frame;
+  frame.reserve(size + 64);
+  while (frame.size() < size) frame += std::string(63, 'a') + '\n';
+  frame.resize(size);
+  frame.replace(size / 2 / 64 * 64, 3, "鍵");
+  return frame;
+}
+
+TEST(compose, lends_a_second_thread_to_a_frame_of_four_mebibytes_and_few_keys) {
+  // At most one key for every 256 bytes of the frame: the second thread's copy of them costs
+  // little beside it.
+  constexpr std::size_t threshold = std::size_t{4} << 20;
+  const struct {
+    std::size_t frame_size, other_keys;
+    int calls;
+  } cases[] = {
+      {threshold - 1, 0, 0},
+      {threshold, 0, 1},
+      {threshold, threshold / 256 - 1, 1},
+      {threshold, threshold / 256, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame_size) + " bytes, " + std::to_string(c.other_keys) +
+                 " other keys");
+    std::string phrases = "鍵:錠\n";
+    for (std::size_t k = 0; k < c.other_keys; ++k) phrases += "無" + std::to_string(k) + ":x\n";
+    int calls = 0;
+    const auto counting = [&](const std::function<void()>& side,
+                              const std::function<void()>& main) {
+      ++calls;
+      return two_threads(side, main);
+    };
+    const composed_text out =
+        compose_with("", phrases, frame_with_a_key_halfway(c.frame_size), nullptr, counting);
+    EXPECT_TRUE(out.fault.empty());
+    EXPECT_NE(out.lines.find("錠"), std::string::npos);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST(compose, counts_the_first_phrase_key_as_matched_where_only_the_second_thread_matched_it) {
+  // Behind a byte-order mark the first phrase key is "\uFEFF鍵", which a frame rarely holds:
+  // here only in lines the second thread rewrites. Lines of a mebibyte make a part each, so
+  // that the second thread, run to its end before the first goes on, takes all but the first.
+  const auto side_first = [](const std::function<void()>& side,
+                             const std::function<void()>& main) {
+    std::thread(side).join();
+    main();
+    return true;
+  };
+  const std::string long_line(std::size_t{1} << 20, 'a');
+  std::string frame = long_line + "\n";
+  for (int line = 0; line < 4; ++line) frame += long_line + "\uFEFF鍵\n";
+  const composed_text one = compose_with("", "\uFEFF鍵:錠\n", frame, nullptr);
+  const composed_text two = compose_with("", "\uFEFF鍵:錠\n", frame, nullptr, side_first);
+  EXPECT_TRUE(two.fault.empty());
+  EXPECT_TRUE(two.lines == one.lines) << "the lines differ";
+  EXPECT_NE(two.lines.find("錠"), std::string::npos);
 }
 
 }  // namespace

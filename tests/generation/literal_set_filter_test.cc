@@ -296,6 +296,15 @@ TEST(literal_set_filter, tells_the_rules_of_the_first_literals_line_as_find_woul
       }
     }
   }
+  // A last line without a line feed, whose first literal ends where the text ends.
+  for (const std::string& last : nouns) {
+    const std::string text = "前の行\n最後の行の" + last;
+    SCOPED_TRACE("text «" + text + "»");
+    std::string_view stretch;
+    ASSERT_EQ(filter.first_occurrence(text, candidates, stretch), text.find(last));
+    ASSERT_EQ(stretch, last);
+    ASSERT_EQ(candidates, plain_search(nouns, last, 0));
+  }
 }
 
 }  // namespace
