@@ -106,8 +106,8 @@ TEST(load_definition_table, malformed_line_names_position_and_field_count) {
        "\u3000\u3000^\n"},
       {"a full-width colon where the colon belongs: a note says how to type the right one",
        {"名詞：花\n"},
-       "構文.txt:1:5: error: malformed definition at line position 0 (counted from 0): "
-       "1 field separated by \":\", where a definition has exactly 2 (key:alternatives)\n"
+       "構文.txt:1:5: error: write the line as key:alternatives, with one half-width \":\" (it "
+       "has 1 field separated by \":\"; line position 0, counted from 0)\n"
        "名詞：花\n"
        "\u3000\u3000\u3000\u3000^\n"
        "構文.txt:1:3: note: the line holds the full-width colon \"：\" (U+FF1A), which Japanese "
