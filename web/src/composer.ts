@@ -33,6 +33,12 @@ export function batchSeeds(batch: Batch, seed: string): (string | undefined)[] {
   return Array.from({ length: 10 }, (_, index) => (seed ? `${seed}#${index + 1}` : undefined));
 }
 
+/// What the engine is asked for a batch of `inputs`, and the seeds of its compositions.
+export function batchRequests(batch: Batch, inputs: Inputs, { seed, language }: Settings): { seeds: (string | undefined)[]; requests: PageInput[] } {
+  const seeds = batchSeeds(batch, seed);
+  return { seeds, requests: seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) })) };
+}
+
 export class Composer {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private latest = 0;
@@ -53,19 +59,18 @@ export class Composer {
     }, editPause);
   }
 
-  /// Composes `inputs`, by default what the editors hold.
-  async compose(batch: Batch, inputs = this.inputs()): Promise<void> {
+  /// Composes `inputs`, by default what the editors hold; `asked`: the engine's answer to the
+  /// requests of this batch, inputs and settings, if it was asked already.
+  async compose(batch: Batch, inputs = this.inputs(), asked?: Promise<ComposeResult[]>): Promise<void> {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     const request = ++this.latest;
-    const { seed, language } = this.settings();
-    const seeds = batchSeeds(batch, seed);
-    const requests: PageInput[] = seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) }));
+    const { seeds, requests } = batchRequests(batch, inputs, this.settings());
     this.events.started(batch);
     try {
-      const asked = performance.now();
-      const results = await this.client.compose(requests);
-      if (request === this.latest) this.events.finished(batch, results, seeds, performance.now() - asked);
+      const since = performance.now();
+      const results = await (asked ?? this.client.compose(requests));
+      if (request === this.latest) this.events.finished(batch, results, seeds, performance.now() - since);
     } catch (error) {
       if (error instanceof Superseded || request !== this.latest) return;
       this.events.failed(String(error instanceof Error ? error.message : error));

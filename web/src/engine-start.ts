@@ -16,9 +16,13 @@ export interface StartedEngine {
   said: WorkerReply[];
   /// Whether the worker has been given the engine's WebAssembly already (engine-give-wasm).
   wasmGiven: boolean;
+  /// The work store's database, opened meanwhile: it takes the browser as long as the engine's
+  /// loading does, and the first text waits for both.
+  database: Promise<IDBDatabase> | null;
 }
 
 import type { WorkerReply } from "./engine-worker";
+import { openDatabase } from "./work-store";
 
 declare global {
   var startedEngine: StartedEngine | undefined;
@@ -30,4 +34,11 @@ const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascrip
 const worker = new Worker(workerUrl);
 const said: WorkerReply[] = [];
 worker.onmessage = (event: MessageEvent<WorkerReply>) => said.push(event.data);
-globalThis.startedEngine = { workerUrl, worker, said, wasmGiven: false };
+let database: Promise<IDBDatabase> | null = null;
+try {
+  database = openDatabase(window.indexedDB);
+  database.catch(() => {}); // the work store says that the storage is unavailable
+} catch {
+  // No IndexedDB here: the work store finds that out itself.
+}
+globalThis.startedEngine = { workerUrl, worker, said, wasmGiven: false, database };

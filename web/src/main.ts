@@ -3,7 +3,7 @@
 import { type ComposeResult, fileNames } from "sakubun-engine";
 import { checkText } from "./check-text";
 import { CheckView } from "./check-view";
-import { type Batch, Composer } from "./composer";
+import { type Batch, batchRequests, Composer, type Inputs } from "./composer";
 import { EditorPanel, type InputName } from "./editor-panel";
 import { EngineClient } from "./engine-client";
 import { example } from "./example-files";
@@ -39,7 +39,12 @@ const store = new WorkStore({
   notKept: (names) => {
     if (names.length) notice.show("warning", text.filesNotKept(names.map(keptFileName)));
   },
-});
+}, undefined, undefined, globalThis.startedEngine?.database);
+// The example is composed while the kept work is read, as the engine would idle meanwhile; its
+// text is shown only if no work is kept.
+const exampleInputs: Inputs = { words: { text: example.words }, phrases: { text: example.phrases }, frame: { text: example.frame } };
+const exampleAsked = engine.compose(batchRequests("one", exampleInputs, { seed: "", language }).requests);
+exampleAsked.catch(() => {}); // unused when work is kept; its failure is told where it is used
 const restored = await store.load();
 const startingWork: Work = restored?.work ?? { files: { ...example }, seed: "", lineEnding: "lf" };
 
@@ -112,11 +117,13 @@ const composer = new Composer(
 );
 
 // The first text, of the work the editors are about to hold.
-void composer.compose("one", {
-  words: { text: startingWork.files.words },
-  phrases: { text: startingWork.files.phrases },
-  frame: { text: startingWork.files.frame },
-});
+if (restored) {
+  void composer.compose("one", {
+    words: { text: startingWork.files.words },
+    phrases: { text: startingWork.files.phrases },
+    frame: { text: startingWork.files.frame },
+  });
+} else void composer.compose("one", exampleInputs, exampleAsked);
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);

@@ -142,7 +142,9 @@ async function inTransaction<T>(
   return value;
 }
 
-function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
+/// Opens the page's database; the page starts this early (engine-start), while it still parses
+/// the engine's WebAssembly, so that the kept work is read as soon as the engine can take it.
+export function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = factory.open(databaseName, 1);
     request.onupgradeneeded = () => {
@@ -209,6 +211,8 @@ export class WorkStore {
     private readonly events: WorkStoreEvents,
     private readonly indexedDb: () => IDBFactory = () => window.indexedDB,
     private readonly oldStorage: () => Storage = () => window.localStorage,
+    /// The database as the page began to open it already, if it did.
+    private readonly opening: Promise<IDBDatabase> | null = null,
   ) {
     window.addEventListener("storage", (event) => {
       if (event.key !== revisionSignalKey || this.conflicted || event.newValue === null) return;
@@ -277,7 +281,7 @@ export class WorkStore {
   private open(): Promise<IDBDatabase | null> {
     this.database ??= (async () => {
       try {
-        const database = await openDatabase(this.indexedDb());
+        const database = await (this.opening ?? openDatabase(this.indexedDb()));
         // A newer version of the page in another tab would need it closed.
         database.onversionchange = () => database.close();
         return database;

@@ -54,6 +54,9 @@ describe("work is kept in the browser", () => {
     assert.equal(await page.inputValue(".seed-input"), "kept");
     assert.equal(await page.inputValue(".line-ending-select"), "crlf");
     assert.match(await page.locator(".notice").innerText(), /last visit/);
+    // The text shown is the kept work's, not the example's that the page asked for meanwhile.
+    const kept = await composeWithEngine({ ...files(), frame: utf8(`${example.frame}〈題〉の終わり`), seed: "kept", language: "en" });
+    assert.deepEqual(await shownLines(page), kept.lines.map((line) => line.replace(/\r?\n$/, "")));
     await screenshot(page, "restored-after-reload");
 
     // The example is one click (and a confirmation) away.
