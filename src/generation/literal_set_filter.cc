@@ -127,10 +127,10 @@ constexpr std::array<std::uint8_t, 256> commonness = [] {
   }
   return table;
 }();
-// Bytes this common are not worth searching for on their own; nor, for a few literals that
-// a search of their own finds well, bytes more common than these.
-constexpr int rare_enough = 3;
-constexpr int rare_enough_for_few = 2;
+// Bytes more common than this are not worth searching for on their own: a continuation
+// byte, a letter or a space is in most words, and a search for the last bytes of many
+// Japanese words would wake at nearly every character of a Japanese text.
+constexpr int rare_enough = 2;
 // How many bytes around its rare byte a literal is filed under, and how many of them
 // stand before it at most.
 constexpr std::size_t window_bytes = 8;
@@ -222,7 +222,7 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (all_alone) {
     // Unless they all hold a byte that is rare indeed: one search for those bytes then serves
     // them all, where a search of each would wake at every character that ends like it.
-    if (file_under_rare_bytes(std::vector<bool>(literals_.size()), rare_enough_for_few)) {
+    if (file_under_rare_bytes(std::vector<bool>(literals_.size()), rare_enough)) {
       searched_alone_.clear();
     }
     return;

@@ -235,12 +235,24 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
                                           std::string("指定の").substr(1), "語の本"};
   std::vector<std::string> with_one_character = nouns;
   with_one_character.push_back("本");
+  // Hundreds of katakana words, ending in every katakana: each byte but the lead one stands
+  // in most characters of such a text, so that none is worth a search of its own.
+  auto katakana_letter = [](int k) {
+    const int code = 0x30A1 + k % 86;  // ァ to ヶ
+    return std::string{static_cast<char>(0xE0 | code >> 12),
+                       static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                       static_cast<char>(0x80 | (code & 0x3F))};
+  };
+  std::vector<std::string> katakana;
+  for (int i = 0; i < 300; ++i) {
+    katakana.push_back(katakana_letter(i * 7) + (i % 3 == 0 ? "ー" : "") + katakana_letter(i));
+  }
   struct filter_case {
     const std::vector<std::string>* literals;
     bool character_pairs;
   };
-  for (const filter_case& c :
-       {filter_case{&nouns, true}, filter_case{&with_one_character, false}}) {
+  for (const filter_case& c : {filter_case{&nouns, true}, filter_case{&with_one_character, false},
+                               filter_case{&katakana, true}}) {
     SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
     const literal_set_filter filter({c.literals->begin(), c.literals->end()});
     EXPECT_EQ(filter.files_character_pairs(), c.character_pairs);
