@@ -7,18 +7,25 @@ import { lineLengths } from "./packed-trace";
 import type { UiText } from "./ui-text";
 import { yieldToPage } from "./yield-to-page";
 
-/// About this many UTF-16 units are counted in one task (whole lines).
-const sliceUnits = 64 * 1024;
+/// A text up to this many UTF-16 units is counted as it is shown; a longer one after, in
+/// steps of about this many (whole lines), and between them the page gets its thread back once
+/// counting has held it for `sliceMs`.
+const stepUnits = 8 * 1024;
+const sliceMs = 4;
 
 /// The counts of a text given as its lines (each with its line break), counted some lines at a
-/// time between other tasks.
+/// time between other tasks, the first after the task that asks.
 export async function countInSlices(lines: readonly string[]): Promise<Counts> {
   const total: Counts = { characters: 0, spaces: 0, lineBreaks: 0, lines: 0, pages: 0 };
   const length = lineLengths(lines);
+  let sliceStart = -Infinity;
   for (let first = 0; first < lines.length; ) {
-    if (first > 0) await yieldToPage();
+    if (performance.now() - sliceStart > sliceMs) {
+      await yieldToPage();
+      sliceStart = performance.now();
+    }
     let end = first;
-    for (let units = 0; end < lines.length && (end === first || units + length(end) <= sliceUnits); end++) units += length(end);
+    for (let units = 0; end < lines.length && (end === first || units + length(end) <= stepUnits); end++) units += length(end);
     const part = countText(lines.slice(first, end).join(""));
     total.characters += part.characters;
     total.spaces += part.spaces;
@@ -35,8 +42,8 @@ export function countsElement(result: ComposeResult, text: UiText): HTMLElement 
   element.className = "counts";
   const length = lineLengths(result.lines);
   let units = 0;
-  for (let index = 0; index < result.lines.length && units <= sliceUnits; index++) units += length(index);
-  if (units <= sliceUnits) {
+  for (let index = 0; index < result.lines.length && units <= stepUnits; index++) units += length(index);
+  if (units <= stepUnits) {
     element.textContent = text.counts(countText(result.lines.join("")));
   } else {
     // A long text is counted after it is shown.

@@ -22,9 +22,12 @@ const open = "《";
 const close = "》";
 const kanji = /\p{Script=Han}/u;
 
-/// The code point at `at` and its length in UTF-16 units.
-function codePointAt(line: string, at: number): string {
-  return String.fromCodePoint(line.codePointAt(at)!);
+/// The length in UTF-16 units of the code point at `at`: 2 for a surrogate pair.
+function codePointLength(line: string, at: number): number {
+  const high = line.charCodeAt(at);
+  if (high < 0xd800 || high > 0xdbff) return 1;
+  const low = line.charCodeAt(at + 1);
+  return low >= 0xdc00 && low <= 0xdfff ? 2 : 1;
 }
 
 /// Where the kanji run that ends at `end` starts (== end when there is none).
@@ -105,7 +108,7 @@ export function parseNotation(line: string): Token[] {
         continue;
       }
     }
-    at += codePointAt(line, at).length;
+    at += codePointLength(line, at);
   }
   flushPlain(line.length);
   return tokens;

@@ -25,9 +25,9 @@ function chosen(text: string, start: number, end: number): boolean {
 
 const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
 
-/// The text's pieces in order; joined, they are the text.
-export function cutIntoPieces(text: string): string[] {
-  const pieces: string[] = [];
+/// The text's pieces in order, each cut when it is asked for: a long text is cut a few pieces
+/// at a time between the page's other tasks. Joined, they are the text.
+export function* piecesOf(text: string): Generator<string, void, undefined> {
   let start = 0;
   let lineStart = 0;
   while (lineStart < text.length) {
@@ -37,17 +37,21 @@ export function cutIntoPieces(text: string): string[] {
       // A long stretch without a chosen end is cut at the longest length.
       let cut = start + longestPiece;
       if (isHighSurrogate(text.charCodeAt(cut - 1))) cut--;
-      pieces.push(text.slice(start, cut));
+      yield text.slice(start, cut);
       start = cut;
       lineStart = Math.max(lineStart, cut);
       continue;
     }
     if (lineEnd - start >= shortestPiece && chosen(text, lineStart, lineEnd)) {
-      pieces.push(text.slice(start, lineEnd));
+      yield text.slice(start, lineEnd);
       start = lineEnd;
     }
     lineStart = lineEnd;
   }
-  if (start < text.length) pieces.push(text.slice(start));
-  return pieces;
+  if (start < text.length) yield text.slice(start);
+}
+
+/// The text's pieces in order; joined, they are the text.
+export function cutIntoPieces(text: string): string[] {
+  return [...piecesOf(text)];
 }

@@ -17,7 +17,8 @@
 // A file that does not fit takes nothing else with it: the other files, the seed and the line
 // ending are kept, that file stays as it was last kept (if it ever was), and the entry names
 // it, so that the page says so both now and when the work comes back.
-import { cutIntoPieces } from "./text-pieces";
+import { cutIntoPieces, piecesOf } from "./text-pieces";
+import { yieldToPage } from "./yield-to-page";
 
 export interface Work {
   files: { words: string; phrases: string; frame: string };
@@ -59,8 +60,9 @@ const oldPiecePrefix = "sakubun.piece.";
 export const revisionSignalKey = "sakubun.work.revision";
 /// A text up to this long is kept whole in the work's entry.
 const wholeTextChars = 16 * 1024;
-/// How long one transaction of pieces may take to lay out before the page gets its thread back.
-const writeSliceMs = 8;
+/// How long cutting a text, or one transaction of its pieces, may take before the page gets its
+/// thread back.
+const writeSliceMs = 4;
 const fileNames: FileName[] = ["words", "phrases", "frame"];
 
 export type KeepOutcome = "kept" | "partly-kept" | "changed-elsewhere" | "unavailable";
@@ -382,7 +384,9 @@ export class WorkStore {
     if (text.length <= wholeTextChars) return { file: text, pieces };
     const keys: string[] = [];
     const fresh: [string, string][] = [];
-    for (const piece of cutIntoPieces(text)) {
+    // Cutting a text of megabytes takes a while too: it is done a slice at a time.
+    let sliceStart = performance.now();
+    for (const piece of piecesOf(text)) {
       let key = this.known.get(piece);
       if (key === undefined) {
         key = this.newPieceKey();
@@ -390,16 +394,22 @@ export class WorkStore {
       }
       pieces.set(key, piece);
       keys.push(key);
+      if (performance.now() - sliceStart > sliceMs) {
+        await yieldToPage();
+        if (isSuperseded()) throw superseded;
+        sliceStart = performance.now();
+      }
     }
     for (let next = 0; next < fresh.length; ) {
       if (isSuperseded()) throw superseded;
+      const first = next;
       await inTransaction(database, [pieceStore], "readwrite", (transaction) => {
         const store = transaction.objectStore(pieceStore);
         for (const sliceStart = performance.now(); next < fresh.length && performance.now() - sliceStart <= sliceMs; next++) {
           store.put(fresh[next][1], fresh[next][0]);
         }
       });
-      for (const [key, piece] of fresh.slice(0, next)) this.known.set(piece, key);
+      for (const [key, piece] of fresh.slice(first, next)) this.known.set(piece, key);
     }
     return { file: { pieces: keys }, pieces };
   }
