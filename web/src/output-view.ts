@@ -24,8 +24,11 @@ export interface Composition {
   label?: string;
 }
 
-/// Lines drawn or forgotten together.
+/// Lines drawn or forgotten together: this many, or fewer where they are long, so that a chunk
+/// holds about `chunkUnits` UTF-16 units at most (and a line at least). Laying out what one
+/// chunk holds is the page's longest task as the text scrolls, above all written vertically.
 const chunkLines = 50;
+const chunkUnits = 1500;
 /// Up to this many lines are drawn at once, whatever is visible: small texts are drawn whole.
 const eagerLines = 150;
 /// The height of a line that does not wrap (.output's line-height), before one is measured.
@@ -54,6 +57,9 @@ export class OutputView {
   /// Vertical writing (the reading view), and the ruby notation shown raw.
   private look = { vertical: false, raw: false };
   private hideTimer: ReturnType<typeof setTimeout> | null = null;
+  /// The view's size as last laid out, told by a ResizeObserver: read from the element, after a
+  /// change of look, it would first lay out the text shown before in the new look.
+  private viewSize = { width: 0, height: 0 };
 
   constructor(
     private readonly text: UiText,
@@ -74,6 +80,9 @@ export class OutputView {
     colours.textContent = phraseColourRules();
     document.head.append(colours);
 
+    new ResizeObserver(([entry]) => {
+      this.viewSize = { width: entry.contentRect.width, height: entry.contentRect.height };
+    }).observe(this.element);
     this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), {
       root: this.element,
       rootMargin: "800px",
@@ -131,6 +140,8 @@ export class OutputView {
     // Of a long text only the first chunk, the top shown at once: the observer draws the rest
     // as it comes near, in tasks of its own.
     let eagerLeft = long ? 1 : eagerLines;
+    const { width, height } = this.viewSize;
+    const size = this.look.vertical ? { across: width, along: height } : { across: height, along: width };
     const block = ({ result, label }: Composition, index: number): HTMLElement => {
       const element = document.createElement("div");
       element.className = "composition";
@@ -141,23 +152,20 @@ export class OutputView {
         element.append(heading);
       }
       // The first chunk of a long text holds a screenful, the least that shows it at once.
-      const across = this.look.vertical ? this.element.clientWidth : this.element.clientHeight;
-      const firstChunkLines = long && index === 0 ? Math.ceil((across || 600) / lineHeight) : chunkLines;
+      const firstChunkLines = long && index === 0 ? Math.ceil((size.across || 600) / lineHeight) : chunkLines;
+      const length = lineLengths(result.lines);
       for (let first = 0; first < result.lines.length; ) {
-        const chunk: Chunk = {
-          element: document.createElement("div"),
-          result,
-          first,
-          end: Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length),
-          drawn: false,
-        };
+        const most = Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length);
+        let end = first + 1;
+        for (let units = length(first); end < most && units + length(end) <= chunkUnits; end++) units += length(end);
+        const chunk: Chunk = { element: document.createElement("div"), result, first, end, drawn: false };
         first = chunk.end;
         chunk.element.className = "chunk";
         if (eagerLeft > 0) {
           this.draw(chunk);
           eagerLeft -= chunk.end - chunk.first;
         } else {
-          chunk.element.style.blockSize = `${this.estimatedHeight(chunk)}px`;
+          chunk.element.style.blockSize = `${this.estimatedHeight(chunk, size.along)}px`;
         }
         this.chunkOf.set(chunk.element, chunk);
         this.observer.observe(chunk.element);
@@ -211,15 +219,22 @@ export class OutputView {
   }
 
   private onIntersect(entries: IntersectionObserverEntry[]): void {
+    const toDraw: Chunk[] = [];
+    const toForget: Chunk[] = [];
     for (const entry of entries) {
       const chunk = this.chunkOf.get(entry.target);
       if (!chunk) continue;
-      if (entry.isIntersecting && !chunk.drawn) this.draw(chunk);
+      if (entry.isIntersecting && !chunk.drawn) toDraw.push(chunk);
       // A text drawn whole at once stays whole.
       else if (!entry.isIntersecting && chunk.drawn && this.shownLines > eagerLines && !chunk.element.contains(this.pinned)) {
-        this.forget(chunk);
+        toForget.push(chunk);
       }
     }
+    // Every size is read before anything changes: a size read after a change lays the page out
+    // again.
+    const sizes = toForget.map((chunk) => (this.look.vertical ? chunk.element.offsetWidth : chunk.element.offsetHeight));
+    toForget.forEach((chunk, index) => this.forget(chunk, sizes[index]));
+    for (const chunk of toDraw) this.draw(chunk);
   }
 
   private draw(chunk: Chunk): void {
@@ -248,17 +263,16 @@ export class OutputView {
     chunk.drawn = true;
   }
 
-  /// Gives a chunk's lines back, keeping its place at the height it had.
-  private forget(chunk: Chunk): void {
-    chunk.element.style.blockSize = `${this.look.vertical ? chunk.element.offsetWidth : chunk.element.offsetHeight}px`;
+  /// Gives a chunk's lines back, keeping its place at the size it had.
+  private forget(chunk: Chunk, size: number): void {
+    chunk.element.style.blockSize = `${size}px`;
     chunk.element.replaceChildren();
     chunk.drawn = false;
   }
 
   /// A guess at a chunk's height before it is drawn: a line per line, and more for long lines
   /// that will wrap.
-  private estimatedHeight(chunk: Chunk): number {
-    const along = this.look.vertical ? this.element.clientHeight : this.element.clientWidth;
+  private estimatedHeight(chunk: Chunk, along: number): number {
     const perRow = Math.max(10, Math.floor((along || 600) / 16));
     const length = lineLengths(chunk.result.lines);
     let rows = 0;
