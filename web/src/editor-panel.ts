@@ -133,7 +133,7 @@ export class EditorPanel {
   /// What to compose from: the file's bytes as read from disk, or else its text, which the
   /// engine's worker encodes.
   content(): FileContent {
-    return this.bytesFromDisk ?? { text: this.currentText() };
+    return this.bytesFromDisk ?? this.editor?.content() ?? { text: this.initialText };
   }
 
   currentText(): string {

@@ -6,7 +6,7 @@ import type { ComposeResult } from "sakubun-engine";
 import type { StartedEngine } from "./engine-start";
 import type { WorkerReply, WorkerRequest } from "./engine-worker";
 import { unpackedLines, unpackedText } from "./packed-trace";
-import type { PageInput } from "./page-input";
+import { InputSender, type PageInput } from "./page-input";
 
 /// Raised for a composition that a later one replaced.
 export class Superseded extends Error {
@@ -61,6 +61,8 @@ export class EngineClient {
   /// The workers that run their script, and those whose engine has loaded.
   private readonly running = new WeakSet<Worker>();
   private readonly loaded = new WeakSet<Worker>();
+  /// What each worker holds of the editors' texts, to send it only their changes.
+  private readonly senders = new WeakMap<Worker, InputSender>();
   /// How long the last composition that finished without a fault took, for one input.
   private lastDuration = 0;
   /// How many compositions were ended with their worker so far.
@@ -109,7 +111,10 @@ export class EngineClient {
   private sendPending(worker: Worker): void {
     const pending = this.pending!;
     pending.sent = true;
-    worker.postMessage({ kind: "compose", id: pending.id, inputs: pending.inputs } satisfies WorkerRequest);
+    let sender = this.senders.get(worker);
+    if (!sender) this.senders.set(worker, (sender = new InputSender()));
+    const inputs = pending.inputs.map((input) => sender.sent(input));
+    worker.postMessage({ kind: "compose", id: pending.id, inputs } satisfies WorkerRequest);
     if (this.loaded.has(worker)) this.started();
   }
 
@@ -179,6 +184,8 @@ export class EngineClient {
     } else if (reply.kind === "progress") {
       if (worker === this.worker && this.pending?.id === reply.id) this.pending.progress?.(reply.done);
     } else if (worker === this.worker) {
+      // A worker that failed may not have taken in all it was sent: it is sent whole texts.
+      if (reply.kind === "failed") this.senders.delete(worker);
       this.settle(reply);
     }
   }

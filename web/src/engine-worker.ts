@@ -4,7 +4,7 @@
 import { compose, load, type ComposeResult } from "sakubun-engine";
 import { compileCarriedWasm } from "./carried-wasm";
 import { packLines, type PackedLines, type PackedText, packText } from "./packed-trace";
-import { InputEncoder, type PageInput } from "./page-input";
+import { InputEncoder, type SentInput } from "./page-input";
 
 /// The engine's WebAssembly as the page carries it (carried-wasm).
 export interface EngineWasm {
@@ -15,7 +15,7 @@ export interface EngineWasm {
 export interface ComposeRequest {
   kind: "compose";
   id: number;
-  inputs: PageInput[];
+  inputs: SentInput[];
 }
 
 export type WorkerRequest = EngineWasm | ComposeRequest;

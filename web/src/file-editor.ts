@@ -2,7 +2,7 @@
 // undo. The panel around it (editor-panel) loads this module only when it builds its editor,
 // so that the page evaluates CodeMirror after it has shown the first text.
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { Annotation, EditorState, Text } from "@codemirror/state";
+import { Annotation, type ChangeSet, EditorState, Text } from "@codemirror/state";
 import {
   drawSelection,
   EditorView,
@@ -16,6 +16,7 @@ import type { CheckText } from "./check-text";
 import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
 import type { Marker } from "./fault-marks";
 import { faultMarkers, setMarkers } from "./fault-markers";
+import { type EditedText, type TextChange, textChanges } from "./page-input";
 
 /// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
 const loaded = Annotation.define<boolean>();
@@ -25,8 +26,21 @@ export function documentOf(lines: string[]): Text {
   return Text.of(lines);
 }
 
+/// The changes of this many versions are kept, for the engine's worker (see page-input).
+const loggedVersions = 256;
+/// A change that puts in more than this many UTF-16 units (a file opened, the example loaded)
+/// is not kept: the worker is sent the text whole, as cheap as the change would be.
+const loggedUnits = 64 * 1024;
+let editors = 0;
+
 export class FileEditor {
   readonly view: EditorView;
+  private readonly source = ++editors;
+  private version = 0;
+  /// The changes that made each of the last versions, in order, or null for one not kept.
+  private readonly log: (TextChange[] | null)[] = [];
+  /// The version the first of them made.
+  private logStart = 1;
   /// The document as one string, made again only once it has changed: a text of megabytes
   /// takes a while to join.
   private joined: { doc: Text; text: string } | null = null;
@@ -49,7 +63,9 @@ export class FileEditor {
           EditorView.lineWrapping,
           EditorView.contentAttributes.of({ "aria-label": ariaLabel, lang: "ja" }),
           EditorView.updateListener.of((update) => {
-            if (update.docChanged) onChange(!update.transactions.some((t) => t.annotation(loaded)));
+            if (!update.docChanged) return;
+            this.logChanges(update.changes);
+            onChange(!update.transactions.some((t) => t.annotation(loaded)));
           }),
         ],
       }),
@@ -61,6 +77,33 @@ export class FileEditor {
     const doc = this.view.state.doc;
     if (this.joined?.doc !== doc) this.joined = { doc, text: doc.toString() };
     return this.joined.text;
+  }
+
+  /// This version of the text, for the engine's worker.
+  content(): EditedText {
+    const { source, version } = this;
+    const doc = this.view.state.doc;
+    return {
+      source,
+      version,
+      text: () => (doc === this.view.state.doc ? this.text() : doc.toString()),
+      changesSince: (base) => {
+        if (base > version || base < this.logStart - 1) return null;
+        const made = this.log.slice(base + 1 - this.logStart, version + 1 - this.logStart);
+        return made.includes(null) ? null : (made as TextChange[][]).flat();
+      },
+    };
+  }
+
+  private logChanges(changes: ChangeSet): void {
+    this.version++;
+    let units = 0;
+    changes.iterChanges((_fromA, _toA, _fromB, _toB, inserted) => (units += inserted.length));
+    this.log.push(units <= loggedUnits ? textChanges(changes) : null);
+    if (this.log.length > loggedVersions) {
+      this.log.shift();
+      this.logStart++;
+    }
   }
 
   /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
