@@ -10,6 +10,10 @@
 #                                     this tree's page built unminified (build-web/readable/)
 #   bench/web-big-frame.sh --reading [RUNS]   the reading view: switching to vertical writing
 #                                     and back, the megabyte drawn vertically and scrolled
+#   bench/web-big-frame.sh --twenty [RUNS]    also a character typed into a frame of 20 MB of
+#                                     real prose (bench/unique_prose.py, as web-kept-work.sh)
+# Each prints the longest task on the page's thread per action, the worst of the runs, in wall
+# time and in the page's CPU time, against the target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-web-deps.sh --browser
@@ -31,6 +35,14 @@ fi
 if [ "${1:-}" = --reading ]; then
   bundle bench/reading-view.ts .compiled-tests/reading-view.mjs "$page_dir"
   cd web && exec node .compiled-tests/reading-view.mjs "${2:-3}"
+fi
+if [ "${1:-}" = --twenty ]; then
+  shift
+  scripts/install-deps.sh $(python3 -B bench/real_corpus.py --packages)
+  frame=$page_dir/bench-corpus/unique-prose-20mb.txt
+  mkdir -p "$(dirname "$frame")"
+  [ -s "$frame" ] || python3 -B bench/unique_prose.py "$frame"
+  export SAKUBUN_BIG_FRAME=$frame
 fi
 bundle bench/big-frame.ts .compiled-tests/big-frame.mjs "$page_dir"
 cd web && node .compiled-tests/big-frame.mjs "${1:-3}"

@@ -4,17 +4,22 @@
 // one more composition, Compose 10, typing five characters at the end of the frame, fifty
 // quick clicks on Compose again, and Check 100. The longest task counts everything the page's
 // thread did from the action until 300 ms after the text (or the check) was shown, the keeping
-// of the work included: as the long-task API sees it (wall time, which a machine busy with
-// other work stretches), and as the page's own CPU time in a Chromium trace (longestTaskCpuMs).
+// of the work included: as the long-task API sees it (longestTaskMs) and as a Chromium trace
+// sees it (longestTaskWallMs): wall times, which a machine busy with other work stretches; and
+// as the page's own CPU time in that trace (longestTaskCpuMs). The target is 50 ms. With
+// SAKUBUN_BIG_FRAME naming a file (bench/web-big-frame.sh --twenty makes 20 MB of real prose),
+// also a character typed at the end of that frame, the keeping of the work that follows
+// included.
 //
 //   node big-frame.mjs [RUNS]
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import type { CDPSession, Page } from "playwright-core";
 import { launchOffline } from "../tests/chromium";
 import { pickFrame, placeFrame } from "./megabyte-frame";
-import { mainThreadTasks, record } from "./page-trace";
+import { mainThreadTasks, printWorst, record } from "./page-trace";
 
 declare const BUILD_DIR: string;
 const runs = Number(process.argv[2] ?? 3);
@@ -39,7 +44,7 @@ const compositions = (page: Page) => page.evaluate(() => Number(document.body.da
 
 /// Times `action` until the text it composes is shown, or with `checked` until the check it
 /// starts has shown its counts.
-async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, checked = false) {
+async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, checked = false, settleMs = 300) {
   const before = await compositions(page);
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
   let shown = 0;
@@ -57,9 +62,11 @@ async function measure(page: Page, session: CDPSession, action: () => Promise<un
     // The text is shown once the task that drew it has ended and a frame was painted.
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
     shown = Date.now() - started;
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(settleMs);
   });
-  const longestCpu = Math.max(0, ...mainThreadTasks(trace).map((task) => (task.tdur ?? 0) / 1000));
+  const tasks = mainThreadTasks(trace);
+  const longestWall = Math.max(0, ...tasks.map((task) => (task.dur ?? 0) / 1000));
+  const longestCpu = Math.max(0, ...tasks.map((task) => (task.tdur ?? 0) / 1000));
   const figures = await page.evaluate((shownMs) => {
     const longTasks = (window as unknown as { longTasks: number[] }).longTasks;
     return {
@@ -69,7 +76,7 @@ async function measure(page: Page, session: CDPSession, action: () => Promise<un
       elements: document.querySelectorAll("*").length,
     };
   }, shown);
-  return { ...figures, longestTaskCpuMs: Math.round(longestCpu) };
+  return { ...figures, longestTaskWallMs: Math.round(longestWall), longestTaskCpuMs: Math.round(longestCpu) };
 }
 
 const rows: Record<string, string | number>[] = [];
@@ -104,4 +111,34 @@ for (let run = 0; run < runs; run++) {
   rows.push({ case: "Check 100", ...check, rendererMB: rendererMegabytes() });
   await browser.close();
 }
+
+const bigFrame = process.env.SAKUBUN_BIG_FRAME;
+if (bigFrame) {
+  const frame = readFileSync(bigFrame, "utf8");
+  const megabytes = Math.round(Buffer.byteLength(frame) / 1e6);
+  for (let run = 0; run < runs; run++) {
+    const browser = await launchOffline();
+    const page = await browser.context.newPage();
+    await page.addInitScript(watchLongTasks);
+    await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
+    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.editors === "ready");
+    const session = await browser.context.newCDPSession(page);
+    await placeFrame(page, frame);
+    const before = await compositions(page);
+    await pickFrame(page);
+    await page.waitForFunction((count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing", before, {
+      timeout: 300_000,
+    });
+    // The opened frame is kept meanwhile, between other tasks.
+    await page.waitForTimeout(15_000);
+    await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
+    await page.keyboard.press("Control+End");
+    await page.waitForTimeout(1000);
+    const typed = await measure(page, session, () => page.keyboard.press("x"), false, 3000);
+    rows.push({ case: `type 1 character, ${megabytes} MB`, ...typed, rendererMB: rendererMegabytes() });
+    await browser.close();
+  }
+}
+
 console.table(rows);
+printWorst(rows, runs, 50, { wall: "longestTaskMs", "trace wall": "longestTaskWallMs", CPU: "longestTaskCpuMs" });

@@ -6,12 +6,12 @@ import type { Page } from "playwright-core";
 const line = "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。";
 export const megabyteFrame = `${Array.from({ length: 20000 }, (_, n) => `${n}${line}`).join("\n")}\n`;
 
-/// Makes the frame's file inside the page, before any clock starts: playwright's own
+/// Makes the frame's file (by default the megabyte above) inside the page, before any clock starts: playwright's own
 /// setInputFiles builds it from base64 in one long task of its own on the page's thread.
-export async function placeFrame(page: Page): Promise<void> {
+export async function placeFrame(page: Page, frame = megabyteFrame): Promise<void> {
   await page.evaluate((text) => {
     (window as unknown as { benchFile: File }).benchFile = new File([text], "構文２.txt", { type: "text/plain" });
-  }, megabyteFrame);
+  }, frame);
 }
 
 /// Picks the placed file in the frame editor's Open…, as the file chooser does.

@@ -45,3 +45,21 @@ export function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
     (e) => e.ph === "X" && (e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask") && mains.has(`${e.pid}:${e.tid}`),
   );
 }
+
+/// Prints the worst of each action (a row's `case`) over the runs: for each of `columns` (a
+/// label and the row's field, a task's length in ms), the longest, and whether it is under
+/// `targetMs`.
+export function printWorst(rows: Record<string, string | number>[], runs: number, targetMs: number, columns: Record<string, string>): void {
+  const worst = new Map<string, Record<string, number>>();
+  for (const row of rows) {
+    const seen = worst.get(String(row.case)) ?? {};
+    for (const field of Object.values(columns)) seen[field] = Math.max(seen[field] ?? 0, Number(row[field]));
+    worst.set(String(row.case), seen);
+  }
+  console.log(`longest task on the page's thread, the worst of ${runs} run(s); target < ${targetMs} ms`);
+  const width = Math.max(...[...worst.keys()].map((action) => action.length));
+  for (const [action, figures] of worst) {
+    const told = Object.entries(columns).map(([label, field]) => `${label} ${String(figures[field]).padStart(4)} ms: ${figures[field] < targetMs ? "pass" : "FAIL"}`);
+    console.log(`  ${action.padEnd(width)}  ${told.join("   ")}`);
+  }
+}

@@ -9,7 +9,7 @@
 import type { CDPSession, Page } from "playwright-core";
 import { openPage } from "../tests/page-harness";
 import { pickFrame, placeFrame } from "./megabyte-frame";
-import { mainThreadTasks, record } from "./page-trace";
+import { mainThreadTasks, printWorst, record } from "./page-trace";
 
 const runs = Number(process.argv[2] ?? 3);
 
@@ -76,5 +76,4 @@ for (let run = 0; run < runs; run++) {
   await opened.close();
 }
 console.table(rows);
-const worst = Math.max(...rows.map((row) => Number(row.longestTaskCpuMs)));
-console.log(`longest task on the page's thread (CPU): ${worst} ms, target < 100 ms: ${worst < 100 ? "pass" : "FAIL"}`);
+printWorst(rows, runs, 100, { wall: "longestTaskMs", CPU: "longestTaskCpuMs" });

@@ -136,6 +136,11 @@ export class EditorPanel {
     return this.bytesFromDisk ?? this.editor?.content() ?? { text: this.initialText };
   }
 
+  /// The lines of the text as it is now, where the editor is built (see FileEditor.lines).
+  lines(): (() => Iterable<string>) | undefined {
+    return this.editor?.lines();
+  }
+
   currentText(): string {
     return this.editor ? this.editor.text() : this.initialText;
   }

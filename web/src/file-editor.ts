@@ -79,6 +79,12 @@ export class FileEditor {
     return this.joined.text;
   }
 
+  /// The lines of the text as it is now, without their line breaks, read when asked for.
+  lines(): () => Iterable<string> {
+    const doc = this.view.state.doc;
+    return () => doc.iterLines();
+  }
+
   /// This version of the text, for the engine's worker.
   content(): EditedText {
     const { source, version } = this;

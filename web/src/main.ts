@@ -156,6 +156,11 @@ function currentWork(): Work {
     },
     seed: state.seed,
     lineEnding: state.lineEnding,
+    lines: {
+      words: panels.get(fileNames.words)!.lines(),
+      phrases: panels.get(fileNames.phrases)!.lines(),
+      frame: panels.get(fileNames.frame)!.lines(),
+    },
   };
 }
 

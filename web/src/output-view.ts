@@ -29,24 +29,32 @@ export interface Composition {
 /// chunk holds is the page's longest task as the text scrolls, above all written vertically.
 const chunkLines = 50;
 const chunkUnits = 1500;
+/// Chunks whose elements are made together, as their group comes near: a text of twenty
+/// megabytes is thousands of chunks, too many elements to make, lay out and watch at once.
+const groupChunks = 40;
 /// Up to this many lines are drawn at once, whatever is visible: small texts are drawn whole.
 const eagerLines = 150;
 /// The height of a line that does not wrap (.output's line-height), before one is measured.
 const lineHeight = 32;
 
 interface Chunk {
-  element: HTMLElement;
+  /// Made once the chunk's group comes near.
+  element: HTMLElement | null;
   result: ComposeResult;
   first: number;
   end: number;
   drawn: boolean;
 }
 
+type MadeChunk = Chunk & { element: HTMLElement };
+
 export class OutputView {
   readonly element: HTMLElement;
   readonly tooltip: HTMLElement;
   private readonly pieceOrigin = new WeakMap<HTMLElement, { result: ComposeResult; phrase: number; word: number | null }>();
-  private readonly chunkOf = new Map<Element, Chunk>();
+  private readonly chunkOf = new Map<Element, MadeChunk>();
+  /// The chunks that an element stands in for until they come near.
+  private readonly groupOf = new Map<Element, { chunks: Chunk[]; along: number }>();
   private readonly observer: IntersectionObserver;
   private pinned: HTMLElement | null = null;
   private shownLines = 0;
@@ -134,6 +142,7 @@ export class OutputView {
     this.unpin();
     this.observer.disconnect();
     this.chunkOf.clear();
+    this.groupOf.clear();
     const showing = ++this.showings;
     this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
     const long = this.shownLines > eagerLines;
@@ -154,22 +163,25 @@ export class OutputView {
       // The first chunk of a long text holds a screenful, the least that shows it at once.
       const firstChunkLines = long && index === 0 ? Math.ceil((size.across || 600) / lineHeight) : chunkLines;
       const length = lineLengths(result.lines);
+      const chunks: Chunk[] = [];
       for (let first = 0; first < result.lines.length; ) {
         const most = Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length);
         let end = first + 1;
         for (let units = length(first); end < most && units + length(end) <= chunkUnits; end++) units += length(end);
-        const chunk: Chunk = { element: document.createElement("div"), result, first, end, drawn: false };
-        first = chunk.end;
-        chunk.element.className = "chunk";
-        if (eagerLeft > 0) {
-          this.draw(chunk);
-          eagerLeft -= chunk.end - chunk.first;
-        } else {
-          chunk.element.style.blockSize = `${this.estimatedHeight(chunk, size.along)}px`;
+        chunks.push({ element: null, result, first, end, drawn: false });
+        first = end;
+      }
+      for (let at = 0; at < chunks.length; at += groupChunks) {
+        const group = chunks.slice(at, at + groupChunks);
+        if (at > 0) {
+          element.append(this.groupStandIn(group, size.along));
+          continue;
         }
-        this.chunkOf.set(chunk.element, chunk);
-        this.observer.observe(chunk.element);
-        element.append(chunk.element);
+        for (const chunk of group) {
+          const made = this.chunkElement(chunk, size.along, eagerLeft > 0);
+          if (chunk.drawn) eagerLeft -= chunk.end - chunk.first;
+          element.append(made);
+        }
       }
       element.append(countsElement(result, this.text));
       return element;
@@ -218,10 +230,42 @@ export class OutputView {
     this.element.classList.toggle("stale", stale);
   }
 
+  /// The element of a chunk, drawn or at its estimated size, and watched.
+  private chunkElement(chunk: Chunk, along: number, drawn: boolean): HTMLElement {
+    const element = document.createElement("div");
+    element.className = "chunk";
+    chunk.element = element;
+    if (drawn) this.draw(chunk as MadeChunk);
+    else element.style.blockSize = `${this.estimatedHeight(chunk, along)}px`;
+    this.chunkOf.set(element, chunk as MadeChunk);
+    this.observer.observe(element);
+    return element;
+  }
+
+  /// An element of the size the chunks of a group are estimated to take, watched: as it comes
+  /// near, the chunks take its place.
+  private groupStandIn(chunks: Chunk[], along: number): HTMLElement {
+    const element = document.createElement("div");
+    element.className = "chunk-group";
+    element.style.blockSize = `${chunks.reduce((sum, chunk) => sum + this.estimatedHeight(chunk, along), 0)}px`;
+    this.groupOf.set(element, { chunks, along });
+    this.observer.observe(element);
+    return element;
+  }
+
   private onIntersect(entries: IntersectionObserverEntry[]): void {
-    const toDraw: Chunk[] = [];
-    const toForget: Chunk[] = [];
+    const toDraw: MadeChunk[] = [];
+    const toForget: MadeChunk[] = [];
     for (const entry of entries) {
+      const group = this.groupOf.get(entry.target);
+      if (group && entry.isIntersecting) {
+        // The chunks' elements are watched from now on; those near are drawn as the observer
+        // tells of them.
+        this.groupOf.delete(entry.target);
+        this.observer.unobserve(entry.target);
+        entry.target.replaceWith(...group.chunks.map((chunk) => this.chunkElement(chunk, group.along, false)));
+        continue;
+      }
       const chunk = this.chunkOf.get(entry.target);
       if (!chunk) continue;
       if (entry.isIntersecting && !chunk.drawn) toDraw.push(chunk);
@@ -237,7 +281,7 @@ export class OutputView {
     for (const chunk of toDraw) this.draw(chunk);
   }
 
-  private draw(chunk: Chunk): void {
+  private draw(chunk: MadeChunk): void {
     const { result } = chunk;
     const rows: HTMLElement[] = [];
     const look = { raw: this.look.raw, upright: this.look.vertical };
@@ -264,7 +308,7 @@ export class OutputView {
   }
 
   /// Gives a chunk's lines back, keeping its place at the size it had.
-  private forget(chunk: Chunk, size: number): void {
+  private forget(chunk: MadeChunk, size: number): void {
     chunk.element.style.blockSize = `${size}px`;
     chunk.element.replaceChildren();
     chunk.drawn = false;

@@ -25,30 +25,55 @@ function chosen(text: string, start: number, end: number): boolean {
 
 const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
 
-/// The text's pieces in order, each cut when it is asked for: a long text is cut a few pieces
-/// at a time between the page's other tasks. Joined, they are the text.
-export function* piecesOf(text: string): Generator<string, void, undefined> {
-  let start = 0;
-  let lineStart = 0;
-  while (lineStart < text.length) {
-    const newline = text.indexOf("\n", lineStart);
-    const lineEnd = newline === -1 ? text.length : newline + 1;
-    if (lineEnd - start > longestPiece) {
+/// The pieces of the text that `lines` (without their line breaks) make joined by line breaks,
+/// in order, each cut when it is asked for: a long text is cut a few pieces at a time between
+/// the page's other tasks, and an editor's text is cut from its lines, never made one string.
+export function* piecesOfLines(lines: Iterable<string>): Generator<string, void, undefined> {
+  // The piece so far.
+  let parts: string[] = [];
+  let length = 0;
+  const piece = () => {
+    const made = parts.join("");
+    parts = [];
+    length = 0;
+    return made;
+  };
+  // One line, with its line break if it has one.
+  function* place(line: string): Generator<string, void, undefined> {
+    while (length + line.length > longestPiece) {
       // A long stretch without a chosen end is cut at the longest length.
-      let cut = start + longestPiece;
-      if (isHighSurrogate(text.charCodeAt(cut - 1))) cut--;
-      yield text.slice(start, cut);
-      start = cut;
-      lineStart = Math.max(lineStart, cut);
-      continue;
+      let cut = longestPiece - length;
+      if (cut > 0 && isHighSurrogate(line.charCodeAt(cut - 1))) cut--;
+      parts.push(line.slice(0, cut));
+      yield piece();
+      line = line.slice(cut);
     }
-    if (lineEnd - start >= shortestPiece && chosen(text, lineStart, lineEnd)) {
-      yield text.slice(start, lineEnd);
-      start = lineEnd;
-    }
-    lineStart = lineEnd;
+    parts.push(line);
+    length += line.length;
+    if (length >= shortestPiece && chosen(line, 0, line.length)) yield piece();
   }
-  if (start < text.length) yield text.slice(start);
+  let previous: string | null = null;
+  for (const line of lines) {
+    if (previous !== null) yield* place(`${previous}\n`);
+    previous = line;
+  }
+  if (previous) yield* place(previous);
+  if (length > 0) yield piece();
+}
+
+/// The lines of a text, without their line breaks, as they are asked for.
+function* linesOf(text: string): Generator<string, void, undefined> {
+  let start = 0;
+  for (let newline = text.indexOf("\n"); newline !== -1; newline = text.indexOf("\n", start)) {
+    yield text.slice(start, newline);
+    start = newline + 1;
+  }
+  yield text.slice(start);
+}
+
+/// The text's pieces in order, as piecesOfLines cuts them.
+export function piecesOf(text: string): Generator<string, void, undefined> {
+  return piecesOfLines(linesOf(text));
 }
 
 /// The text's pieces in order; joined, they are the text.

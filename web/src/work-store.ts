@@ -17,13 +17,16 @@
 // A file that does not fit takes nothing else with it: the other files, the seed and the line
 // ending are kept, that file stays as it was last kept (if it ever was), and the entry names
 // it, so that the page says so both now and when the work comes back.
-import { cutIntoPieces, piecesOf } from "./text-pieces";
+import { cutIntoPieces, piecesOf, piecesOfLines } from "./text-pieces";
 import { yieldToPage } from "./yield-to-page";
 
 export interface Work {
   files: { words: string; phrases: string; frame: string };
   seed: string;
   lineEnding: "lf" | "crlf";
+  /// The lines of a file (without their line breaks), where an editor holds them: a long text
+  /// is cut for keeping from its lines rather than made one string first.
+  lines?: Partial<Record<FileName, () => Iterable<string>>>;
 }
 
 export type FileName = keyof Work["files"];
@@ -356,7 +359,8 @@ export class WorkStore {
           continue;
         }
         try {
-          laid[name] = await this.writePieces(database, text, sliceMs, () => mine !== this.keepings);
+          const lines = work.lines?.[name];
+          laid[name] = await this.writePieces(database, text, lines ? piecesOfLines(lines()) : piecesOf(text), sliceMs, () => mine !== this.keepings);
         } catch (error) {
           if (error === superseded) return "superseded";
           if (!(error instanceof DOMException && error.name === "QuotaExceededError")) throw error;
@@ -372,11 +376,13 @@ export class WorkStore {
     }
   }
 
-  /// Writes the pieces of `text` that the storage does not hold yet, in transactions of a few
-  /// milliseconds' work each; a text short enough stays whole for the work's entry.
+  /// Writes the pieces of `text` (`cut`, as they are cut) that the storage does not hold yet, in
+  /// transactions of a few milliseconds' work each; a text short enough stays whole for the
+  /// work's entry.
   private async writePieces(
     database: IDBDatabase,
     text: string,
+    cut: Iterable<string>,
     sliceMs: number,
     isSuperseded: () => boolean,
   ): Promise<{ file: KeptFile; pieces: Map<string, string> }> {
@@ -386,7 +392,7 @@ export class WorkStore {
     const fresh: [string, string][] = [];
     // Cutting a text of megabytes takes a while too: it is done a slice at a time.
     let sliceStart = performance.now();
-    for (const piece of piecesOf(text)) {
+    for (const piece of cut) {
       let key = this.known.get(piece);
       if (key === undefined) {
         key = this.newPieceKey();
