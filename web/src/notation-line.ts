@@ -1,7 +1,8 @@
 // Draws one composed line with its ruby and emphasis dots (or its notation raw), the pieces of
 // the trace kept: a piece that a ruby base or an emphasis cuts is drawn as several elements of
-// the same origin. In the vertical view a number of two digits stands upright in one square
-// (tate-chū-yoko).
+// the same origin. In the vertical view a number of two half-width digits stands upright in
+// one square (tate-chū-yoko), also where a word and the frame each gave one of its digits;
+// full-width digits stand upright one to a square, as they are.
 import { parseNotation, type Token } from "./ruby-notation";
 import type { Piece } from "./trace-spans";
 
@@ -23,7 +24,7 @@ export function appendText(parent: Node, body: string, from: number, to: number,
   }
   let plain = from;
   for (let at = from; at + 1 < to; at++) {
-    if (isDigit(body.charCodeAt(at)) && isDigit(body.charCodeAt(at + 1)) && !isDigit(body.charCodeAt(at - 1)) && !isDigit(body.charCodeAt(at + 2))) {
+    if (uprightAt(body, at)) {
       if (at > plain) parent.appendChild(document.createTextNode(body.slice(plain, at)));
       const number = document.createElement("span");
       number.className = "upright";
@@ -36,6 +37,29 @@ export function appendText(parent: Node, body: string, from: number, to: number,
   if (to > plain) parent.appendChild(document.createTextNode(body.slice(plain, to)));
 }
 
+/// Whether an upright number of two digits starts at `at`: exactly two digits in the line.
+const uprightAt = (body: string, at: number) =>
+  isDigit(body.charCodeAt(at)) && isDigit(body.charCodeAt(at + 1)) && !isDigit(body.charCodeAt(at - 1)) && !isDigit(body.charCodeAt(at + 2));
+
+/// The pieces with no end between the digits of an upright number: such a number (a word's
+/// digit beside the frame's) goes whole to the piece with an origin, or else to the first.
+function piecesAroundNumbers(body: string, pieces: readonly Piece[]): readonly Piece[] {
+  const ends = pieces.map((piece) => piece.start + piece.text.length);
+  let moved = false;
+  for (let index = 0; index + 1 < pieces.length; index++) {
+    if (!uprightAt(body, ends[index] - 1)) continue;
+    ends[index] += pieces[index].phrase === null && pieces[index + 1].phrase !== null ? -1 : 1;
+    moved = true;
+  }
+  if (!moved) return pieces;
+  return pieces
+    .map((piece, index) => {
+      const start = index === 0 ? piece.start : ends[index - 1];
+      return { ...piece, start, text: body.slice(start, ends[index]) };
+    })
+    .filter((piece) => piece.text.length > 0);
+}
+
 /// Where each token's shown text stands in the line.
 function shownRange(token: Token): [number, number] {
   if (token.kind === "ruby") return [token.baseStart, token.baseEnd];
@@ -46,6 +70,7 @@ function shownRange(token: Token): [number, number] {
 /// Fills `row` with the line `body` cut into `pieces` (which cover it, in order); `pieceElement`
 /// makes the element of a piece's part.
 export function drawLine(row: HTMLElement, body: string, pieces: readonly Piece[], look: LineLook, pieceElement: (piece: Piece) => HTMLElement): void {
+  if (look.upright) pieces = piecesAroundNumbers(body, pieces);
   const tokens: Token[] = look.raw ? [{ kind: "text", start: 0, end: body.length, text: body }] : parseNotation(body);
   let next = 0; // the first piece that may still hold text not drawn
   const appendRange = (parent: Node, from: number, to: number) => {

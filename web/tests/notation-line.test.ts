@@ -1,6 +1,7 @@
 // One line drawn with its ruby, emphasis and upright numbers, in chromium on a blank page:
 // the trace's pieces keep their origin where the notation cuts them, and a number stands
-// upright only when it has exactly two digits in the whole line.
+// upright only when it has exactly two half-width digits in the whole line, whichever pieces
+// they are in.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -81,6 +82,13 @@ test("a piece the notation cuts keeps its origin on each side, and numbers of tw
     // A piece that cuts 123 leaves 23 as it is: it is part of a longer number.
     ["123と45", [0, 1], vertical, "{1}23と^45^"],
     ["|《括弧》と《《12》》", null, vertical, "《括弧》と<^12^>"],
+    // Two digits that a word and the frame each gave stand upright together, in the piece with
+    // an origin.
+    ["12月", [0, 1], vertical, "{^12^}月"],
+    ["第12回", [2, 3], vertical, "第{^12^}回"],
+    ["12月", [0, 1], plain, "{1}2月"],
+    // Full-width digits stand upright one to a square as they are: never combined.
+    ["１２月と12", null, vertical, "１２月と^12^"],
   ] as const) {
     assert.equal(await drawn(line, phrase as [number, number] | null, look), expected, line);
   }
