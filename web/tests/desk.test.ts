@@ -217,7 +217,14 @@ describe("a frame of a megabyte", () => {
     // Scrolling to the end draws the last lines, and they are the engine's.
     await andComposed(page, () => page.click("button.compose-again"));
     await page.locator(".output").evaluate((output) => (output.scrollTop = output.scrollHeight));
-    await page.waitForFunction(() => Array.from(document.querySelectorAll(".output .line")).some((row) => row.textContent!.startsWith("19999")));
+    const lastLineDrawn = () =>
+      page.waitForFunction(() => Array.from(document.querySelectorAll(".output .line")).some((row) => row.textContent!.startsWith("19999")));
+    await lastLineDrawn();
+    // So does scrolling to the end of the text written vertically, at the left.
+    await page.click("button.toggle-vertical");
+    await page.locator(".output").evaluate((output) => (output.scrollLeft = -output.scrollWidth));
+    await lastLineDrawn();
+    await page.click("button.toggle-vertical");
     const longest = await page.evaluate(() => Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks));
     // A note for the closing figures; the limit itself is the benchmark's.
     console.log(`longest task on the page's thread: ${longest} ms; elements: ${nodes} (one), ${tenNodes} (ten)`);
