@@ -3,11 +3,11 @@
 // the browser for the next visit. In vertical writing the text scrolls sideways, and the wheel
 // and Page Up / Page Down move along it as a reader of vertical text expects.
 import type { ComposeResult } from "sakubun-engine";
-import { outputText } from "./file-bytes";
-import type { NoticeBar } from "./notice-bar";
+import { outputText } from "../storage/file-bytes";
+import type { NoticeBar } from "../common/notice-bar";
 import type { OutputView } from "./output-view";
 import { defaultPrintSettings, type Paper, type PrintSettings, printText } from "./print-sheet";
-import type { UiText } from "./ui-text";
+import type { UiText } from "../common/ui-text";
 
 const storageKey = "sakubun-reading";
 

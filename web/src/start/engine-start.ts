@@ -21,8 +21,8 @@ export interface StartedEngine {
   database: Promise<IDBDatabase> | null;
 }
 
-import type { WorkerReply } from "./engine-worker";
-import { openDatabase } from "./work-store";
+import type { WorkerReply } from "../worker/engine-worker";
+import { openDatabase } from "../storage/work-store";
 
 declare global {
   var startedEngine: StartedEngine | undefined;

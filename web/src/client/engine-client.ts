@@ -3,10 +3,10 @@
 // the last. A composition that keeps the engine busy for long after a newer request came (a key
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
 import type { ComposeResult } from "sakubun-engine";
-import type { StartedEngine } from "./engine-start";
-import type { WorkerReply, WorkerRequest } from "./engine-worker";
-import { unpackedLines, unpackedText } from "./packed-trace";
-import type { PageInput } from "./page-input";
+import type { StartedEngine } from "../start/engine-start";
+import type { WorkerReply, WorkerRequest } from "../worker/engine-worker";
+import { unpackedLines, unpackedText } from "../protocol/packed-trace";
+import type { PageInput } from "../protocol/page-input";
 
 /// Raised for a composition that a later one replaced.
 export class Superseded extends Error {

@@ -7,18 +7,15 @@
 // text, which the page shows first. Until then the panel shows the file's first lines as plain
 // text.
 import type { Text } from "@codemirror/state";
-import type { FileNames } from "sakubun-engine";
-import type { CheckText } from "./check-text";
+import type { CheckText } from "../common/check-text";
 import type { CoverageMarks } from "./coverage-marks";
 import type { Marker } from "./fault-marks";
-import { decodeForDisplay } from "./file-bytes";
+import { decodeForDisplay } from "../storage/file-bytes";
 import type { FileEditor } from "./file-editor";
-import type { FileContent } from "./page-input";
-import type { UiText } from "./ui-text";
-import { yieldToPage } from "./yield-to-page";
-
-/// One of the input files' names (fileNames.words, .phrases, .frame).
-export type InputName = FileNames["words" | "phrases" | "frame"];
+import type { FileContent } from "../protocol/page-input";
+import type { InputName } from "../common/input-files";
+import type { UiText } from "../common/ui-text";
+import { yieldToPage } from "../common/yield-to-page";
 
 /// The editor's module, evaluated on first use: required rather than imported, so that the
 /// bundle evaluates CodeMirror only then.

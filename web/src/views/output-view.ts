@@ -12,12 +12,12 @@
 import { type ComposeResult, fileNames } from "sakubun-engine";
 import { countsElement } from "./composition-counts";
 import { drawLine } from "./notation-line";
-import { lineLengths } from "./packed-trace";
+import { lineLengths } from "../protocol/packed-trace";
 import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
-import type { UiText } from "./ui-text";
-import { yieldToPage } from "./yield-to-page";
+import type { UiText } from "../common/ui-text";
+import { yieldToPage } from "../common/yield-to-page";
 
 export interface Composition {
   result: ComposeResult;

@@ -3,8 +3,8 @@
 // takes batches of inputs and answers with their results in order.
 import { compose, load, type ComposeResult } from "sakubun-engine";
 import { compileCarriedWasm } from "./carried-wasm";
-import { packLines, type PackedLines, type PackedText, packText } from "./packed-trace";
-import { InputEncoder, type PageInput } from "./page-input";
+import { packLines, type PackedLines, type PackedText, packText } from "../protocol/packed-trace";
+import { InputEncoder, type PageInput } from "../protocol/page-input";
 
 /// The engine's WebAssembly as the page carries it (carried-wasm).
 export interface EngineWasm {

@@ -2,10 +2,10 @@
 // line breaks, and its pages of 400-character manuscript paper. A long text is counted a slice
 // at a time between other tasks, so that a megabyte never holds the page's thread.
 import type { ComposeResult } from "sakubun-engine";
-import { type Counts, countText, manuscriptGrid } from "./manuscript";
-import { lineLengths } from "./packed-trace";
-import type { UiText } from "./ui-text";
-import { yieldToPage } from "./yield-to-page";
+import { type Counts, countText, manuscriptGrid } from "../notation/manuscript";
+import { lineLengths } from "../protocol/packed-trace";
+import type { UiText } from "../common/ui-text";
+import { yieldToPage } from "../common/yield-to-page";
 
 /// About this many UTF-16 units are counted in one task (whole lines).
 const sliceUnits = 64 * 1024;

@@ -2,7 +2,7 @@
 // the trace kept: a piece that a ruby base or an emphasis cuts is drawn as several elements of
 // the same origin. In the vertical view a number of two digits stands upright in one square
 // (tate-chū-yoko).
-import { parseNotation, type Token } from "./ruby-notation";
+import { parseNotation, type Token } from "../notation/ruby-notation";
 import type { Piece } from "./trace-spans";
 
 export interface LineLook {

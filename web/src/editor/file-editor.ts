@@ -12,7 +12,7 @@ import {
   keymap,
   lineNumbers,
 } from "@codemirror/view";
-import type { CheckText } from "./check-text";
+import type { CheckText } from "../common/check-text";
 import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
 import type { Marker } from "./fault-marks";
 import { faultMarkers, setMarkers } from "./fault-markers";

@@ -1,8 +1,8 @@
 // What a highlighted piece of the composed text came from: the phrase key with the phrase drawn
 // and where it is written, and the words in it likewise. Each place is a link into its editor.
 import { fileNames, type PhraseTrace } from "sakubun-engine";
-import type { InputName } from "./editor-panel";
-import type { UiText } from "./ui-text";
+import type { InputName } from "../common/input-files";
+import type { UiText } from "../common/ui-text";
 
 export type Jump = (file: InputName, line: number) => void;
 

@@ -2,7 +2,7 @@
 // the manuscript rules of manuscript.ts: closing brackets and 。、 hang, ruby words kept whole),
 // a chosen number of lines on each page, vertical or horizontal, each page numbered. The
 // browser's own header and footer have no room: the page has no margin of its own.
-import { layOut, type Unit } from "./manuscript";
+import { layOut, type Unit } from "../notation/manuscript";
 import { appendText } from "./notation-line";
 
 export type Paper = "a4" | "b5" | "a6";

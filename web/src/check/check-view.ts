@@ -3,10 +3,11 @@
 // edit makes what was counted out of date: it is taken away, and a check still running is
 // dropped.
 import { type Analysis, type Fault, fileNames, type Language } from "sakubun-engine";
-import { bigTextCount, type CheckText } from "./check-text";
-import type { EditorPanel, InputName } from "./editor-panel";
-import { type EngineClient, Stopped, Superseded } from "./engine-client";
-import type { FileContent } from "./page-input";
+import { bigTextCount, type CheckText } from "../common/check-text";
+import type { InputName } from "../common/input-files";
+import type { EditorPanel } from "../editor/editor-panel";
+import { type EngineClient, Stopped, Superseded } from "../client/engine-client";
+import type { FileContent } from "../protocol/page-input";
 
 export interface CheckInputs {
   words: FileContent;

@@ -1,7 +1,7 @@
 // The page's own words in both languages. What the engine says (diagnostics) comes from the
 // program's message catalog instead, through the `language` passed to compose.
 import type { Language } from "sakubun-engine";
-import type { Counts } from "./manuscript";
+import type { Counts } from "../notation/manuscript";
 
 /// "1 line", "2 lines", "1,234 lines".
 const countOf = (count: number, noun: string) => `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;

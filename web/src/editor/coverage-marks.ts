@@ -5,7 +5,7 @@
 import { type Extension, RangeSet, RangeSetBuilder, StateEffect, StateField } from "@codemirror/state";
 import { Decoration, type DecorationSet, EditorView, GutterMarker, gutter } from "@codemirror/view";
 import type { DefinitionUse } from "sakubun-engine";
-import type { CheckText } from "./check-text";
+import type { CheckText } from "../common/check-text";
 
 export interface CoverageMarks {
   definitions: DefinitionUse[]; // this editor's lines only

@@ -2,8 +2,8 @@
 // block tied to an input file jumps to its line, and a fault a key caused also offers the
 // key's own line.
 import { type Fault, fileNames } from "sakubun-engine";
-import type { InputName } from "./editor-panel";
-import type { UiText } from "./ui-text";
+import type { InputName } from "../common/input-files";
+import type { UiText } from "../common/ui-text";
 
 export const inputNames: readonly InputName[] = [fileNames.words, fileNames.phrases, fileNames.frame];
 

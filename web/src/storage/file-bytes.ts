@@ -1,6 +1,6 @@
 // Bytes in and out of the page. The engine always gets a file's own bytes, so that a file in
 // another encoding gets the program's note; the editor shows it decoded as well as it can.
-import { yieldToPage } from "./yield-to-page";
+import { yieldToPage } from "../common/yield-to-page";
 
 export interface DecodedFile {
   text: string;

@@ -2,7 +2,7 @@
 // composition or ten. Only the newest request's results reach the page.
 import type { ComposeResult, Language } from "sakubun-engine";
 import { type EngineClient, Superseded } from "./engine-client";
-import type { FileContent, PageInput } from "./page-input";
+import type { FileContent, PageInput } from "../protocol/page-input";
 
 export interface Inputs {
   words: FileContent;

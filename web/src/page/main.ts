@@ -1,21 +1,22 @@
 // Builds the page and holds its settings and what was composed last; the editors hold the
 // files' text, and the work store keeps both for the next visit.
 import { type ComposeResult, fileNames } from "sakubun-engine";
-import { checkText } from "./check-text";
-import { CheckView } from "./check-view";
-import { type Batch, batchRequests, Composer, type Inputs } from "./composer";
-import { EditorPanel, type InputName } from "./editor-panel";
-import { EngineClient } from "./engine-client";
+import { checkText } from "../common/check-text";
+import { CheckView } from "../check/check-view";
+import { type Batch, batchRequests, Composer, type Inputs } from "../client/composer";
+import { EditorPanel } from "../editor/editor-panel";
+import type { InputFile, InputName } from "../common/input-files";
+import { EngineClient } from "../client/engine-client";
 import { example } from "./example-files";
 import { FaultList, inputNames } from "./fault-list";
-import { markersFor } from "./fault-marks";
-import { download, encodeUtf8, outputText } from "./file-bytes";
-import { NoticeBar } from "./notice-bar";
-import { type Composition, OutputView } from "./output-view";
-import { ReadingBar } from "./reading-bar";
-import { pickLanguage, uiText } from "./ui-text";
-import { folderAccessAvailable, WorkFolder } from "./work-folder";
-import { type FileName, type Work, WorkStore } from "./work-store";
+import { markersFor } from "../editor/fault-marks";
+import { download, encodeUtf8, outputText } from "../storage/file-bytes";
+import { NoticeBar } from "../common/notice-bar";
+import { type Composition, OutputView } from "../views/output-view";
+import { ReadingBar } from "../views/reading-bar";
+import { pickLanguage, uiText } from "../common/ui-text";
+import { folderAccessAvailable, WorkFolder } from "../storage/work-folder";
+import { type Work, WorkStore } from "../storage/work-store";
 
 const language = pickLanguage(navigator.language);
 const text = uiText(language);
@@ -28,7 +29,7 @@ document.title = `${text.title} — ${text.subtitle}`;
 const engine = new EngineClient(globalThis.startedEngine!, document.getElementById("engine-wasm")?.textContent ?? "");
 
 const notice = new NoticeBar(text.close);
-const keptFileName = (name: FileName) => fileNames[name];
+const keptFileName = (name: InputFile) => fileNames[name];
 const store = new WorkStore({
   changedElsewhere: () =>
     notice.show("warning", text.changedInAnotherTab, [

@@ -17,31 +17,30 @@
 // A file that does not fit takes nothing else with it: the other files, the seed and the line
 // ending are kept, that file stays as it was last kept (if it ever was), and the entry names
 // it, so that the page says so both now and when the work comes back.
+import { type InputFile, inputFiles } from "../common/input-files";
 import { cutIntoPieces } from "./text-pieces";
 
 export interface Work {
-  files: { words: string; phrases: string; frame: string };
+  files: Record<InputFile, string>;
   seed: string;
   lineEnding: "lf" | "crlf";
 }
-
-export type FileName = keyof Work["files"];
 
 /// Work as it came back: `notKept` are the files whose last changes could not be kept (each is
 /// as it was kept before, or empty if it never was).
 export interface Loaded {
   work: Work;
-  notKept: FileName[];
+  notKept: InputFile[];
 }
 
 /// A file as kept: its text, or the keys of its pieces in order.
 type KeptFile = string | { pieces: string[] };
 
 interface Kept {
-  files: Partial<Record<FileName, KeptFile>>;
+  files: Partial<Record<InputFile, KeptFile>>;
   seed: string;
   lineEnding: "lf" | "crlf";
-  notKept: FileName[];
+  notKept: InputFile[];
   /// Goes up by one with every write, whichever tab made it.
   revision: number;
   tab: string;
@@ -61,7 +60,6 @@ export const revisionSignalKey = "sakubun.work.revision";
 const wholeTextChars = 16 * 1024;
 /// How long one transaction of pieces may take to lay out before the page gets its thread back.
 const writeSliceMs = 8;
-const fileNames: FileName[] = ["words", "phrases", "frame"];
 
 export type KeepOutcome = "kept" | "partly-kept" | "changed-elsewhere" | "unavailable";
 
@@ -72,7 +70,7 @@ export interface WorkStoreEvents {
   unavailable(): void;
   /// Some files could not be kept (no room for them) while the rest was: told when which files
   /// those are changes; an empty list once all is kept again.
-  notKept(files: FileName[]): void;
+  notKept(files: InputFile[]): void;
 }
 
 function isKeptFile(value: unknown): value is KeptFile {
@@ -91,8 +89,8 @@ function isKept(value: unknown): value is Kept {
     (kept.lineEnding === "lf" || kept.lineEnding === "crlf") &&
     typeof files === "object" &&
     files !== null &&
-    fileNames.every((name) => files[name] === undefined || isKeptFile(files[name])) &&
-    (kept.notKept === undefined || (Array.isArray(kept.notKept) && kept.notKept.every((name) => fileNames.includes(name))))
+    inputFiles.every((name) => files[name] === undefined || isKeptFile(files[name])) &&
+    (kept.notKept === undefined || (Array.isArray(kept.notKept) && kept.notKept.every((name) => inputFiles.includes(name))))
   );
 }
 
@@ -170,9 +168,9 @@ function readOldWork(storage: Storage): { work: Work | null; keys: string[] } | 
     } catch {
       return null;
     }
-    if (!isKept(value) || fileNames.some((name) => value.files[name] === undefined)) return null;
+    if (!isKept(value) || inputFiles.some((name) => value.files[name] === undefined)) return null;
     const files = {} as Work["files"];
-    for (const name of fileNames) {
+    for (const name of inputFiles) {
       const file = value.files[name]!;
       if (typeof file === "string") files[name] = file;
       else {
@@ -188,20 +186,20 @@ function readOldWork(storage: Storage): { work: Work | null; keys: string[] } | 
 
 /// Work laid out for keeping: each file's kept form and the pieces it names, or null for a
 /// file that could not be written.
-type Laid = Record<FileName, { file: KeptFile; pieces: Map<string, string> } | null>;
+type Laid = Record<InputFile, { file: KeptFile; pieces: Map<string, string> } | null>;
 
 export class WorkStore {
   private readonly tab = crypto.randomUUID();
   private revision = 0;
   private toldUnavailable = false;
-  private toldNotKept: FileName[] = [];
+  private toldNotKept: InputFile[] = [];
   private conflicted = false;
   /// The pieces in the storage that this tab knows, by their text: a piece that an edit left
   /// as it was is not written again.
   private known = new Map<string, string>();
   private piecesMade = 0;
   /// The text of each file that last did not fit: it is not tried again until it changes.
-  private readonly didNotFit = new Map<FileName, string>();
+  private readonly didNotFit = new Map<InputFile, string>();
   /// Goes up with every keeping begun: a keeping that goes on between tasks stops once a later
   /// one has begun.
   private keepings = 0;
@@ -241,7 +239,7 @@ export class WorkStore {
         this.revision = value.revision;
         const pieces = transaction.objectStore(pieceStore);
         const files = {} as Work["files"];
-        for (const name of fileNames) {
+        for (const name of inputFiles) {
           const file = value.files[name];
           if (file === undefined || typeof file === "string") {
             files[name] = file ?? "";
@@ -311,7 +309,7 @@ export class WorkStore {
       if (!laid || !oldWork || (await result(works.get(workKey))) !== undefined) return;
       const pieces = transaction.objectStore(pieceStore);
       const files: Kept["files"] = {};
-      for (const name of fileNames) {
+      for (const name of inputFiles) {
         files[name] = laid[name].file;
         for (const [key, text] of laid[name].pieces) pieces.put(text, key);
       }
@@ -321,9 +319,9 @@ export class WorkStore {
   }
 
   /// Every file cut into pieces with new keys, for a keeping that writes them all at once.
-  private layOut(work: Work): Record<FileName, { file: KeptFile; pieces: Map<string, string> }> {
-    const laid = {} as Record<FileName, { file: KeptFile; pieces: Map<string, string> }>;
-    for (const name of fileNames) {
+  private layOut(work: Work): Record<InputFile, { file: KeptFile; pieces: Map<string, string> }> {
+    const laid = {} as Record<InputFile, { file: KeptFile; pieces: Map<string, string> }>;
+    for (const name of inputFiles) {
       const text = work.files[name];
       const pieces = new Map<string, string>();
       if (text.length <= wholeTextChars) laid[name] = { file: text, pieces };
@@ -346,7 +344,7 @@ export class WorkStore {
     try {
       const laid = {} as Laid;
       // The small files first: what fits is written before what may not.
-      const bySize = [...fileNames].sort((a, b) => work.files[a].length - work.files[b].length);
+      const bySize = [...inputFiles].sort((a, b) => work.files[a].length - work.files[b].length);
       for (const name of bySize) {
         const text = work.files[name];
         if (this.didNotFit.get(name) === text) {
@@ -419,9 +417,9 @@ export class WorkStore {
         this.conflicted = false;
       } else if ((current?.revision ?? 0) !== this.revision) return "changed-elsewhere";
       const files: Kept["files"] = {};
-      const notKept: FileName[] = [];
+      const notKept: InputFile[] = [];
       const named = new Map<string, string>();
-      for (const name of fileNames) {
+      for (const name of inputFiles) {
         const file = laid[name];
         if (file) {
           files[name] = file.file;
