@@ -8,6 +8,7 @@ import type { InputName } from "../common/input-files";
 import type { EditorPanel } from "../editor/editor-panel";
 import { type EngineClient, Stopped, Superseded } from "../client/engine-client";
 import type { FileContent } from "../protocol/page-input";
+import { tellStatus, toldStatus } from "../common/page-status";
 
 export interface CheckInputs {
   words: FileContent;
@@ -43,7 +44,7 @@ export class CheckView {
     const progress = this.showProgress(() => {
       if (run === this.run_) this.engine.stop();
     });
-    document.body.dataset.check = "running";
+    tellStatus({ check: "running" });
     const started = performance.now();
     try {
       const [result] = await this.engine.compose(
@@ -62,28 +63,27 @@ export class CheckView {
         this.show(analysis, result.faults, result.severityWords);
       }
       // From the click to the counts in place, for the benchmark.
-      document.body.dataset.checkMs = (performance.now() - started).toFixed(0);
-      document.body.dataset.check = "done";
+      tellStatus({ checkMs: Math.round(performance.now() - started), check: "done" });
     } catch (error) {
       if (error instanceof Superseded || run !== this.run_) return;
       if (error instanceof Stopped) {
         // What was counted so far stays untold: it would read as the check's result.
         this.say([this.text.checkStopped(done, compositions)]);
-        document.body.dataset.check = "stopped";
+        tellStatus({ check: "stopped" });
         return;
       }
       this.say([String(error instanceof Error ? error.message : error)]);
-      document.body.dataset.check = "failed";
+      tellStatus({ check: "failed" });
     }
   }
 
   /// Takes the counts away: the text they were made for has changed.
   forget(): void {
-    if (this.element.hidden && document.body.dataset.check === undefined) return;
+    if (this.element.hidden && toldStatus("check") === undefined) return;
     this.run_++;
     this.element.hidden = true;
     this.element.replaceChildren();
-    delete document.body.dataset.check;
+    tellStatus({ check: undefined });
     for (const panel of this.panels.values()) panel.showCoverage(null);
   }
 

@@ -1,10 +1,13 @@
 // The page's own words in both languages. What the engine says (diagnostics) comes from the
 // program's message catalog instead, through the `language` passed to compose.
-import type { Language } from "sakubun-engine";
+import { fileNames, type Language } from "sakubun-engine";
 import type { Counts } from "../notation/manuscript";
 
 /// "1 line", "2 lines", "1,234 lines".
 const countOf = (count: number, noun: string) => `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;
+
+/** Whether a file the page saved is the composed text (a sample of Compose 10 has a number added). */
+const isOutputName = (name: string) => name.startsWith(fileNames.output.replace(/\.txt$/, ""));
 
 const english = {
   title: "sakubun",
@@ -18,7 +21,7 @@ const english = {
   seedPlaceholder: "random",
   composeAgain: "Compose again",
   composeTen: "Compose 10",
-  saveOutput: "Save 出力.txt",
+  saveOutput: `Save ${fileNames.output}`,
   lineEnding: "Line endings",
   composed: "Composed text",
   composing: "Composing…",
@@ -39,7 +42,7 @@ const english = {
   lineEndingCrlf: "CR LF (Windows)",
   openFolder: "Open folder…",
   folderOpened: (folder: string) => `Folder: ${folder}`,
-  folderRead: (folder: string) => `Read 文字列.txt, 構文.txt and 構文２.txt from the folder “${folder}”. Save writes each file back there.`,
+  folderRead: (folder: string) => `Read ${fileNames.words}, ${fileNames.phrases} and ${fileNames.frame} from the folder “${folder}”. Save writes each file back there.`,
   folderMissing: (folder: string, names: string[]) =>
     `The folder “${folder}” has no ${names.join(", ")}; those editors keep their text. Save writes each file into the folder.`,
   folderFailed: (reason: string) => `The folder could not be opened: ${reason}`,
@@ -58,14 +61,14 @@ const english = {
     `The browser's storage has no room for ${names.join(", ")}: the other files, the seed and the line ending are kept, ${names.length > 1 ? "those are" : "that one is"} not. Save ${names.length > 1 ? "them" : "it"} before you close the page.`,
   restoredButNotKept: (names: string[]) =>
     `Your work from the last visit is back, except the last changes to ${names.join(", ")}: the browser's storage had no room for them, so ${names.length > 1 ? "those files are" : "that file is"} as last kept (empty if never).`,
-  saveOutputOf: (n: number) => `Save 出力.txt (composition ${n})`,
+  saveOutputOf: (n: number) => `Save ${fileNames.output} (composition ${n})`,
   saveAllOutputs: "Save all ten",
   saveThisOne: "save this one",
   showingLastGood: "The files have a fault: the text shown is the last one composed without it.",
   nothingComposedYet: "Nothing is composed yet: nothing was saved.",
-  outputNotSavedFault: "Nothing was saved: the files have a fault (see Messages), and the program would write no complete 出力.txt. Fix it and save again.",
+  outputNotSavedFault: `Nothing was saved: the files have a fault (see Messages), and the program would write no complete ${fileNames.output}. Fix it and save again.`,
   downloaded: (name: string) =>
-    name.startsWith("出力")
+    isOutputName(name)
       ? `${name} went to the browser's downloads folder (if a file of that name was already there, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`
       : `${name} went to the browser's downloads folder. sakubun.exe looks for it beside the other files: move it there (if a file of that name was already in the downloads, the browser names the new one “${name.replace(/\.txt$/, "")} (1).txt”).`,
   savedInFolder: (name: string, folder: string) => `Saved ${name} in the folder “${folder}”.`,
@@ -105,7 +108,7 @@ const japanese: UiText = {
   seedPlaceholder: "ランダム",
   composeAgain: "もう一度作る",
   composeTen: "10 回作る",
-  saveOutput: "出力.txt を保存",
+  saveOutput: `${fileNames.output} を保存`,
   lineEnding: "改行",
   composed: "できあがった文章",
   composing: "作成中…",
@@ -127,7 +130,7 @@ const japanese: UiText = {
   openFolder: "フォルダーを開く…",
   folderOpened: (folder: string) => `フォルダー: ${folder}`,
   folderRead: (folder: string) =>
-    `フォルダー「${folder}」から「文字列.txt」「構文.txt」「構文２.txt」を読み込みました。「保存」を押すと、それぞれのファイルをこのフォルダーに書き戻します。`,
+    `フォルダー「${folder}」から「${fileNames.words}」「${fileNames.phrases}」「${fileNames.frame}」を読み込みました。「保存」を押すと、それぞれのファイルをこのフォルダーに書き戻します。`,
   folderMissing: (folder: string, names: string[]) =>
     `フォルダー「${folder}」に${names.map((name) => `「${name}」`).join("")}がありません。その入力欄は今の内容のままです。「保存」を押すと、このフォルダーに書き込みます。`,
   folderFailed: (reason: string) => `フォルダーを開けませんでした: ${reason}`,
@@ -145,15 +148,15 @@ const japanese: UiText = {
     `ブラウザーの保存領域に ${names.join("、")} を保存する空きがありません。ほかのファイル、シード、改行コードは保存しましたが、${names.join("、")} は保存していません。ページを閉じる前に、ファイルを保存してください。`,
   restoredButNotKept: (names: string[]) =>
     `前回の内容を復元しました。ただし、${names.join("、")} の最後の変更は、保存領域に空きがなかったため保存されていません。前に保存した内容（なければ空）になっています。`,
-  saveOutputOf: (n: number) => `出力.txt を保存（${n} 回目）`,
+  saveOutputOf: (n: number) => `${fileNames.output} を保存（${n} 回目）`,
   saveAllOutputs: "10 回分すべて保存",
   saveThisOne: "これを保存する",
   showingLastGood: "ファイルに誤りがあります。表示しているのは、誤りのなかった最後の文章です。",
   nothingComposedYet: "まだ文章ができていないため、保存しませんでした。",
   outputNotSavedFault:
-    "保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な「出力.txt」を作れません。直してから、もう一度保存してください。",
+    `保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な「${fileNames.output}」を作れません。直してから、もう一度保存してください。`,
   downloaded: (name: string) =>
-    name.startsWith("出力")
+    isOutputName(name)
       ? `「${name}」をブラウザーのダウンロード フォルダーに保存しました（同じ名前のファイルがすでにあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`
       : `「${name}」をブラウザーのダウンロード フォルダーに保存しました。sakubun.exe はこのファイルを、ほかの 2 つのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
   savedInFolder: (name: string, folder: string) => `「${name}」をフォルダー「${folder}」に保存しました。`,

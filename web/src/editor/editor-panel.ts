@@ -9,7 +9,7 @@
 import type { Text } from "@codemirror/state";
 import type { CheckText } from "../common/check-text";
 import type { CoverageMarks } from "./coverage-marks";
-import type { Marker } from "./fault-marks";
+import type { Marker } from "./fault-markers";
 import { decodeForDisplay } from "../storage/file-bytes";
 import type { FileEditor } from "./file-editor";
 import type { FileContent } from "../protocol/page-input";

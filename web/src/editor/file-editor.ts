@@ -14,8 +14,8 @@ import {
 } from "@codemirror/view";
 import type { CheckText } from "../common/check-text";
 import { type CoverageMarks, coverageMarks, setCoverage } from "./coverage-marks";
-import type { Marker } from "./fault-marks";
-import { faultMarkers, setMarkers } from "./fault-markers";
+import type { Marker } from "./fault-markers";
+import { faultDecorations, setMarkers } from "./fault-decorations";
 
 /// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
 const loaded = Annotation.define<boolean>();
@@ -37,7 +37,7 @@ export class FileEditor {
       state: EditorState.create({
         doc: text,
         extensions: [
-          faultMarkers(),
+          faultDecorations(),
           lineNumbers(),
           coverageMarks(checkText),
           highlightActiveLineGutter(),

@@ -9,7 +9,7 @@ import type { InputFile, InputName } from "../common/input-files";
 import { EngineClient } from "../client/engine-client";
 import { example } from "./example-files";
 import { FaultList, inputNames } from "./fault-list";
-import { markersFor } from "../editor/fault-marks";
+import { markersFor } from "../editor/fault-markers";
 import { download, encodeUtf8, outputText } from "../storage/file-bytes";
 import { NoticeBar } from "../common/notice-bar";
 import { type Composition, OutputView } from "../views/output-view";
@@ -17,6 +17,7 @@ import { ReadingBar } from "../views/reading-bar";
 import { pickLanguage, uiText } from "../common/ui-text";
 import { folderAccessAvailable, WorkFolder } from "../storage/work-folder";
 import { type Work, WorkStore } from "../storage/work-store";
+import { tellStatus, toldStatus } from "../common/page-status";
 
 const language = pickLanguage(navigator.language);
 const text = uiText(language);
@@ -73,16 +74,15 @@ const composer = new Composer(
   () => ({ seed: state.seed, language }),
   {
     started: () => {
-      document.body.dataset.status = "composing";
+      tellStatus({ status: "composing" });
       // Only a composition that takes a while says so; a quick one would only flicker.
       setTimeout(() => {
-        if (document.body.dataset.status === "composing") status.textContent = text.composing;
+        if (toldStatus("status") === "composing") status.textContent = text.composing;
       }, 150);
     },
     finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
       state.compositions++;
-      document.body.dataset.engineMs = engineMs.toFixed(0);
-      document.body.dataset.compositionsEnded = String(engine.ended);
+      tellStatus({ engineMs: Math.round(engineMs), compositionsEnded: engine.ended });
       const first = results[0];
       state.latestOk = first.ok;
       // While the files have a fault, the last text without one stays, dimmed.
@@ -105,13 +105,12 @@ const composer = new Composer(
       faultList.show(first.faults);
       for (const [name, panel] of panels) panel.showMarkers(markersFor(name, first));
       status.textContent = keepLastGood ? text.showingLastGood : "";
-      document.body.dataset.status = first.ok ? "done" : "fault";
-      document.body.dataset.compositions = String(state.compositions);
+      tellStatus({ status: first.ok ? "done" : "fault", compositions: state.compositions });
       buildEditorsAfterPaint();
     },
     failed: (message: string) => {
       status.textContent = `${text.engineFailed} ${message}`;
-      document.body.dataset.status = "engine-failed";
+      tellStatus({ status: "engine-failed" });
       buildEditorsAfterPaint();
     },
   },
@@ -393,9 +392,9 @@ function acceptDroppedFiles(): void {
 
 /// Builds the editors in place of their files' plain first lines; tests wait for it.
 function buildEditors(): void {
-  if (document.body.dataset.editors === "ready") return;
+  if (toldStatus("editors") === "ready") return;
   for (const panel of panels.values()) panel.build();
-  document.body.dataset.editors = "ready";
+  tellStatus({ editors: "ready" });
 }
 
 // The editors are built once the first text has been drawn (or the engine has failed): until

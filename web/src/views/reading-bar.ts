@@ -8,6 +8,7 @@ import type { NoticeBar } from "../common/notice-bar";
 import type { OutputView } from "./output-view";
 import { defaultPrintSettings, type Paper, type PrintSettings, printText } from "./print-sheet";
 import type { UiText } from "../common/ui-text";
+import { tellStatus } from "../common/page-status";
 
 const storageKey = "sakubun-reading";
 
@@ -90,7 +91,7 @@ export class ReadingBar {
       this.keep();
       const started = performance.now();
       this.output.setLook(this.settings.vertical, this.settings.raw);
-      document.body.dataset.lookMs = (performance.now() - started).toFixed(1);
+      tellStatus({ lookMs: performance.now() - started });
     });
     made.setAttribute("aria-pressed", String(get()));
     return made;
