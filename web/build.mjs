@@ -79,7 +79,7 @@ const worker = await esbuild.build({
   define: { "import.meta.url": "self.location.href" },
 });
 
-// The page's own script takes only the files' names from the engine module, read from the
+// The page's own scripts take only the files' names from the engine module, read from the
 // module here: bundling the module itself into the page would carry its wasm a second time.
 const { fileNames } = await import(pathToFileURL(join(outDir, "sakubun-engine.mjs")).href);
 const engineNames = {
@@ -96,7 +96,7 @@ const engineNames = {
 // Starts the worker ahead of the WebAssembly and the page's script (src/start/engine-start.ts), and
 // gives it the WebAssembly right after that (src/start/engine-give-wasm.ts).
 const [start, giveWasm] = await Promise.all(
-  ["src/start/engine-start.ts", "src/start/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife" })),
+  ["src/start/engine-start.ts", "src/start/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife", plugins: [engineNames] })),
 );
 
 const page = await esbuild.build({

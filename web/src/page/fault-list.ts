@@ -1,11 +1,9 @@
 // The faults of the last composition as the console program prints them, one block each; a
 // block tied to an input file jumps to its line, and a fault a key caused also offers the
 // key's own line.
-import { type Fault, fileNames } from "sakubun-engine";
-import type { InputName } from "../common/input-files";
+import type { Fault } from "sakubun-engine";
+import { type InputName, inputNames } from "../common/input-files";
 import type { UiText } from "../common/ui-text";
-
-export const inputNames: readonly InputName[] = [fileNames.words, fileNames.phrases, fileNames.frame];
 
 export class FaultList {
   readonly element: HTMLElement;

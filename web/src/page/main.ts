@@ -5,10 +5,10 @@ import { checkText } from "../common/check-text";
 import { CheckView } from "../check/check-view";
 import { type Batch, batchRequests, Composer, type Inputs } from "../client/composer";
 import { EditorPanel } from "../editor/editor-panel";
-import type { InputFile, InputName } from "../common/input-files";
+import { type InputFile, type InputName, inputNames } from "../common/input-files";
 import { EngineClient } from "../client/engine-client";
 import { example } from "./example-files";
-import { FaultList, inputNames } from "./fault-list";
+import { FaultList } from "./fault-list";
 import { markersFor } from "../editor/fault-markers";
 import { download, encodeUtf8, outputText } from "../storage/file-bytes";
 import { NoticeBar } from "../common/notice-bar";
@@ -291,7 +291,7 @@ async function openFolder(): Promise<void> {
   if (!folder) return;
   const missing: string[] = [];
   const read: [InputName, Uint8Array][] = [];
-  for (const name of inputNames as InputName[]) {
+  for (const name of inputNames) {
     const bytes = await folder.read(name);
     if (bytes === null) missing.push(name);
     else read.push([name, bytes]);
