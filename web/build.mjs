@@ -4,9 +4,9 @@
 // elements of their own that the browser keeps as text and never runs: the page's thread
 // parses only the page's scripts. The WebAssembly is taken out of the engine's module and
 // carried gzipped (as base64), which makes the file half as long; the worker unpacks and
-// compiles it (src/carried-wasm.ts). A small script between them starts the worker while the
-// browser parses the rest (src/engine-start.ts), and one after the WebAssembly gives it to the
-// worker (src/engine-give-wasm.ts).
+// compiles it (src/worker/carried-wasm.ts). A small script between them starts the worker while the
+// browser parses the rest (src/start/engine-start.ts), and one after the WebAssembly gives it to the
+// worker (src/start/engine-give-wasm.ts).
 //
 //   node build.mjs ENGINE_DIR OUT_DIR [--readable]
 //
@@ -71,7 +71,7 @@ const engineWithoutWasm = {
 
 const worker = await esbuild.build({
   ...common,
-  entryPoints: [join(here, "src/engine-worker.ts")],
+  entryPoints: [join(here, "src/worker/engine-worker.ts")],
   format: "iife",
   plugins: [engineWithoutWasm],
   external: nodeBuiltins,
@@ -79,7 +79,7 @@ const worker = await esbuild.build({
   define: { "import.meta.url": "self.location.href" },
 });
 
-// The page's own script takes only the files' names from the engine module, read from the
+// The page's own scripts take only the files' names from the engine module, read from the
 // module here: bundling the module itself into the page would carry its wasm a second time.
 const { fileNames } = await import(pathToFileURL(join(outDir, "sakubun-engine.mjs")).href);
 const engineNames = {
@@ -93,15 +93,15 @@ const engineNames = {
   },
 };
 
-// Starts the worker ahead of the WebAssembly and the page's script (src/engine-start.ts), and
-// gives it the WebAssembly right after that (src/engine-give-wasm.ts).
+// Starts the worker ahead of the WebAssembly and the page's script (src/start/engine-start.ts), and
+// gives it the WebAssembly right after that (src/start/engine-give-wasm.ts).
 const [start, giveWasm] = await Promise.all(
-  ["src/engine-start.ts", "src/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife" })),
+  ["src/start/engine-start.ts", "src/start/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife", plugins: [engineNames] })),
 );
 
 const page = await esbuild.build({
   ...common,
-  entryPoints: [join(here, "src/main.ts")],
+  entryPoints: [join(here, "src/page/main.ts")],
   format: "esm",
   loader: { ".txt": "text" },
   plugins: [engineNames],
@@ -109,7 +109,7 @@ const page = await esbuild.build({
 
 const styles = await esbuild.build({
   ...common,
-  entryPoints: [join(here, "src/styles.css")],
+  entryPoints: [join(here, "src/page/styles.css")],
 });
 
 const script = page.outputFiles[0].text;

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { gzipSync } from "node:zlib";
-import { bytesOfBase64, compileCarriedWasm } from "../src/carried-wasm";
+import { bytesOfBase64, compileCarriedWasm } from "../src/worker/carried-wasm";
 
 // (module (func (export "answer") (result i32) i32.const 42))
 const answerModule = Uint8Array.from([

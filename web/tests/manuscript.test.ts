@@ -2,9 +2,9 @@
 // short texts worked out by hand (the guide shows the same table).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { countInSlices } from "../src/composition-counts";
-import { countText, layOut } from "../src/manuscript";
-import { parseNotation, shownText } from "../src/ruby-notation";
+import { countInSlices } from "../src/views/composition-counts";
+import { countText, layOut } from "../src/notation/manuscript";
+import { parseNotation, shownText } from "../src/notation/ruby-notation";
 
 /// The tokens written out: [base/reading] for ruby, <text> for emphasis dots.
 function notation(line: string): string {

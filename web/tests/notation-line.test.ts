@@ -16,7 +16,7 @@ before(async () => {
   const bundle = await esbuild.build({
     stdin: {
       contents: 'import { drawLine } from "./notation-line"; import { linePieces } from "./trace-spans"; Object.assign(window, { drawLine, linePieces });',
-      resolveDir: join(import.meta.dirname, "../src"),
+      resolveDir: join(import.meta.dirname, "../src/views"),
       loader: "ts",
     },
     bundle: true,

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { LineTrace } from "sakubun-engine";
-import { lineLengths, packLines, packText, unpackedLines, unpackedText } from "../src/packed-trace";
+import { lineLengths, packLines, packText, unpackedLines, unpackedText } from "../src/protocol/packed-trace";
 
 test("lines with no span, a span without words and spans with several words come back as they were", () => {
   const lines: LineTrace[] = [

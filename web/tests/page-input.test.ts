@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { ChangeSet, Text } from "@codemirror/state";
-import { applyChanges, type EditedText, InputEncoder, InputSender, type PageInput, type SentContent, textChanges } from "../src/page-input";
+import { applyChanges, type EditedText, InputEncoder, InputSender, type PageInput, type SentContent } from "../src/protocol/page-input";
+import { textChanges } from "../src/editor/text-changes";
 
 const lines = (text: string) => Text.of(text.split("\n"));
 

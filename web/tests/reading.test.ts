@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
-import { shownText } from "../src/ruby-notation";
+import { shownText } from "../src/notation/ruby-notation";
 import {
   andComposed,
   buildDir,

@@ -2,7 +2,7 @@
 // changes only the pieces around it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { cutIntoPieces } from "../src/text-pieces";
+import { cutIntoPieces } from "../src/storage/text-pieces";
 
 const numberedLines = (count: number, line: string) => Array.from({ length: count }, (_, n) => `${n}${line}\n`).join("");
 const frame = numberedLines(20000, "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。");

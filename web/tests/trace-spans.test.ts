@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { LineTrace } from "sakubun-engine";
-import { linePieces } from "../src/trace-spans";
+import { linePieces } from "../src/views/trace-spans";
 
 const cases: { name: string; line: string; trace: LineTrace; pieces: [string, number | null, number | null][] }[] = [
   { name: "no spans: the frame's own text", line: "abc\n", trace: { spans: [] }, pieces: [["abc", null, null]] },
