@@ -62,36 +62,49 @@ function readJson(module, address) {
       module.HEAPU8.subarray(address, address + module._sakubun_result_size())));
 }
 
-// A composition's result: its JSON, with the lines and their spans (trace.lines) added from
-// the packed form the engine leaves beside it (packed_lines.h).
-function readComposition(module, address) {
-  const result = readJson(module, address);
+// The composed text and its spans as the engine leaves them beside its JSON (packed_lines.h),
+// copied out of the module's memory: PackedComposition in sakubun-engine.d.ts.
+function readPacked(module) {
   const [units, unitCount, ends, lineCount, numbers, numberCount, starts, startCount] =
       numbersAt(module, module._sakubun_result_lines(), 8);
-  const text = unitsDecoder.decode(module.HEAPU8.subarray(units, units + 2 * unitCount));
-  const lineEnds = numbersAt(module, ends, lineCount);
-  const lines = new Array(lineCount);
-  for (let line = 0, start = 0; line < lineCount; start = lineEnds[line++]) {
+  return {
+    units: new Uint16Array(module.HEAPU8.slice(units, units + 2 * unitCount).buffer),
+    lineEnds: numbersAt(module, ends, lineCount).slice(),
+    spans: numbersAt(module, numbers, numberCount).slice(),
+    spanStarts: numbersAt(module, starts, startCount).slice(),
+  };
+}
+
+// A composition's result as composePacked() gives it: its JSON and its text packed.
+function readPackedComposition(module, address) {
+  const result = readJson(module, address);
+  result.packed = readPacked(module);
+  return result;
+}
+
+// A composition's result as compose() gives it: the packed text read into lines and the
+// lines' spans (trace.lines).
+function readComposition(module, address) {
+  const {packed, ...result} = readPackedComposition(module, address);
+  const {units, lineEnds, spans, spanStarts} = packed;
+  const text = unitsDecoder.decode(units);
+  const lines = new Array(lineEnds.length);
+  for (let line = 0, start = 0; line < lineEnds.length; start = lineEnds[line++]) {
     lines[line] = text.slice(start, lineEnds[line]);
   }
-  const spanNumbers = numbersAt(module, numbers, numberCount);
-  const lineStarts = numbersAt(module, starts, startCount);
-  const traceLines = new Array(startCount - 1);
-  for (let line = 0; line < startCount - 1; ++line) {
-    const spans = [];
-    for (let at = lineStarts[line]; at < lineStarts[line + 1];) {
-      const phrase = spanNumbers[at];
-      const start = spanNumbers[at + 1];
-      const end = spanNumbers[at + 2];
-      const wordCount = spanNumbers[at + 3];
+  const traceLines = new Array(spanStarts.length - 1);
+  for (let line = 0; line < spanStarts.length - 1; ++line) {
+    const lineSpans = [];
+    for (let at = spanStarts[line]; at < spanStarts[line + 1];) {
+      const [phrase, start, end, wordCount] = spans.subarray(at, at + 4);
       at += 4;
       const words = new Array(wordCount);
       for (let word = 0; word < wordCount; ++word, at += 3) {
-        words[word] = {word: spanNumbers[at], start: spanNumbers[at + 1], end: spanNumbers[at + 2]};
+        words[word] = {word: spans[at], start: spans[at + 1], end: spans[at + 2]};
       }
-      spans.push({phrase, start, end, words});
+      lineSpans.push({phrase, start, end, words});
     }
-    traceLines[line] = {spans};
+    traceLines[line] = {spans: lineSpans};
   }
   result.lines = lines;
   result.trace.lines = traceLines;
@@ -117,7 +130,16 @@ function callEngine(module, entry, read, files, seedBytes, seedIsEntropy, langua
   }
 }
 
-export async function compose({words, phrases, frame, seed, language = 'en', analyse} = {}) {
+export function compose(input) {
+  return composeWith(readComposition, input);
+}
+
+export function composePacked(input) {
+  return composeWith(readPackedComposition, input);
+}
+
+// compose() and composePacked(), which differ only in how they read the composition.
+async function composeWith(read, {words, phrases, frame, seed, language = 'en', analyse} = {}) {
   if (language !== 'en' && language !== 'ja') {
     throw new RangeError(`compose: language must be "en" or "ja", not ${JSON.stringify(language)}`);
   }
@@ -138,8 +160,8 @@ export async function compose({words, phrases, frame, seed, language = 'en', ana
   }
   await load();
   const module = await engine;
-  const result = callEngine(module, module._sakubun_compose, readComposition, files, seedBytes,
-                            seedIsEntropy, language);
+  const result =
+      callEngine(module, module._sakubun_compose, read, files, seedBytes, seedIsEntropy, language);
   if (analyse !== undefined) {
     // The same seed: the first composition counted is the one just made.
     if (typeof analyse.progress === 'function') module.analysisProgress = analyse.progress;

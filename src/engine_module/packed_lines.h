@@ -17,7 +17,7 @@ struct packed_lines {
   std::vector<std::int32_t> ends;  ///< where each line ends in `units`
   /// Per traced line, its phrase spans in order, each as phrase, start, end and its number
   /// of words, then each word as word, start, end; offsets in UTF-16 code units into the line
-  /// (LineTrace in sakubun-engine.d.ts).
+  /// (PackedComposition in sakubun-engine.d.ts).
   std::vector<std::int32_t> numbers;
   /// Where each traced line's spans begin in `numbers`, and one more for the end of the last.
   std::vector<std::int32_t> starts;

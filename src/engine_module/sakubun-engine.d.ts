@@ -235,3 +235,36 @@ export interface LoadOptions {
 }
 
 export function compose(input: ComposeInput): Promise<ComposeResult>;
+
+/**
+ * A composition's text and where each piece came from, as the engine writes them
+ * (packed_lines.h): the text once, where its lines end, and the spans of every line in one
+ * array of integers. Every offset is in UTF-16 code units. A caller that hands a composition
+ * on (a worker to its page) transfers these four arrays as they are.
+ */
+export interface PackedComposition {
+  /** Every line's text with its LF, one after the other, as UTF-16 code units. */
+  units: Uint16Array;
+  /** Where each line ends in `units` (one per element of ComposeResult.lines). */
+  lineEnds: Int32Array;
+  /**
+   * Per traced line, its phrase spans in order (PhraseSpan), each as phrase, start, end and
+   * its number of words, then each of its words (WordSpan) as word, start, end; start and
+   * end from the line's start.
+   */
+  spans: Int32Array;
+  /**
+   * Where each traced line's spans begin in `spans`, and one more for the end of the last:
+   * after a fault, the lines finished before it may outnumber the lines traced.
+   */
+  spanStarts: Int32Array;
+}
+
+/** A composition as composePacked() gives it: its lines and their spans packed. */
+export interface PackedComposeResult extends Omit<ComposeResult, 'lines'|'trace'> {
+  trace: Omit<Trace, 'lines'>;
+  packed: PackedComposition;
+}
+
+/** compose(), the text and its spans left packed as the engine wrote them. */
+export function composePacked(input: ComposeInput): Promise<PackedComposeResult>;

@@ -5,6 +5,7 @@ import { test } from "node:test";
 import { countInSlices } from "../src/views/composition-counts";
 import { countText, layOut } from "../src/notation/manuscript";
 import { parseNotation, shownText } from "../src/notation/ruby-notation";
+import { composedOf } from "./composed-of";
 
 /// The tokens written out: [base/reading] for ruby, <text> for emphasis dots.
 function notation(line: string): string {
@@ -110,5 +111,5 @@ test("a long text counted some lines at a time counts as it does whole", async (
   // Node has no scheduler.yield; the page's fallback, a message port, would keep node running.
   Object.assign(globalThis, { scheduler: { yield: () => new Promise((resolve) => setTimeout(resolve)) } });
   assert.ok(lines.join("").length > 3 * 64 * 1024, "more than a few slices");
-  assert.deepEqual(await countInSlices(lines), whole);
+  assert.deepEqual(await countInSlices(composedOf(lines)), whole);
 });

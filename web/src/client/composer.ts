@@ -1,6 +1,7 @@
 // Decides when to compose and with what: a little after the last edit, at once on a button, one
 // composition or ten. Only the newest request's results reach the page.
-import type { ComposeResult, Language } from "sakubun-engine";
+import type { Language } from "sakubun-engine";
+import type { PageResult } from "../protocol/composed-text";
 import { type EngineClient, Superseded } from "./engine-client";
 import type { FileContent, PageInput } from "../protocol/page-input";
 
@@ -20,7 +21,7 @@ export type Batch = "one" | "ten";
 export interface ComposerEvents {
   started(batch: Batch): void;
   /// `engineMs`: how long the engine's worker took, from the request to its answer.
-  finished(batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number): void;
+  finished(batch: Batch, results: PageResult[], seeds: (string | undefined)[], engineMs: number): void;
   failed(message: string): void;
 }
 
@@ -61,7 +62,7 @@ export class Composer {
 
   /// Composes `inputs`, by default what the editors hold; `asked`: the engine's answer to the
   /// requests of this batch, inputs and settings, if it was asked already.
-  async compose(batch: Batch, inputs = this.inputs(), asked?: Promise<ComposeResult[]>): Promise<void> {
+  async compose(batch: Batch, inputs = this.inputs(), asked?: Promise<PageResult[]>): Promise<void> {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     const request = ++this.latest;

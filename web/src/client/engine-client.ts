@@ -2,10 +2,9 @@
 // for it, and replaces any request still waiting, so that quick repeated requests compose only
 // the last. A composition that keeps the engine busy for long after a newer request came (a key
 // can, and cannot be interrupted from outside) is ended with its worker, and a fresh one starts.
-import type { ComposeResult } from "sakubun-engine";
 import type { StartedEngine } from "../start/engine-start";
 import type { WorkerReply, WorkerRequest } from "../worker/engine-worker";
-import { unpackedLines, unpackedText } from "../protocol/packed-trace";
+import { type PageResult, pageResult } from "../protocol/composed-text";
 import { InputSender, type PageInput } from "../protocol/page-input";
 
 /// Raised for a composition that a later one replaced.
@@ -26,7 +25,7 @@ interface Pending {
   id: number;
   /// Told how many compositions of a check are done.
   progress?: (done: number) => void;
-  resolve: (results: ComposeResult[]) => void;
+  resolve: (results: PageResult[]) => void;
   reject: (error: Error) => void;
 }
 
@@ -80,7 +79,7 @@ export class EngineClient {
     for (const reply of startedEngine.said) this.heard(startedEngine.worker, reply);
   }
 
-  compose(inputs: PageInput[], progress?: (done: number) => void): Promise<ComposeResult[]> {
+  compose(inputs: PageInput[], progress?: (done: number) => void): Promise<PageResult[]> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       if (!this.pending) return this.send({ id, inputs, resolve, reject, progress });
@@ -208,11 +207,7 @@ export class EngineClient {
         this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
       }
       pending.resolve(
-        reply.results.map(({ phrases, packedLines, packedText, ...rest }) => ({
-          ...rest,
-          lines: unpackedText(packedText),
-          trace: { phrases, lines: unpackedLines(packedLines) },
-        })),
+        reply.results.map(pageResult),
       );
     } else {
       pending.reject(new Error(reply.message));

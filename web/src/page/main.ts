@@ -1,6 +1,7 @@
 // Builds the page and holds its settings and what was composed last; the editors hold the
 // files' text, and the work store keeps both for the next visit.
-import { type ComposeResult, fileNames } from "sakubun-engine";
+import { fileNames } from "sakubun-engine";
+import type { PageResult } from "../protocol/composed-text";
 import { checkText } from "../common/check-text";
 import { CheckView } from "../check/check-view";
 import { type Batch, batchRequests, Composer, type Inputs } from "../client/composer";
@@ -10,7 +11,7 @@ import { EngineClient } from "../client/engine-client";
 import { example } from "./example-files";
 import { FaultList } from "./fault-list";
 import { markersFor } from "../editor/fault-markers";
-import { download, encodeUtf8, outputText } from "../storage/file-bytes";
+import { download, encodeUtf8 } from "../storage/file-bytes";
 import { NoticeBar } from "../common/notice-bar";
 import { type Composition, OutputView } from "../views/output-view";
 import { ReadingBar } from "../views/reading-bar";
@@ -55,7 +56,7 @@ const state = {
   seed: startingWork.seed,
   lineEnding: startingWork.lineEnding,
   batch: "one" as Batch,
-  shown: [] as ComposeResult[], // what the output shows: the last composition without a fault
+  shown: [] as PageResult[], // what the output shows: the last composition without a fault
   latestOk: false, // whether the newest composition ran without a fault
   chosen: 0, // which of the shown compositions 出力.txt is saved from
   compositions: 0, // finished so far; tests and the benchmark wait on it
@@ -80,7 +81,7 @@ const composer = new Composer(
         if (toldStatus("status") === "composing") status.textContent = text.composing;
       }, 150);
     },
-    finished: (batch: Batch, results: ComposeResult[], seeds: (string | undefined)[], engineMs: number) => {
+    finished: (batch: Batch, results: PageResult[], seeds: (string | undefined)[], engineMs: number) => {
       state.compositions++;
       tellStatus({ engineMs: Math.round(engineMs), compositionsEnded: engine.ended });
       const first = results[0];
@@ -251,9 +252,9 @@ async function saveOutput(which: "chosen" | "all"): Promise<void> {
   const ending = state.lineEnding === "crlf" ? "\r\n" : "\n";
   const content =
     which === "chosen"
-      ? outputText(state.shown[state.chosen].lines, state.lineEnding)
+      ? state.shown[state.chosen].text.outputText(state.lineEnding)
       : state.shown
-          .map((result, index) => `${text.sample(index + 1)}${ending}${outputText(result.lines, state.lineEnding)}${ending}`)
+          .map((result, index) => `${text.sample(index + 1)}${ending}${result.text.outputText(state.lineEnding)}${ending}`)
           .join("");
   await saveFile(fileNames.output, encodeUtf8(content));
 }

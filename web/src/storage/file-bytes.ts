@@ -56,13 +56,6 @@ export function encodeUtf8(text: string): Uint8Array {
   return new TextEncoder().encode(text);
 }
 
-/// The composed lines as 出力.txt holds them: each line's own ending is LF or CR LF as chosen;
-/// line feeds that words put inside a line stay as they are.
-export function outputText(lines: readonly string[], ending: "lf" | "crlf"): string {
-  if (ending === "lf") return lines.join("");
-  return lines.map((line) => (line.endsWith("\n") ? line.slice(0, -1) + "\r\n" : line)).join("");
-}
-
 export function download(name: string, content: Uint8Array | string): void {
   const blob = new Blob([content as BlobPart], { type: "text/plain;charset=utf-8" });
   const url = URL.createObjectURL(blob);

@@ -9,10 +9,10 @@
 // Ruby and emphasis dots are drawn from the notation in the text (or the notation raw), and the
 // text is written horizontally or, in the reading view, vertically; each composition has its
 // counts under it.
-import { type ComposeResult, fileNames } from "sakubun-engine";
+import { fileNames } from "sakubun-engine";
 import { countsElement } from "./composition-counts";
 import { drawLine } from "./notation-line";
-import { lineLengths } from "../protocol/packed-trace";
+import type { PageResult } from "../protocol/composed-text";
 import { phraseColourClass, phraseColourRules } from "./span-colours";
 import { describeOrigin, type Jump } from "./span-tooltip";
 import { linePieces } from "./trace-spans";
@@ -20,7 +20,7 @@ import type { UiText } from "../common/ui-text";
 import { yieldToPage } from "../common/yield-to-page";
 
 export interface Composition {
-  result: ComposeResult;
+  result: PageResult;
   label?: string;
 }
 
@@ -40,7 +40,7 @@ const lineHeight = 32;
 interface Chunk {
   /// Made once the chunk's group comes near.
   element: HTMLElement | null;
-  result: ComposeResult;
+  result: PageResult;
   first: number;
   end: number;
   drawn: boolean;
@@ -51,7 +51,7 @@ type MadeChunk = Chunk & { element: HTMLElement };
 export class OutputView {
   readonly element: HTMLElement;
   readonly tooltip: HTMLElement;
-  private readonly pieceOrigin = new WeakMap<HTMLElement, { result: ComposeResult; phrase: number; word: number | null }>();
+  private readonly pieceOrigin = new WeakMap<HTMLElement, { result: PageResult; phrase: number; word: number | null }>();
   private readonly chunkOf = new Map<Element, MadeChunk>();
   /// The chunks that an element stands in for until they come near.
   private readonly groupOf = new Map<Element, { chunks: Chunk[]; along: number }>();
@@ -144,7 +144,7 @@ export class OutputView {
     this.chunkOf.clear();
     this.groupOf.clear();
     const showing = ++this.showings;
-    this.shownLines = compositions.reduce((sum, { result }) => sum + result.lines.length, 0);
+    this.shownLines = compositions.reduce((sum, { result }) => sum + result.text.lineCount, 0);
     const long = this.shownLines > eagerLines;
     // Of a long text only the first chunk, the top shown at once: the observer draws the rest
     // as it comes near, in tasks of its own.
@@ -162,10 +162,10 @@ export class OutputView {
       }
       // The first chunk of a long text holds a screenful, the least that shows it at once.
       const firstChunkLines = long && index === 0 ? Math.ceil((size.across || 600) / lineHeight) : chunkLines;
-      const length = lineLengths(result.lines);
+      const length = (line: number) => result.text.lineLength(line);
       const chunks: Chunk[] = [];
-      for (let first = 0; first < result.lines.length; ) {
-        const most = Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.lines.length);
+      for (let first = 0; first < result.text.lineCount; ) {
+        const most = Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.text.lineCount);
         let end = first + 1;
         for (let units = length(first); end < most && units + length(end) <= chunkUnits; end++) units += length(end);
         chunks.push({ element: null, result, first, end, drawn: false });
@@ -288,9 +288,9 @@ export class OutputView {
     for (let lineIndex = chunk.first; lineIndex < chunk.end; lineIndex++) {
       const row = document.createElement("div");
       row.className = "line";
-      const line = result.lines[lineIndex];
+      const line = result.text.line(lineIndex);
       const body = line.endsWith("\n") ? line.slice(0, -1) : line;
-      drawLine(row, body, linePieces(line, result.trace.lines[lineIndex]), look, (piece) => {
+      drawLine(row, body, linePieces(line, result.text.lineSpans(lineIndex)), look, (piece) => {
         const span = document.createElement("span");
         span.className = `piece phrase${piece.word === null ? "" : " word"} ${phraseColourClass(piece.phrase!)}`;
         span.tabIndex = -1;
@@ -318,10 +318,9 @@ export class OutputView {
   /// that will wrap.
   private estimatedHeight(chunk: Chunk, along: number): number {
     const perRow = Math.max(10, Math.floor((along || 600) / 16));
-    const length = lineLengths(chunk.result.lines);
     let rows = 0;
     for (let index = chunk.first; index < chunk.end; index++) {
-      rows += Math.max(1, Math.ceil(length(index) / perRow));
+      rows += Math.max(1, Math.ceil(chunk.result.text.lineLength(index) / perRow));
     }
     return rows * lineHeight;
   }

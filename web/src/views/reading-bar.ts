@@ -2,8 +2,7 @@
 // notation raw, printing (or saving as PDF) and copying for posting. The choices are kept in
 // the browser for the next visit. In vertical writing the text scrolls sideways, and the wheel
 // and Page Up / Page Down move along it as a reader of vertical text expects.
-import type { ComposeResult } from "sakubun-engine";
-import { outputText } from "../storage/file-bytes";
+import type { PageResult } from "../protocol/composed-text";
 import type { NoticeBar } from "../common/notice-bar";
 import type { OutputView } from "./output-view";
 import { defaultPrintSettings, type Paper, type PrintSettings, printText } from "./print-sheet";
@@ -39,7 +38,7 @@ function loadSettings(): ReadingSettings {
 
 export interface ReadingSource {
   /// The composition chosen (the one 出力.txt would be saved from), null before the first.
-  chosen(): ComposeResult | null;
+  chosen(): PageResult | null;
   lineEnding(): "lf" | "crlf";
   language: string;
 }
@@ -171,7 +170,7 @@ export class ReadingBar {
       this.button(this.text.printNow, "print-now primary", () => {
         const result = this.source.chosen();
         if (!result) return this.notice.show("warning", this.text.nothingComposedYet);
-        printText(result.lines.join(""), settings, this.source.language);
+        printText(result.text.lines(), settings, this.source.language);
       }),
     );
     details.append(summary, form);
@@ -183,7 +182,7 @@ export class ReadingBar {
     if (!result) return this.notice.show("warning", this.text.nothingComposedYet);
     const ending = this.source.lineEnding();
     try {
-      await navigator.clipboard.writeText(outputText(result.lines, ending));
+      await navigator.clipboard.writeText(result.text.outputText(ending));
       this.notice.show("info", this.text.copied(ending === "crlf" ? "CR LF" : "LF"));
     } catch (error) {
       this.notice.show("warning", this.text.copyFailed(error instanceof Error ? error.message : String(error)));

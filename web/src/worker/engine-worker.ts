@@ -1,9 +1,8 @@
 // The worker that runs the engine, so that a long composition never freezes the page. It says
 // when it runs, is given the engine's WebAssembly then, says when the engine has loaded, and
 // takes batches of inputs and answers with their results in order.
-import { compose, load, type ComposeResult } from "sakubun-engine";
+import { composePacked, load, type PackedComposeResult } from "sakubun-engine";
 import { compileCarriedWasm } from "./carried-wasm";
-import { packLines, type PackedLines, type PackedText, packText } from "../protocol/packed-trace";
 import { InputEncoder, type SentInput } from "../protocol/page-input";
 
 /// The engine's WebAssembly as the page carries it (carried-wasm).
@@ -25,15 +24,8 @@ export type WorkerReply =
   | { kind: "loaded" }
   /// How many compositions of a check (an input with `analyse`) are done.
   | { kind: "progress"; id: number; done: number }
-  | { kind: "results"; id: number; results: PackedResult[] }
+  | { kind: "results"; id: number; results: PackedComposeResult[] }
   | { kind: "failed"; id: number; message: string };
-
-/// A result whose lines and their traces are packed (see packed-trace).
-export interface PackedResult extends Omit<ComposeResult, "trace" | "lines"> {
-  phrases: ComposeResult["trace"]["phrases"];
-  packedLines: PackedLines;
-  packedText: PackedText;
-}
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 const encoder = new InputEncoder();
@@ -50,16 +42,16 @@ scope.onmessage = async (event: MessageEvent<WorkerRequest>) => {
   if (event.data.kind === "wasm") return wasmArrived(event.data.base64);
   const { id, inputs } = event.data;
   try {
-    const results: PackedResult[] = [];
+    const results: PackedComposeResult[] = [];
     for (const input of inputs) {
       const encoded = encoder.encoded(input);
       if (encoded.analyse) {
         encoded.analyse = { ...encoded.analyse, progress: (done) => scope.postMessage({ kind: "progress", id, done } satisfies WorkerReply) };
       }
-      const { trace, lines, ...rest } = await compose(encoded);
-      results.push({ ...rest, phrases: trace.phrases, packedLines: packLines(trace.lines), packedText: packText(lines) });
+      results.push(await composePacked(encoded));
     }
-    const buffers = results.flatMap(({ packedLines, packedText }) => [packedLines.numbers.buffer, packedLines.starts.buffer, packedText.units.buffer, packedText.ends.buffer]);
+    // The text and its spans cross to the page as the engine packed them, without a copy.
+    const buffers = results.flatMap(({ packed }) => [packed.units.buffer, packed.lineEnds.buffer, packed.spans.buffer, packed.spanStarts.buffer]);
     scope.postMessage({ kind: "results", id, results } satisfies WorkerReply, buffers);
   } catch (error) {
     scope.postMessage({ kind: "failed", id, message: String(error) } satisfies WorkerReply);
