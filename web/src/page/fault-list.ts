@@ -1,9 +1,12 @@
 // The faults of the last composition as the console program prints them, one block each; a
 // block tied to an input file jumps to its line, and a fault a key caused also offers the
 // key's own line.
-import type { Fault } from "sakubun-engine";
-import { type InputName, inputNames } from "../common/input-files";
+import { type Fault, fileNames } from "sakubun-engine";
+import { type InputName, inputFiles } from "../common/input-files";
 import type { UiText } from "../common/ui-text";
+
+/** The input files' names, in the order of their parts. */
+export const inputNames: readonly InputName[] = inputFiles.map((part) => fileNames[part]);
 
 export class FaultList {
   readonly element: HTMLElement;
