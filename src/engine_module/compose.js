@@ -20,10 +20,12 @@ function asBytes(value, name) {
   throw new TypeError(`compose: ${name} must be a Uint8Array`);
 }
 
-/// Loads the engine now rather than on the first compose(): a worker that calls it as it
-/// starts has the engine ready by the time the page asks for its first text. `wasm`, a
-/// WebAssembly.Module or a promise of one, replaces the WebAssembly inside this file: a page
-/// that carries it compressed compiles it as it unpacks it.
+/**
+ * Loads the engine now rather than on the first compose(): a worker that calls it as it
+ * starts has the engine ready by the time the page asks for its first text. `wasm`, a
+ * WebAssembly.Module or a promise of one, replaces the WebAssembly inside this file: a page
+ * that carries it compressed compiles it as it unpacks it.
+ */
 export function load({wasm} = {}) {
   if (wasm !== undefined && engine === undefined) givenWasm = wasm;
   engine ??= givenWasm === undefined ? createSakubunEngine() : instantiateGiven(givenWasm);

@@ -30,7 +30,7 @@ const watchLongTasks = () => {
   (window as unknown as { longTasks: number[] }).longTasks = tasks;
 };
 
-/// The resident memory of chromium's renderer processes, in MB.
+/** The resident memory of chromium's renderer processes, in MB. */
 function rendererMegabytes(): number {
   const table = execFileSync("ps", ["-eo", "rss=,args="], { encoding: "utf8" });
   let kilobytes = 0;
@@ -42,8 +42,10 @@ function rendererMegabytes(): number {
 
 const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 
-/// Times `action` until the text it composes is shown, or with `checked` until the check it
-/// starts has shown its counts.
+/**
+ * Times `action` until the text it composes is shown, or with `checked` until the check it
+ * starts has shown its counts.
+ */
 async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, checked = false, settleMs = 300) {
   const before = await compositions(page);
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));

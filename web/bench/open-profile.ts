@@ -25,7 +25,7 @@ const categories = [
 
 type Milestones = Record<string, number>;
 
-/// The events of each thread that no other event of the thread contains: its tasks.
+/** The events of each thread that no other event of the thread contains: its tasks. */
 function topLevel(events: TraceEvent[]): TraceEvent[] {
   const sorted = events.filter((e) => e.ph === "X").sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
   const ends = new Map<string, number>();
@@ -39,8 +39,10 @@ function topLevel(events: TraceEvent[]): TraceEvent[] {
   return tasks;
 }
 
-/// What the page's thread spent its CPU time on, by the kind of the innermost trace event that
-/// names it.
+/**
+ * What the page's thread spent its CPU time on, by the kind of the innermost trace event that
+ * names it.
+ */
 const kinds: [string, RegExp][] = [
   ["parsing HTML", /^(ParseHTML|HTMLDocumentParser::|HTMLPreloadScanner::|TextResourceDecoder::|DecodedDataDocumentParser::)/],
   ["compiling scripts", /^(v8\.compile|v8\.compileModule)$/],

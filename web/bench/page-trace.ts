@@ -7,7 +7,7 @@ export interface TraceEvent {
   ph: string;
   ts: number;
   dur?: number;
-  /// The thread's own CPU time, which a machine busy with other work does not stretch.
+  /** The thread's own CPU time, which a machine busy with other work does not stretch. */
   tdur?: number;
   pid: number;
   tid: number;
@@ -32,13 +32,13 @@ export async function record(session: CDPSession, categories: string[], action: 
   return Array.isArray(parsed) ? parsed : parsed.traceEvents;
 }
 
-/// "pid:tid" of every renderer's main thread.
+/** "pid:tid" of every renderer's main thread. */
 export function mainThreads(events: TraceEvent[]): Set<string> {
   const named = events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args?.name === "CrRendererMain");
   return new Set(named.map((e) => `${e.pid}:${e.tid}`));
 }
 
-/// The tasks the renderers' main threads ran.
+/** The tasks the renderers' main threads ran. */
 export function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
   const mains = mainThreads(events);
   return events.filter(
@@ -46,9 +46,11 @@ export function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
   );
 }
 
-/// Prints the worst of each action (a row's `case`) over the runs: for each of `columns` (a
-/// label and the row's field, a task's length in ms), the longest, and whether it is under
-/// `targetMs`.
+/**
+ * Prints the worst of each action (a row's `case`) over the runs: for each of `columns` (a
+ * label and the row's field, a task's length in ms), the longest, and whether it is under
+ * `targetMs`.
+ */
 export function printWorst(rows: Record<string, string | number>[], runs: number, targetMs: number, columns: Record<string, string>): void {
   const worst = new Map<string, Record<string, number>>();
   for (const row of rows) {

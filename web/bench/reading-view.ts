@@ -15,8 +15,10 @@ const runs = Number(process.argv[2] ?? 3);
 
 const painted = (page: Page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
 
-/// Runs `action` and reports how long until the next frame was painted, and the longest task
-/// meanwhile and in the `settle` ms after.
+/**
+ * Runs `action` and reports how long until the next frame was painted, and the longest task
+ * meanwhile and in the `settle` ms after.
+ */
 async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, settle = 300) {
   let shownMs = 0;
   const trace = await record(session, ["devtools.timeline", "disabled-by-default-devtools.timeline"], async () => {

@@ -20,7 +20,7 @@ async function shoot(page: Page, name: string): Promise<void> {
   shots.push(path);
 }
 
-/// Opens the page, does `steps` and takes one screenshot.
+/** Opens the page, does `steps` and takes one screenshot. */
 async function shot(name: string, options: { locale: string; width: number; height: number }, steps: (page: Page) => Promise<void> = async () => {}) {
   const opened = await openPage({ locale: options.locale });
   try {
@@ -59,9 +59,11 @@ await shot("folder-opened-and-saved", { locale: "en-US", width: 1366, height: 76
   await page.waitForFunction(() => (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes.length === 1);
 });
 
-/// Files with one of each slip: a word with 「、」, a word listed twice, a key defined twice, a
-/// key with a space before its ":", a word key written into the frame, a bracket that does
-/// not pair up.
+/**
+ * Files with one of each slip: a word with 「、」, a word listed twice, a key defined twice, a
+ * key with a space before its ":", a word key written into the frame, a bracket that does
+ * not pair up.
+ */
 const slips = {
   "文字列.txt": "【季節】:春,夏,秋,冬\n【花】:桜、梅\n【色】:赤,青,赤\n【鳥】:鶯,燕\n【鳥】:雀,白鷺\n【風】 :そよ風,木枯らし\n【空】:青空,曇り空\n【雲]:白い雲,雨雲\n",
   "構文.txt": "〈題〉:【季節】の【花】,【色】の【鳥】\n〈結び〉:【風】が吹いた。,【雲】が流れた。\n",

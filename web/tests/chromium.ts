@@ -8,7 +8,7 @@ import { type BrowserContext, chromium } from "playwright-core";
 
 export interface OfflineBrowser {
   context: BrowserContext;
-  /// Every request for something other than file:, blob: or data: (each was refused).
+  /** Every request for something other than file:, blob: or data: (each was refused). */
   networkRequests: string[];
   close(): Promise<void>;
 }

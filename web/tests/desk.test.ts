@@ -29,7 +29,7 @@ import {
 
 
 
-/// The text of an editor as its lines show it (the tests' texts have no byte-order mark).
+/** The text of an editor as its lines show it (the tests' texts have no byte-order mark). */
 const editorText = (page: Page, file: string) =>
   page.$$eval(`${editor(file)} .cm-line`, (lines) => lines.map((line) => line.textContent).join("\n"));
 

@@ -10,15 +10,17 @@ import { andComposed, editor, exampleFile, type OpenedPage, openPage, rememberTe
 const words = exampleFile("文字列.txt");
 const lastLine = words.split("\n").length - (words.endsWith("\n") ? 1 : 0);
 
-/// What the editor holds, as its Save writes it. The editor then has the focus again, its
-/// caret where it was.
+/**
+ * What the editor holds, as its Save writes it. The editor then has the focus again, its
+ * caret where it was.
+ */
 async function savedText(page: Page, file: string): Promise<string> {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor(file)} button.save-file`)]);
   await page.focus(`${editor(file)} .cm-content`);
   return readFileSync(await download.path(), "utf8");
 }
 
-/// Puts the caret at the start or end of 1-based line `line`, with keys only.
+/** Puts the caret at the start or end of 1-based line `line`, with keys only. */
 async function caretTo(page: Page, file: string, line: number, where: "start" | "end"): Promise<void> {
   await page.click(`${editor(file)} .cm-content`);
   await page.keyboard.press("Control+Home");
@@ -27,7 +29,7 @@ async function caretTo(page: Page, file: string, line: number, where: "start" | 
   await page.keyboard.press(where === "start" ? "Home" : "End");
 }
 
-/// `text` with `typed` put in at the start or end of line `line`.
+/** `text` with `typed` put in at the start or end of line `line`. */
 function typedInto(text: string, line: number, where: "start" | "end", typed: string): string {
   const lines = text.split("\n");
   lines[line - 1] = where === "start" ? typed + lines[line - 1] : lines[line - 1] + typed;

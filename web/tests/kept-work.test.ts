@@ -24,7 +24,7 @@ import {
   waitForKept,
 } from "./page-harness";
 
-/// About `bytes` of UTF-8 in lines that each differ from every other.
+/** About `bytes` of UTF-8 in lines that each differ from every other. */
 function uniqueLines(bytes: number): string {
   const characters = "あいうえおかきくけこさしすせそたちつてとなにぬねの山川花鳥風月雪空海森林道町駅雨音光影夜朝";
   let state = 20261218;
@@ -47,13 +47,13 @@ const bigFramePath = join(folder, "構文２.txt");
 writeFileSync(bigFramePath, bigFrame);
 after(() => rmSync(folder, { recursive: true, force: true }));
 
-/// Opens `path` in an editor as a person does: Open…, then the file in the browser's picker.
+/** Opens `path` in an editor as a person does: Open…, then the file in the browser's picker. */
 async function openFromDisk(page: Page, file: string, path: string): Promise<void> {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(`${editor(file)} button.open-file`)]);
   await chooser.setFiles(path);
 }
 
-/// The bytes Save writes for an editor's file.
+/** The bytes Save writes for an editor's file. */
 async function savedBytes(page: Page, file: string): Promise<Buffer> {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor(file)} button.save-file`)]);
   return readFileSync(await download.path());

@@ -7,7 +7,7 @@ import { countText, layOut } from "../src/notation/manuscript";
 import { parseNotation, shownText } from "../src/notation/ruby-notation";
 import { composedOf } from "./composed-of";
 
-/// The tokens written out: [base/reading] for ruby, <text> for emphasis dots.
+/** The tokens written out: [base/reading] for ruby, <text> for emphasis dots. */
 function notation(line: string): string {
   return parseNotation(line)
     .map((token) =>

@@ -34,8 +34,10 @@ after(async () => {
   await browser.close();
 });
 
-/// Draws `line` with one phrase over [start, end) and returns it written out: a piece as
-/// {text}, ruby as [base/reading], emphasis as <text>, an upright number as ^text^.
+/**
+ * Draws `line` with one phrase over [start, end) and returns it written out: a piece as
+ * {text}, ruby as [base/reading], emphasis as <text>, an upright number as ^text^.
+ */
 function drawn(line: string, phrase: [number, number] | null, look: { raw: boolean; upright: boolean }): Promise<string> {
   return page.evaluate(
     ({ line, phrase, look }) => {

@@ -12,7 +12,7 @@ export const buildDir = BUILD_DIR;
 
 const engine: Promise<typeof import("sakubun-engine")> = import(pathToFileURL(join(buildDir, "sakubun-engine.mjs")).href);
 
-/// The engine itself, as the page's worker runs it.
+/** The engine itself, as the page's worker runs it. */
 export async function composeWithEngine(input: ComposeInput): Promise<ComposeResult> {
   return (await engine).compose(input);
 }
@@ -21,7 +21,7 @@ export function exampleFile(name: string): string {
   return readFileSync(join(import.meta.dirname, "../../examples/flowers", name), "utf8");
 }
 
-/// The example the page starts with.
+/** The example the page starts with. */
 export const example = {
   words: exampleFile("文字列.txt"),
   phrases: exampleFile("構文.txt"),
@@ -32,7 +32,7 @@ export const utf8 = (text: string) => new TextEncoder().encode(text);
 
 export interface OpenedPage {
   page: Page;
-  /// Every request for something other than file:, blob: or data: (each was refused).
+  /** Every request for something other than file:, blob: or data: (each was refused). */
   networkRequests: string[];
   close(): Promise<void>;
 }
@@ -61,8 +61,10 @@ function compositions(page: Page): Promise<number> {
   return page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 }
 
-/// Waits until the page has shown a composition after the `before`th, and has built its editors
-/// (which it does once the first text is shown).
+/**
+ * Waits until the page has shown a composition after the `before`th, and has built its editors
+ * (which it does once the first text is shown).
+ */
 export async function waitForComposition(page: Page, before: number): Promise<void> {
   await page.waitForFunction(
     (count) =>
@@ -74,7 +76,7 @@ export async function waitForComposition(page: Page, before: number): Promise<vo
   );
 }
 
-/// Does `action` and waits until the page has shown the composition that follows it.
+/** Does `action` and waits until the page has shown the composition that follows it. */
 export async function andComposed(page: Page, action: () => Promise<unknown>): Promise<void> {
   const before = await compositions(page);
   await action();
@@ -87,17 +89,17 @@ export const editor = (name: string) => `.editor-panel[data-file="${name}"]`;
 // nothing, so it composes nothing, and is skipped.
 const knownText = new Map<string, string>();
 
-/// After an edit other than replaceText.
+/** After an edit other than replaceText. */
 export function forgetText(name: string): void {
   knownText.delete(name);
 }
 
-/// After an edit other than replaceText that is known to have left `text`.
+/** After an edit other than replaceText that is known to have left `text`. */
 export function rememberText(name: string, text: string): void {
   knownText.set(name, text);
 }
 
-/// Replaces the whole text of an editor, as pasting over a selection would.
+/** Replaces the whole text of an editor, as pasting over a selection would. */
 export async function replaceText(page: Page, name: string, text: string): Promise<void> {
   if (knownText.get(name) === text) return;
   knownText.set(name, text);
@@ -108,7 +110,7 @@ export async function replaceText(page: Page, name: string, text: string): Promi
   });
 }
 
-/// Types `typed` at the end of an editor's text, key by key.
+/** Types `typed` at the end of an editor's text, key by key. */
 export async function typeAtEnd(page: Page, file: string, typed: string): Promise<void> {
   forgetText(file);
   await andComposed(page, async () => {
@@ -122,7 +124,7 @@ export async function setSeed(page: Page, seed: string): Promise<void> {
   await andComposed(page, () => page.fill(".seed-input", seed));
 }
 
-/// The composed text as shown, one string per line.
+/** The composed text as shown, one string per line. */
 export function shownLines(page: Page): Promise<string[]> {
   return page.$$eval(".output .composition:first-child .line", (lines) => lines.map((line) => line.textContent ?? ""));
 }
@@ -131,7 +133,7 @@ export function shownDiagnostics(page: Page): Promise<string> {
   return page.$$eval(".fault-list pre.fault", (blocks) => blocks.map((block) => block.textContent).join(""));
 }
 
-/// What each UTF-16 unit of each shown line is coloured as: "phrase/word", "phrase" or "".
+/** What each UTF-16 unit of each shown line is coloured as: "phrase/word", "phrase" or "". */
 export function shownOrigins(page: Page): Promise<string[][]> {
   return page.$$eval(".output .composition:first-child .line", (lines) =>
     lines.map((line) => {
@@ -146,7 +148,7 @@ export function shownOrigins(page: Page): Promise<string[][]> {
   );
 }
 
-/// The same, painted from the engine's trace.
+/** The same, painted from the engine's trace. */
 export function traceOrigins(result: ComposeResult): string[][] {
   return result.lines.map((line, index) => {
     const body = line.endsWith("\n") ? line.slice(0, -1) : line;
@@ -165,8 +167,10 @@ export async function screenshot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(buildDir, "screenshots", `${name}.png`) });
 }
 
-/// An in-memory folder with the File System Access API's shape, which the page gets in place of
-/// the system's folder picker; every write is logged.
+/**
+ * An in-memory folder with the File System Access API's shape, which the page gets in place of
+ * the system's folder picker; every write is logged.
+ */
 export async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
   await page.addInitScript((initial: Record<string, string>) => {
     const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
@@ -213,10 +217,12 @@ export interface KeptWork {
   revision: number;
 }
 
-/// The work the page keeps in IndexedDB, its pieces joined: the files, the seed, the line
-/// ending, the files it could not keep and its revision; null when none is kept. With
-/// `lastUnits`, each file is only its length and its last units, as "length:…end". Runs in the
-/// page, in any browser: page.evaluate(readKeptWork, lastUnits).
+/**
+ * The work the page keeps in IndexedDB, its pieces joined: the files, the seed, the line
+ * ending, the files it could not keep and its revision; null when none is kept. With
+ * `lastUnits`, each file is only its length and its last units, as "length:…end". Runs in the
+ * page, in any browser: page.evaluate(readKeptWork, lastUnits).
+ */
 export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null> {
   const database = await new Promise<IDBDatabase | null>((resolve, reject) => {
     const request = indexedDB.open("sakubun");
@@ -249,7 +255,7 @@ export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null>
 
 export const keptWork = (page: Page, lastUnits?: number) => page.evaluate(readKeptWork, lastUnits);
 
-/// Waits until the kept work passes `check`.
+/** Waits until the kept work passes `check`. */
 export async function waitForKept(page: Page, check: (kept: KeptWork) => boolean, what: string, lastUnits?: number): Promise<void> {
   for (const started = Date.now(); Date.now() - started < 60_000; await page.waitForTimeout(200)) {
     const kept = await keptWork(page, lastUnits);

@@ -24,8 +24,10 @@ test("an editor's change set, applied to the text as a string, gives the editor'
   assert.throws(() => applyChanges("abc", [{ from: 2, to: 5, insert: "" }]), RangeError, "a change past the text's end");
 });
 
-/// An editor's text over a series of edits, as FileEditor gives it; `forgotten` versions are
-/// those whose changes it no longer knows.
+/**
+ * An editor's text over a series of edits, as FileEditor gives it; `forgotten` versions are
+ * those whose changes it no longer knows.
+ */
 function editedTexts(edits: { from: number; to?: number; insert?: string }[], forgotten: number[] = []): EditedText[] {
   const versions = [""];
   const made: ReturnType<typeof textChanges>[] = [];

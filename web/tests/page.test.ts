@@ -28,7 +28,7 @@ function engineInput(files: { words: string; phrases: string; frame: string }, s
 
 const withoutEnding = (lines: string[]) => lines.map((line) => line.replace(/\n$/, ""));
 
-/// Puts `line` into `text` so that it becomes line `at` (1-based).
+/** Puts `line` into `text` so that it becomes line `at` (1-based). */
 function withLine(text: string, at: number, line: string): string {
   const lines = text.split("\n");
   lines.splice(at - 1, 0, line);

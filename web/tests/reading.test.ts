@@ -41,13 +41,13 @@ async function useFiles(page: Page, files: { words: string; phrases: string; fra
   await replaceText(page, "構文２.txt", files.frame);
 }
 
-/// Turns a choice of the reading bar on or off, as a click does.
+/** Turns a choice of the reading bar on or off, as a click does. */
 async function setToggle(page: Page, name: "vertical" | "raw", on: boolean): Promise<void> {
   const toggle = page.locator(`button.toggle-${name}`);
   if ((await toggle.getAttribute("aria-pressed")) !== String(on)) await toggle.click();
 }
 
-/// The first composition's lines as a reader sees them: readings (and their brackets) left out.
+/** The first composition's lines as a reader sees them: readings (and their brackets) left out. */
 function readLines(page: Page): Promise<string[]> {
   return page.$$eval(".output .composition:first-child .line", (lines) =>
     lines.map((line) => {
@@ -210,7 +210,7 @@ describe("the reading view", () => {
   });
 });
 
-/// A page of a PDF rendered in grey (poppler's pdftoppm): its size and whether a part is inked.
+/** A page of a PDF rendered in grey (poppler's pdftoppm): its size and whether a part is inked. */
 function renderPage(pdf: string, pageNumber: number, dpi: number) {
   const prefix = join(mkdtempSync(join(tmpdir(), "sakubun-print-")), "page");
   execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", String(pageNumber), "-l", String(pageNumber), "-singlefile", pdf, prefix]);
@@ -219,7 +219,7 @@ function renderPage(pdf: string, pageNumber: number, dpi: number) {
   const [width, height] = [Number(header[1]), Number(header[2])];
   const pixels = bytes.subarray(header[0].length);
   const mm = dpi / 25.4;
-  /// Whether any pixel in the rectangle (in millimetres from the top left) is dark.
+  /** Whether any pixel in the rectangle (in millimetres from the top left) is dark. */
   const inked = (left: number, top: number, right: number, bottom: number) => {
     for (let y = Math.floor(top * mm); y < Math.min(height, bottom * mm); y++) {
       for (let x = Math.floor(left * mm); x < Math.min(width, right * mm); x++) if (pixels[y * width + x] < 128) return true;
@@ -229,7 +229,7 @@ function renderPage(pdf: string, pageNumber: number, dpi: number) {
   return { width: width / mm, height: height / mm, inked };
 }
 
-/// The PDF's number of pages, and the size of its pages in millimetres, rounded.
+/** The PDF's number of pages, and the size of its pages in millimetres, rounded. */
 function pdfPages(pdf: string): { pages: number; size: string } {
   const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
   const [, width, height] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info)!;

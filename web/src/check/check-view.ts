@@ -77,7 +77,7 @@ export class CheckView {
     }
   }
 
-  /// Takes the counts away: the text they were made for has changed.
+  /** Takes the counts away: the text they were made for has changed. */
   forget(): void {
     if (this.element.hidden && toldStatus("check") === undefined) return;
     this.run_++;
@@ -138,8 +138,10 @@ export class CheckView {
     }
   }
 
-  /// Says that the check runs, with how far it got and a button that stops it; gives the
-  /// function that moves it on.
+  /**
+   * Says that the check runs, with how far it got and a button that stops it; gives the
+   * function that moves it on.
+   */
   private showProgress(stop: () => void): (done: number) => void {
     this.say([this.text.checking]);
     const line = this.element.lastElementChild as HTMLElement;

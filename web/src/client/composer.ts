@@ -20,21 +20,21 @@ export type Batch = "one" | "ten";
 
 export interface ComposerEvents {
   started(batch: Batch): void;
-  /// `engineMs`: how long the engine's worker took, from the request to its answer.
+  /** `engineMs`: how long the engine's worker took, from the request to its answer. */
   finished(batch: Batch, results: PageResult[], seeds: (string | undefined)[], engineMs: number): void;
   failed(message: string): void;
 }
 
-/// Keystrokes closer together than this make one composition.
+/** Keystrokes closer together than this make one composition. */
 const editPause = 20;
 
-/// The seeds of a batch: the seed field's for one composition, numbered after it for ten.
+/** The seeds of a batch: the seed field's for one composition, numbered after it for ten. */
 export function batchSeeds(batch: Batch, seed: string): (string | undefined)[] {
   if (batch === "one") return [seed || undefined];
   return Array.from({ length: 10 }, (_, index) => (seed ? `${seed}#${index + 1}` : undefined));
 }
 
-/// What the engine is asked for a batch of `inputs`, and the seeds of its compositions.
+/** What the engine is asked for a batch of `inputs`, and the seeds of its compositions. */
 export function batchRequests(batch: Batch, inputs: Inputs, { seed, language }: Settings): { seeds: (string | undefined)[]; requests: PageInput[] } {
   const seeds = batchSeeds(batch, seed);
   return { seeds, requests: seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) })) };
@@ -51,7 +51,7 @@ export class Composer {
     private readonly events: ComposerEvents,
   ) {}
 
-  /// After an edit: compose once the typing pauses.
+  /** After an edit: compose once the typing pauses. */
   scheduleAfterEdit(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = setTimeout(() => {
@@ -60,8 +60,10 @@ export class Composer {
     }, editPause);
   }
 
-  /// Composes `inputs`, by default what the editors hold; `asked`: the engine's answer to the
-  /// requests of this batch, inputs and settings, if it was asked already.
+  /**
+   * Composes `inputs`, by default what the editors hold; `asked`: the engine's answer to the
+   * requests of this batch, inputs and settings, if it was asked already.
+   */
   async compose(batch: Batch, inputs = this.inputs(), asked?: Promise<PageResult[]>): Promise<void> {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;

@@ -7,14 +7,14 @@ import type { WorkerReply, WorkerRequest } from "../worker/engine-worker";
 import { type PageResult, pageResult } from "../protocol/composed-text";
 import { InputSender, type PageInput } from "../protocol/page-input";
 
-/// Raised for a composition that a later one replaced.
+/** Raised for a composition that a later one replaced. */
 export class Superseded extends Error {
   constructor() {
     super("superseded by a later composition");
   }
 }
 
-/// Raised for a composition stopped on request (stop()).
+/** Raised for a composition stopped on request (stop()). */
 export class Stopped extends Error {
   constructor() {
     super("stopped");
@@ -23,7 +23,7 @@ export class Stopped extends Error {
 
 interface Pending {
   id: number;
-  /// Told how many compositions of a check are done.
+  /** Told how many compositions of a check are done. */
   progress?: (done: number) => void;
   resolve: (results: PageResult[]) => void;
   reject: (error: Error) => void;
@@ -34,41 +34,47 @@ interface Waiting extends Pending {
 }
 
 interface Running extends Waiting {
-  /// Whether the worker was sent it: not before the worker says it runs.
+  /** Whether the worker was sent it: not before the worker says it runs. */
   sent: boolean;
-  /// When the worker began it: null while its engine still loads.
+  /** When the worker began it: null while its engine still loads. */
   started: number | null;
   size: number;
 }
 
-/// How long a composition may run before a newer request ends it: at least this, and twice as
-/// long as the last one without a fault took, so that a composition that is merely big (and
-/// every request clicked while it runs) finishes, with no fresh worker to load, while one
-/// caught in a key that runs into the engine's limit is ended soon. The time a worker spends
-/// loading its engine does not count.
+/**
+ * How long a composition may run before a newer request ends it: at least this, and twice as
+ * long as the last one without a fault took, so that a composition that is merely big (and
+ * every request clicked while it runs) finishes, with no fresh worker to load, while one
+ * caught in a key that runs into the engine's limit is ended soon. The time a worker spends
+ * loading its engine does not count.
+ */
 const patience = 150;
 
 export class EngineClient {
   private worker: Worker | null = null;
-  /// A second worker, made once a composition has run long, with its engine loaded by the time
-  /// the running one is ended: a writer who fixes a key that runs long gets the text at once.
+  /**
+   * A second worker, made once a composition has run long, with its engine loaded by the time
+   * the running one is ended: a writer who fixes a key that runs long gets the text at once.
+   */
   private spare: Worker | null = null;
   private pending: Running | null = null;
   private waiting: Waiting | null = null;
   private patienceTimer: ReturnType<typeof setTimeout> | null = null;
   private nextId = 1;
-  /// The workers that run their script, and those whose engine has loaded.
+  /** The workers that run their script, and those whose engine has loaded. */
   private readonly running = new WeakSet<Worker>();
   private readonly loaded = new WeakSet<Worker>();
-  /// What each worker holds of the editors' texts, to send it only their changes.
+  /** What each worker holds of the editors' texts, to send it only their changes. */
   private readonly senders = new WeakMap<Worker, InputSender>();
-  /// How long the last composition that finished without a fault took, for one input.
+  /** How long the last composition that finished without a fault took, for one input. */
   private lastDuration = 0;
-  /// How many compositions were ended with their worker so far.
+  /** How many compositions were ended with their worker so far. */
   ended = 0;
 
-  /// Takes over the worker that the page started (engine-start). `wasm` is the engine's
-  /// WebAssembly as the page carries it (carried-wasm), which each worker is given.
+  /**
+   * Takes over the worker that the page started (engine-start). `wasm` is the engine's
+   * WebAssembly as the page carries it (carried-wasm), which each worker is given.
+   */
   constructor(
     private readonly startedEngine: StartedEngine,
     private readonly wasm: string,
@@ -89,9 +95,11 @@ export class EngineClient {
     });
   }
 
-  /// Ends the running composition, if any, with its worker (which is the only way to end it):
-  /// it fails with Stopped; a request waiting behind it then runs in the spare worker or a
-  /// fresh one.
+  /**
+   * Ends the running composition, if any, with its worker (which is the only way to end it):
+   * it fails with Stopped; a request waiting behind it then runs in the spare worker or a
+   * fresh one.
+   */
   stop(): void {
     if (this.pending) this.endRunning(new Stopped());
   }
@@ -117,7 +125,7 @@ export class EngineClient {
     if (this.loaded.has(worker)) this.started();
   }
 
-  /// The pending composition runs from now on.
+  /** The pending composition runs from now on. */
   private started(): void {
     const pending = this.pending!;
     pending.started = performance.now();
@@ -127,7 +135,7 @@ export class EngineClient {
     if (this.waiting) this.losePatienceLater();
   }
 
-  /// Ends the running composition once it has run too long, for the request waiting behind it.
+  /** Ends the running composition once it has run too long, for the request waiting behind it. */
   private losePatienceLater(): void {
     const started = this.pending?.started;
     if (started === null || started === undefined) return;
@@ -140,7 +148,7 @@ export class EngineClient {
     );
   }
 
-  /// Sends the request that waited, if any, once nothing runs.
+  /** Sends the request that waited, if any, once nothing runs. */
   private next(): void {
     if (this.patienceTimer !== null) clearTimeout(this.patienceTimer);
     this.patienceTimer = null;
@@ -189,7 +197,7 @@ export class EngineClient {
     }
   }
 
-  /// Ends the running composition with its worker; the spare, if there is one, takes its place.
+  /** Ends the running composition with its worker; the spare, if there is one, takes its place. */
   private endRunning(error: Error): void {
     this.ended++;
     this.worker?.terminate();

@@ -57,9 +57,11 @@ export function checkText(language: Language): CheckText {
 
 const superscripts = "⁰¹²³⁴⁵⁶⁷⁸⁹";
 
-/// A count of texts as a writer reads it: exact up to ten thousand, rounded to two figures in
-/// the language's own large units up to a thousand trillion ("3.2 million", "3200万"), and
-/// beyond that as a power of ten ("4.7 × 10²³").
+/**
+ * A count of texts as a writer reads it: exact up to ten thousand, rounded to two figures in
+ * the language's own large units up to a thousand trillion ("3.2 million", "3200万"), and
+ * beyond that as a power of ten ("4.7 × 10²³").
+ */
 export function textCount(texts: number, language: Language): { figure: string; rounded: boolean } {
   const locale = language === "ja" ? "ja-JP" : "en-US";
   if (texts < 10000) return { figure: new Intl.NumberFormat(locale).format(texts), rounded: false };
@@ -73,10 +75,12 @@ export function textCount(texts: number, language: Language): { figure: string; 
 
 const powerOfTen = (exponent: number) => `10${[...String(exponent)].map((digit) => superscripts[Number(digit)]).join("")}`;
 
-/// A count of texts as the engine writes it (decimal digits, or "10^N" past what it keeps
-/// exactly), as a writer reads it: as textCount shows it while a double holds it to the unit
-/// (below 10^15), and past that as the power of ten it passes ("more than 10³⁰⁸"), which
-/// every count can be shown as, however large.
+/**
+ * A count of texts as the engine writes it (decimal digits, or "10^N" past what it keeps
+ * exactly), as a writer reads it: as textCount shows it while a double holds it to the unit
+ * (below 10^15), and past that as the power of ten it passes ("more than 10³⁰⁸"), which
+ * every count can be shown as, however large.
+ */
 export function bigTextCount(texts: string, language: Language): { figure: string; kind: "exact" | "about" | "more-than" } {
   const power = /^10\^(\d+)$/.exec(texts);
   if (power) return { figure: powerOfTen(Number(power[1])), kind: "more-than" };

@@ -3,7 +3,7 @@
 import { fileNames, type Language } from "sakubun-engine";
 import type { Counts } from "../notation/manuscript";
 
-/// "1 line", "2 lines", "1,234 lines".
+/** "1 line", "2 lines", "1,234 lines". */
 const countOf = (count: number, noun: string) => `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;
 
 /** Whether a file the page saved is the composed text (a sample of Compose 10 has a number added). */
@@ -182,7 +182,7 @@ const japanese: UiText = {
   printNow: "印刷する",
 };
 
-/// Japanese for a browser whose first language is Japanese, English otherwise.
+/** Japanese for a browser whose first language is Japanese, English otherwise. */
 export function pickLanguage(browserLanguage: string): Language {
   return /^ja\b/i.test(browserLanguage) ? "ja" : "en";
 }

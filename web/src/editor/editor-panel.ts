@@ -17,12 +17,16 @@ import type { InputName } from "../common/input-files";
 import type { UiText } from "../common/ui-text";
 import { yieldToPage } from "../common/yield-to-page";
 
-/// The editor's module, evaluated on first use: required rather than imported, so that the
-/// bundle evaluates CodeMirror only then.
+/**
+ * The editor's module, evaluated on first use: required rather than imported, so that the
+ * bundle evaluates CodeMirror only then.
+ */
 const fileEditor = (): typeof import("./file-editor") => require("./file-editor");
 
-/// The plain text shown before the editor is built: more than a panel shows at once, and never
-/// so much that laying it out takes long.
+/**
+ * The plain text shown before the editor is built: more than a panel shows at once, and never
+ * so much that laying it out takes long.
+ */
 const previewLines = 80;
 const previewChars = 8000;
 
@@ -31,12 +35,12 @@ export class EditorPanel {
   private editor: FileEditor | null = null;
   private readonly host: HTMLElement;
   private readonly encodingNote: HTMLElement;
-  /// The text the editor is built with.
+  /** The text the editor is built with. */
   private readonly initialText: string;
-  /// Markers to show once the editor is built.
+  /** Markers to show once the editor is built. */
   private markersToShow: Marker[] = [];
   private bytesFromDisk: Uint8Array | null = null;
-  /// Opened files still being read: only the last one opened is shown.
+  /** Opened files still being read: only the last one opened is shown. */
   private openings = 0;
   private markersShown = false;
 
@@ -100,7 +104,7 @@ export class EditorPanel {
     this.acceptDrops();
   }
 
-  /// Builds the editor in place of the plain text, unless it is built already.
+  /** Builds the editor in place of the plain text, unless it is built already. */
   build(): FileEditor {
     if (this.editor) return this.editor;
     const { FileEditor } = fileEditor();
@@ -113,8 +117,10 @@ export class EditorPanel {
     return editor;
   }
 
-  /// The file's first lines, as the editor will show them, for the moment before it is built.
-  /// A click in them builds the editor and puts the cursor in it.
+  /**
+   * The file's first lines, as the editor will show them, for the moment before it is built.
+   * A click in them builds the editor and puts the cursor in it.
+   */
   private preview(): HTMLElement {
     const preview = document.createElement("div");
     preview.className = "editor-preview";
@@ -127,13 +133,15 @@ export class EditorPanel {
     return preview;
   }
 
-  /// What to compose from: the file's bytes as read from disk, or else its text, which the
-  /// engine's worker encodes.
+  /**
+   * What to compose from: the file's bytes as read from disk, or else its text, which the
+   * engine's worker encodes.
+   */
   content(): FileContent {
     return this.bytesFromDisk ?? this.editor?.content() ?? { text: this.initialText };
   }
 
-  /// The lines of the text as it is now, where the editor is built (see FileEditor.lines).
+  /** The lines of the text as it is now, where the editor is built (see FileEditor.lines). */
   lines(): (() => Iterable<string>) | undefined {
     return this.editor?.lines();
   }
@@ -142,8 +150,10 @@ export class EditorPanel {
     return this.editor ? this.editor.text() : this.initialText;
   }
 
-  /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
-  /// own loading (work brought back from storage), which is no edit.
+  /**
+   * Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
+   * own loading (work brought back from storage), which is no edit.
+   */
   replaceText(text: string, how: "edit" | "load"): void {
     if (text === this.currentText()) return;
     this.build().replace(text, how);
@@ -154,7 +164,7 @@ export class EditorPanel {
     await this.openBytes(new Uint8Array(await file.arrayBuffer()));
   }
 
-  /// Shows a file's bytes as read from disk, and composes from them until they are edited.
+  /** Shows a file's bytes as read from disk, and composes from them until they are edited. */
   async openBytes(bytes: Uint8Array): Promise<void> {
     const opening = ++this.openings;
     const decoded = await decodeForDisplay(bytes);
@@ -185,17 +195,17 @@ export class EditorPanel {
     this.editor?.showMarkers(markers);
   }
 
-  /// Shows what this file's definition lines did in a check, or nothing.
+  /** Shows what this file's definition lines did in a check, or nothing. */
   showCoverage(marks: CoverageMarks | null): void {
     this.build().showCoverage(marks);
   }
 
-  /// Whether the editor shows a file's own bytes, which are not its text in UTF-8.
+  /** Whether the editor shows a file's own bytes, which are not its text in UTF-8. */
   hasDiskBytes(): boolean {
     return this.bytesFromDisk !== null;
   }
 
-  /// Puts the cursor at the start of a 1-based line and brings it into view.
+  /** Puts the cursor at the start of a 1-based line and brings it into view. */
   jumpTo(line: number): void {
     this.build().jumpTo(line);
   }

@@ -7,8 +7,10 @@ import type { Marker } from "./fault-markers";
 
 export const setMarkers = StateEffect.define<Marker[]>();
 
-/// The UTF-16 offset of the `column`th character (1-based, in code points) of `text`;
-/// past the end gives the end.
+/**
+ * The UTF-16 offset of the `column`th character (1-based, in code points) of `text`;
+ * past the end gives the end.
+ */
 export function offsetOfColumn(text: string, column: number): number {
   let offset = 0;
   for (let left = column - 1; left > 0 && offset < text.length; left--) {
@@ -64,10 +66,12 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
   return builder.finish();
 }
 
-/// The message's band under line `number`. It is placed before the next line, not after this
-/// one: a block drawn after a line's end takes over that line's line break in the editor's
-/// view, and typing at the end of the line then read the line without its break, joining the
-/// next line onto it. Only the file's last line, with no break to lose, has its band after it.
+/**
+ * The message's band under line `number`. It is placed before the next line, not after this
+ * one: a block drawn after a line's end takes over that line's line break in the editor's
+ * view, and typing at the end of the line then read the line without its break, joining the
+ * next line onto it. Only the file's last line, with no break to lose, has its band after it.
+ */
 function bandUnder(doc: Text, number: number, marker: Marker): { from: number; to: number; decoration: Decoration } {
   const widget = new MessageBand(marker);
   if (number < doc.lines) {
@@ -77,8 +81,10 @@ function bandUnder(doc: Text, number: number, marker: Marker): { from: number; t
   return { from: doc.length, to: doc.length, decoration: Decoration.widget({ widget, block: true, side: 2 }) };
 }
 
-/// A marked place that has no character of its own to underline: the end of a line, or a
-/// character drawn otherwise.
+/**
+ * A marked place that has no character of its own to underline: the end of a line, or a
+ * character drawn otherwise.
+ */
 class MarkedGlyph extends WidgetType {
   constructor(
     private readonly cls: string,

@@ -10,9 +10,11 @@ export interface Marker {
   heading: string; // the severity's word in the page's language, such as "error"
 }
 
-/// The marks of the file named `file` for a composition's faults: each fault where it was
-/// found, and a fault a key caused on another line on the key's whole line as well, the key
-/// as a whole being at fault there.
+/**
+ * The marks of the file named `file` for a composition's faults: each fault where it was
+ * found, and a fault a key caused on another line on the key's whole line as well, the key
+ * as a whole being at fault there.
+ */
 export function markersFor(file: string, { faults, severityWords }: Pick<ComposeResult, "faults" | "severityWords">): Marker[] {
   const markers: Marker[] = [];
   for (const { severity, line, column, message, related, file: faultFile } of faults) {

@@ -19,18 +19,20 @@ import { faultDecorations, setMarkers } from "./fault-decorations";
 import type { EditedText, TextChange } from "../protocol/page-input";
 import { textChanges } from "./text-changes";
 
-/// Text put in by the page rather than typed: it does not turn the file into its UTF-8 text.
+/** Text put in by the page rather than typed: it does not turn the file into its UTF-8 text. */
 const loaded = Annotation.define<boolean>();
 
-/// The document of `lines`, as the editor would make it from their text.
+/** The document of `lines`, as the editor would make it from their text. */
 export function documentOf(lines: string[]): Text {
   return Text.of(lines);
 }
 
-/// The changes of this many versions are kept, for the engine's worker (see page-input).
+/** The changes of this many versions are kept, for the engine's worker (see page-input). */
 const loggedVersions = 256;
-/// A change that puts in more than this many UTF-16 units (a file opened, the example loaded)
-/// is not kept: the worker is sent the text whole, as cheap as the change would be.
+/**
+ * A change that puts in more than this many UTF-16 units (a file opened, the example loaded)
+ * is not kept: the worker is sent the text whole, as cheap as the change would be.
+ */
 const loggedUnits = 64 * 1024;
 let editors = 0;
 
@@ -38,15 +40,17 @@ export class FileEditor {
   readonly view: EditorView;
   private readonly source = ++editors;
   private version = 0;
-  /// The changes that made each of the last versions, in order, or null for one not kept.
+  /** The changes that made each of the last versions, in order, or null for one not kept. */
   private readonly log: (TextChange[] | null)[] = [];
-  /// The version the first of them made.
+  /** The version the first of them made. */
   private logStart = 1;
-  /// The document as one string, made again only once it has changed: a text of megabytes
-  /// takes a while to join.
+  /**
+   * The document as one string, made again only once it has changed: a text of megabytes
+   * takes a while to join.
+   */
   private joined: { doc: Text; text: string } | null = null;
 
-  /// `onChange` hears every change of the text, `typed` when it did not come from the page.
+  /** `onChange` hears every change of the text, `typed` when it did not come from the page. */
   constructor(text: string, ariaLabel: string, checkText: CheckText, markers: Marker[], onChange: (typed: boolean) => void) {
     this.view = new EditorView({
       state: EditorState.create({
@@ -80,13 +84,13 @@ export class FileEditor {
     return this.joined.text;
   }
 
-  /// The lines of the text as it is now, without their line breaks, read when asked for.
+  /** The lines of the text as it is now, without their line breaks, read when asked for. */
   lines(): () => Iterable<string> {
     const doc = this.view.state.doc;
     return () => doc.iterLines();
   }
 
-  /// This version of the text, for the engine's worker.
+  /** This version of the text, for the engine's worker. */
   content(): EditedText {
     const { source, version } = this;
     const doc = this.view.state.doc;
@@ -113,8 +117,10 @@ export class FileEditor {
     }
   }
 
-  /// Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
-  /// own loading, which is no edit.
+  /**
+   * Puts `text` in place of the editor's: as an edit the writer can undo, or as the page's
+   * own loading, which is no edit.
+   */
   replace(text: string | Text, how: "edit" | "load"): void {
     this.view.dispatch({
       changes: { from: 0, to: this.view.state.doc.length, insert: text },
@@ -130,7 +136,7 @@ export class FileEditor {
     this.view.dispatch({ effects: setCoverage.of(marks) });
   }
 
-  /// Puts the cursor at the start of a 1-based line and brings it into view.
+  /** Puts the cursor at the start of a 1-based line and brings it into view. */
   jumpTo(line: number): void {
     const doc = this.view.state.doc;
     const target = doc.line(Math.min(Math.max(line, 1), doc.lines));

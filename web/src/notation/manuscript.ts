@@ -15,25 +15,25 @@
 import { parseNotation } from "./ruby-notation";
 
 export interface Grid {
-  /// Squares in one line.
+  /** Squares in one line. */
   columns: number;
-  /// Lines on one page.
+  /** Lines on one page. */
   rows: number;
 }
 
 export const manuscriptGrid: Grid = { columns: 20, rows: 20 };
 
 export interface Counts {
-  /// Shown characters other than spaces and line breaks.
+  /** Shown characters other than spaces and line breaks. */
   characters: number;
   spaces: number;
   lineBreaks: number;
-  /// Lines of manuscript paper the text fills, and pages of it.
+  /** Lines of manuscript paper the text fills, and pages of it. */
   lines: number;
   pages: number;
 }
 
-/// One thing placed in a square (or in several, for a ruby base).
+/** One thing placed in a square (or in several, for a ruby base). */
 export type Unit =
   | { kind: "char"; text: string; emphasis: boolean }
   | { kind: "ruby"; base: string; reading: string; squares: number };
@@ -42,7 +42,7 @@ const hanging = new Set([..."、。，．,.､｡」』）)］]｝}〕〉》】�
 const space = new Set([" ", "\u3000", "\t"]);
 const lineBreak = /\r\n|\n|\r/;
 
-/// The paragraphs of a text: its lines, without a last empty one after a final line break.
+/** The paragraphs of a text: its lines, without a last empty one after a final line break. */
 function paragraphs(text: string): string[] {
   if (text === "") return [];
   const lines = text.split(lineBreak);
@@ -50,8 +50,10 @@ function paragraphs(text: string): string[] {
   return lines;
 }
 
-/// Lays one paragraph out in lines of `columns` squares; calls `line` with each line's units
-/// when given (building them costs; counting needs only how many). Returns the number of lines.
+/**
+ * Lays one paragraph out in lines of `columns` squares; calls `line` with each line's units
+ * when given (building them costs; counting needs only how many). Returns the number of lines.
+ */
 function layParagraph(paragraph: string, columns: number, line: ((units: Unit[]) => void) | null): number {
   let lines = 1;
   let used = 0;
@@ -96,7 +98,7 @@ function layParagraph(paragraph: string, columns: number, line: ((units: Unit[])
   return lines;
 }
 
-/// The text's lines of manuscript paper, each a list of units.
+/** The text's lines of manuscript paper, each a list of units. */
 export function layOut(text: string, columns: number): Unit[][] {
   const lines: Unit[][] = [];
   for (const paragraph of paragraphs(text)) layParagraph(paragraph, columns, (units) => lines.push(units));

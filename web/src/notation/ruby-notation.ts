@@ -10,11 +10,11 @@
 // 《. Notation never reaches across a line break. Offsets are UTF-16 units into the line.
 
 export type Token =
-  /// Text shown as it is: `text` is what shows (a literal 《 shows without its bar).
+  /** Text shown as it is: `text` is what shows (a literal 《 shows without its bar). */
   | { kind: "text"; start: number; end: number; text: string }
-  /// Ruby: the base is line[baseStart, baseEnd), shown; the reading goes over it.
+  /** Ruby: the base is line[baseStart, baseEnd), shown; the reading goes over it. */
   | { kind: "ruby"; start: number; end: number; baseStart: number; baseEnd: number; reading: string }
-  /// Emphasis dots over line[innerStart, innerEnd).
+  /** Emphasis dots over line[innerStart, innerEnd). */
   | { kind: "emphasis"; start: number; end: number; innerStart: number; innerEnd: number };
 
 const isBar = (char: string) => char === "|" || char === "｜";
@@ -22,7 +22,7 @@ const open = "《";
 const close = "》";
 const kanji = /\p{Script=Han}/u;
 
-/// The length in UTF-16 units of the code point at `at`: 2 for a surrogate pair.
+/** The length in UTF-16 units of the code point at `at`: 2 for a surrogate pair. */
 function codePointLength(line: string, at: number): number {
   const high = line.charCodeAt(at);
   if (high < 0xd800 || high > 0xdbff) return 1;
@@ -30,7 +30,7 @@ function codePointLength(line: string, at: number): number {
   return low >= 0xdc00 && low <= 0xdfff ? 2 : 1;
 }
 
-/// Where the kanji run that ends at `end` starts (== end when there is none).
+/** Where the kanji run that ends at `end` starts (== end when there is none). */
 function kanjiRunStart(line: string, end: number, floor: number): number {
   let at = end;
   while (at > floor) {
@@ -42,8 +42,10 @@ function kanjiRunStart(line: string, end: number, floor: number): number {
   return at;
 }
 
-/// A reading starting after the 《 at `openAt`: the index of its 》, or -1 when there is none
-/// (the reading is empty, or another 《 or a line break comes first).
+/**
+ * A reading starting after the 《 at `openAt`: the index of its 》, or -1 when there is none
+ * (the reading is empty, or another 《 or a line break comes first).
+ */
 function readingEnd(line: string, openAt: number): number {
   for (let at = openAt + 1; at < line.length; at++) {
     const char = line[at];
@@ -53,7 +55,7 @@ function readingEnd(line: string, openAt: number): number {
   return -1;
 }
 
-/// The line cut into tokens, in order; together they cover the line.
+/** The line cut into tokens, in order; together they cover the line. */
 export function parseNotation(line: string): Token[] {
   const tokens: Token[] = [];
   let plainStart = 0; // start of the plain text not yet in a token
@@ -114,7 +116,7 @@ export function parseNotation(line: string): Token[] {
   return tokens;
 }
 
-/// The line as a reader sees it, without the notation's marks and readings.
+/** The line as a reader sees it, without the notation's marks and readings. */
 export function shownText(line: string): string {
   return parseNotation(line)
     .map((token) =>

@@ -51,7 +51,7 @@ exampleAsked.catch(() => {}); // unused when work is kept; its failure is told w
 const restored = await store.load();
 const startingWork: Work = restored?.work ?? { files: { ...example }, seed: "", lineEnding: "lf" };
 
-/// The settings and what was composed last.
+/** The settings and what was composed last. */
 const state = {
   seed: startingWork.seed,
   lineEnding: startingWork.lineEnding,
@@ -178,7 +178,7 @@ function keepSoon(): void {
   }, 300);
 }
 
-/// Keeps the work at once, in one task: as the page goes away.
+/** Keeps the work at once, in one task: as the page goes away. */
 function keepNow(): void {
   if (keepTimer !== null) clearTimeout(keepTimer);
   keepTimer = null;
@@ -224,8 +224,10 @@ function showChoice(): void {
   saveAllButton.hidden = !many;
 }
 
-/// Writes a file where the writer works: into the opened folder, or else as a download, and
-/// says where it went.
+/**
+ * Writes a file where the writer works: into the opened folder, or else as a download, and
+ * says where it went.
+ */
 async function saveFile(name: string, bytes: Uint8Array): Promise<void> {
   if (state.folder) {
     try {
@@ -259,7 +261,7 @@ async function saveOutput(which: "chosen" | "all"): Promise<void> {
   await saveFile(fileNames.output, encodeUtf8(content));
 }
 
-/// Puts work into the editors and the settings as the page's own loading, not as an edit.
+/** Puts work into the editors and the settings as the page's own loading, not as an edit. */
 function loadWork(work: Work | null): void {
   if (!work) return;
   loadingWork = true;
@@ -276,7 +278,7 @@ function loadWork(work: Work | null): void {
   composer.scheduleAfterEdit();
 }
 
-/// Replaces the three files with `files`, as an edit the writer asked for, after asking.
+/** Replaces the three files with `files`, as an edit the writer asked for, after asking. */
 function replaceAll(files: Work["files"], question: string): void {
   const current = currentWork().files;
   const differs = current.words !== files.words || current.phrases !== files.phrases || current.frame !== files.frame;
@@ -396,7 +398,7 @@ function acceptDroppedFiles(): void {
   });
 }
 
-/// Builds the editors in place of their files' plain first lines; tests wait for it.
+/** Builds the editors in place of their files' plain first lines; tests wait for it. */
 function buildEditors(): void {
   if (toldStatus("editors") === "ready") return;
   for (const panel of panels.values()) panel.build();

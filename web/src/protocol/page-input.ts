@@ -8,30 +8,36 @@
 import type { ComposeInput } from "sakubun-engine";
 import { type InputFile, inputFiles } from "../common/input-files";
 
-/// One change to a text: [from, to) of the text as it stands before it becomes `insert`.
+/** One change to a text: [from, to) of the text as it stands before it becomes `insert`. */
 export interface TextChange {
   from: number;
   to: number;
   insert: string;
 }
 
-/// One version of an editor's text.
+/** One version of an editor's text. */
 export interface EditedText {
-  /// Which editor (any number that no other editor uses), and which version of its text.
+  /** Which editor (any number that no other editor uses), and which version of its text. */
   source: number;
   version: number;
   text(): string;
-  /// The changes, in order, that make this version of the text from version `base`; null when
-  /// they are no longer known.
+  /**
+   * The changes, in order, that make this version of the text from version `base`; null when
+   * they are no longer known.
+   */
   changesSince(base: number): TextChange[] | null;
 }
 
-/// A text is wrapped in an object so that Compose 10, which sends it ten times, copies it to
-/// the worker once: a message repeats an object by reference, a string in full.
+/**
+ * A text is wrapped in an object so that Compose 10, which sends it ten times, copies it to
+ * the worker once: a message repeats an object by reference, a string in full.
+ */
 export type FileContent = Uint8Array | { text: string } | EditedText;
 
-/// A file as the worker is sent it: bytes; a text whole (a version of an editor's, or not); or
-/// the changes that make a version of an editor's text from the version the worker holds.
+/**
+ * A file as the worker is sent it: bytes; a text whole (a version of an editor's, or not); or
+ * the changes that make a version of an editor's text from the version the worker holds.
+ */
 export type SentContent =
   | Uint8Array
   | { text: string; source?: number; version?: number }
@@ -42,7 +48,7 @@ export type SentInput = Omit<ComposeInput, InputFile> & Record<InputFile, SentCo
 
 const isEdited = (content: FileContent): content is EditedText => "changesSince" in content;
 
-/// The text after `changes`, each applied in turn.
+/** The text after `changes`, each applied in turn. */
 export function applyChanges(text: string, changes: readonly TextChange[]): string {
   for (const { from, to, insert } of changes) {
     if (from < 0 || to < from || to > text.length) throw new RangeError(`a change of ${from}..${to} in a text of ${text.length}`);
@@ -51,8 +57,10 @@ export function applyChanges(text: string, changes: readonly TextChange[]): stri
   return text;
 }
 
-/// Turns the page's inputs into what one worker is sent, knowing which version of each
-/// editor's text that worker holds already.
+/**
+ * Turns the page's inputs into what one worker is sent, knowing which version of each
+ * editor's text that worker holds already.
+ */
 export class InputSender {
   private readonly held = new Map<InputFile, { source: number; version: number }>();
 
@@ -74,9 +82,11 @@ export class InputSender {
   }
 }
 
-/// Encodes the texts of page inputs, each once: Compose 10 sends the same text ten times, and
-/// typing in one file leaves the other two as they were. Holds the last text of each file, to
-/// which the changes sent next apply.
+/**
+ * Encodes the texts of page inputs, each once: Compose 10 sends the same text ten times, and
+ * typing in one file leaves the other two as they were. Holds the last text of each file, to
+ * which the changes sent next apply.
+ */
 export class InputEncoder {
   private readonly last = new Map<InputFile, { text: string; bytes: Uint8Array; source?: number; version?: number }>();
   private readonly encoder = new TextEncoder();

@@ -7,17 +7,21 @@
 // while no one listens is lost.
 
 export interface StartedEngine {
-  /// A Blob URL of the worker's source: a page opened from file:// has the null origin, and
-  /// Chromium refuses workers from file:// URLs there. The WebAssembly is not in it: making a
-  /// Blob of a megabyte of text holds the page's thread for tens of milliseconds.
+  /**
+   * A Blob URL of the worker's source: a page opened from file:// has the null origin, and
+   * Chromium refuses workers from file:// URLs there. The WebAssembly is not in it: making a
+   * Blob of a megabyte of text holds the page's thread for tens of milliseconds.
+   */
   workerUrl: string;
   worker: Worker;
-  /// What the worker said before the page's script took it over.
+  /** What the worker said before the page's script took it over. */
   said: WorkerReply[];
-  /// Whether the worker has been given the engine's WebAssembly already (engine-give-wasm).
+  /** Whether the worker has been given the engine's WebAssembly already (engine-give-wasm). */
   wasmGiven: boolean;
-  /// The work store's database, opened meanwhile: it takes the browser as long as the engine's
-  /// loading does, and the first text waits for both.
+  /**
+   * The work store's database, opened meanwhile: it takes the browser as long as the engine's
+   * loading does, and the first text waits for both.
+   */
   database: Promise<IDBDatabase> | null;
 }
 

@@ -16,11 +16,13 @@ function tryDecode(label: string, bytes: Uint8Array): string | null {
   }
 }
 
-/// Bytes of UTF-8 decoded in one go; a file of a megabyte takes longer than a frame.
+/** Bytes of UTF-8 decoded in one go; a file of a megabyte takes longer than a frame. */
 const decodeSlice = 256 * 1024;
 
-/// The bytes as UTF-8, a slice at a time with the page's thread given back between slices;
-/// null when they are not UTF-8.
+/**
+ * The bytes as UTF-8, a slice at a time with the page's thread given back between slices;
+ * null when they are not UTF-8.
+ */
 async function decodeUtf8InSlices(bytes: Uint8Array): Promise<string | null> {
   const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
   const parts: string[] = [];
@@ -36,8 +38,10 @@ async function decodeUtf8InSlices(bytes: Uint8Array): Promise<string | null> {
   return parts.join("");
 }
 
-/// The text to show for a file's bytes: UTF-8 when it is, else the encodings that editors on
-/// Japanese Windows write, else UTF-8 with replacement characters.
+/**
+ * The text to show for a file's bytes: UTF-8 when it is, else the encodings that editors on
+ * Japanese Windows write, else UTF-8 with replacement characters.
+ */
 export async function decodeForDisplay(bytes: Uint8Array): Promise<DecodedFile> {
   const utf8 = await decodeUtf8InSlices(bytes);
   if (utf8 !== null) return { text: utf8, encoding: null };

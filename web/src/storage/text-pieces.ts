@@ -3,18 +3,22 @@
 // place, so that a line typed or deleted changes the piece it is in and leaves the pieces
 // after it as they were.
 
-/// A piece ends at the first chosen line's end after this many UTF-16 units,
+/** A piece ends at the first chosen line's end after this many UTF-16 units, */
 const shortestPiece = 8 * 1024;
-/// or, where no line's end is chosen, after this many (never between the halves of a
-/// surrogate pair).
+/**
+ * or, where no line's end is chosen, after this many (never between the halves of a
+ * surrogate pair).
+ */
 const longestPiece = 64 * 1024;
-/// About one line's end in this many is chosen.
+/** About one line's end in this many is chosen. */
 const chosenLineOneIn = 32;
-/// A line is known by this many units at its start and at its end: enough to tell lines apart,
-/// and quick to read on every line of a megabyte.
+/**
+ * A line is known by this many units at its start and at its end: enough to tell lines apart,
+ * and quick to read on every line of a megabyte.
+ */
 const edgeUnits = 12;
 
-/// Whether a line's end is chosen, from the line's first and last units.
+/** Whether a line's end is chosen, from the line's first and last units. */
 function chosen(text: string, start: number, end: number): boolean {
   let hash = 0x811c9dc5;
   const head = Math.min(end, start + edgeUnits);
@@ -25,9 +29,11 @@ function chosen(text: string, start: number, end: number): boolean {
 
 const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
 
-/// The pieces of the text that `lines` (without their line breaks) make joined by line breaks,
-/// in order, each cut when it is asked for: a long text is cut a few pieces at a time between
-/// the page's other tasks, and an editor's text is cut from its lines, never made one string.
+/**
+ * The pieces of the text that `lines` (without their line breaks) make joined by line breaks,
+ * in order, each cut when it is asked for: a long text is cut a few pieces at a time between
+ * the page's other tasks, and an editor's text is cut from its lines, never made one string.
+ */
 export function* piecesOfLines(lines: Iterable<string>): Generator<string, void, undefined> {
   // The piece so far.
   let parts: string[] = [];
@@ -61,7 +67,7 @@ export function* piecesOfLines(lines: Iterable<string>): Generator<string, void,
   if (length > 0) yield piece();
 }
 
-/// The lines of a text, without their line breaks, as they are asked for.
+/** The lines of a text, without their line breaks, as they are asked for. */
 function* linesOf(text: string): Generator<string, void, undefined> {
   let start = 0;
   for (let newline = text.indexOf("\n"); newline !== -1; newline = text.indexOf("\n", start)) {
@@ -71,12 +77,12 @@ function* linesOf(text: string): Generator<string, void, undefined> {
   yield text.slice(start);
 }
 
-/// The text's pieces in order, as piecesOfLines cuts them.
+/** The text's pieces in order, as piecesOfLines cuts them. */
 export function piecesOf(text: string): Generator<string, void, undefined> {
   return piecesOfLines(linesOf(text));
 }
 
-/// The text's pieces in order; joined, they are the text.
+/** The text's pieces in order; joined, they are the text. */
 export function cutIntoPieces(text: string): string[] {
   return [...piecesOf(text)];
 }

@@ -22,7 +22,7 @@ export function folderAccessAvailable(): boolean {
 export class WorkFolder {
   private constructor(private readonly handle: FileSystemDirectoryHandle) {}
 
-  /// Asks the writer for a folder, with the right to write into it; null when they cancel.
+  /** Asks the writer for a folder, with the right to write into it; null when they cancel. */
   static async pick(): Promise<WorkFolder | null> {
     try {
       return new WorkFolder(await window.showDirectoryPicker!({ id: "sakubun", mode: "readwrite" }));
@@ -36,7 +36,7 @@ export class WorkFolder {
     return this.handle.name;
   }
 
-  /// The bytes of the file `name` in the folder; null when there is none.
+  /** The bytes of the file `name` in the folder; null when there is none. */
   async read(name: string): Promise<Uint8Array | null> {
     let file: FileSystemFileHandle;
     try {

@@ -25,19 +25,23 @@ export interface Work {
   files: Record<InputFile, string>;
   seed: string;
   lineEnding: "lf" | "crlf";
-  /// The lines of a file (without their line breaks), where an editor holds them: a long text
-  /// is cut for keeping from its lines rather than made one string first.
+  /**
+   * The lines of a file (without their line breaks), where an editor holds them: a long text
+   * is cut for keeping from its lines rather than made one string first.
+   */
   lines?: Partial<Record<InputFile, () => Iterable<string>>>;
 }
 
-/// Work as it came back: `notKept` are the files whose last changes could not be kept (each is
-/// as it was kept before, or empty if it never was).
+/**
+ * Work as it came back: `notKept` are the files whose last changes could not be kept (each is
+ * as it was kept before, or empty if it never was).
+ */
 export interface Loaded {
   work: Work;
   notKept: InputFile[];
 }
 
-/// A file as kept: its text, or the keys of its pieces in order.
+/** A file as kept: its text, or the keys of its pieces in order. */
 type KeptFile = string | { pieces: string[] };
 
 interface Kept {
@@ -45,7 +49,7 @@ interface Kept {
   seed: string;
   lineEnding: "lf" | "crlf";
   notKept: InputFile[];
-  /// Goes up by one with every write, whichever tab made it.
+  /** Goes up by one with every write, whichever tab made it. */
   revision: number;
   tab: string;
 }
@@ -54,27 +58,33 @@ const databaseName = "sakubun";
 const workStore = "work";
 const pieceStore = "pieces";
 const workKey = "work";
-/// Where earlier versions of the page kept the work, and their pieces.
+/** Where earlier versions of the page kept the work, and their pieces. */
 export const oldStorageKey = "sakubun.work";
 const oldPiecePrefix = "sakubun.piece.";
-/// Written to localStorage with each keeping, for the other tabs' "storage" event: IndexedDB
-/// tells them nothing.
+/**
+ * Written to localStorage with each keeping, for the other tabs' "storage" event: IndexedDB
+ * tells them nothing.
+ */
 export const revisionSignalKey = "sakubun.work.revision";
-/// A text up to this long is kept whole in the work's entry.
+/** A text up to this long is kept whole in the work's entry. */
 const wholeTextChars = 16 * 1024;
-/// How long cutting a text, or one transaction of its pieces, may take before the page gets its
-/// thread back.
+/**
+ * How long cutting a text, or one transaction of its pieces, may take before the page gets its
+ * thread back.
+ */
 const writeSliceMs = 4;
 
 export type KeepOutcome = "kept" | "partly-kept" | "changed-elsewhere" | "unavailable";
 
 export interface WorkStoreEvents {
-  /// Another tab kept its own work over the one this tab started from.
+  /** Another tab kept its own work over the one this tab started from. */
   changedElsewhere(): void;
-  /// The storage cannot be used at all (blocked, or full): told once until a keeping succeeds.
+  /** The storage cannot be used at all (blocked, or full): told once until a keeping succeeds. */
   unavailable(): void;
-  /// Some files could not be kept (no room for them) while the rest was: told when which files
-  /// those are changes; an empty list once all is kept again.
+  /**
+   * Some files could not be kept (no room for them) while the rest was: told when which files
+   * those are changes; an empty list once all is kept again.
+   */
   notKept(files: InputFile[]): void;
 }
 
@@ -102,7 +112,7 @@ function isKept(value: unknown): value is Kept {
 const pieceKeysOf = (files: Kept["files"]): string[] =>
   Object.values(files).flatMap((file) => (file === undefined || typeof file === "string" ? [] : file.pieces));
 
-/// The result of an IndexedDB request.
+/** The result of an IndexedDB request. */
 function result<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -110,8 +120,10 @@ function result<T>(request: IDBRequest<T>): Promise<T> {
   });
 }
 
-/// Resolves once the transaction is written; rejects with its error (QuotaExceededError when
-/// it does not fit) when it is not.
+/**
+ * Resolves once the transaction is written; rejects with its error (QuotaExceededError when
+ * it does not fit) when it is not.
+ */
 function written(transaction: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
@@ -119,8 +131,10 @@ function written(transaction: IDBTransaction): Promise<void> {
   });
 }
 
-/// Runs `body` in a transaction and waits until it is written. An error thrown in `body`
-/// aborts the transaction.
+/**
+ * Runs `body` in a transaction and waits until it is written. An error thrown in `body`
+ * aborts the transaction.
+ */
 async function inTransaction<T>(
   database: IDBDatabase,
   stores: string[],
@@ -145,8 +159,10 @@ async function inTransaction<T>(
   return value;
 }
 
-/// Opens the page's database; the page starts this early (engine-start), while it still parses
-/// the engine's WebAssembly, so that the kept work is read as soon as the engine can take it.
+/**
+ * Opens the page's database; the page starts this early (engine-start), while it still parses
+ * the engine's WebAssembly, so that the kept work is read as soon as the engine can take it.
+ */
 export function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = factory.open(databaseName, 1);
@@ -160,8 +176,10 @@ export function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   });
 }
 
-/// The work kept in localStorage by earlier versions of the page (null when it cannot be read),
-/// with the keys it used; null when there is none.
+/**
+ * The work kept in localStorage by earlier versions of the page (null when it cannot be read),
+ * with the keys it used; null when there is none.
+ */
 function readOldWork(storage: Storage): { work: Work | null; keys: string[] } | null {
   const text = storage.getItem(oldStorageKey);
   if (text === null) return null;
@@ -189,8 +207,10 @@ function readOldWork(storage: Storage): { work: Work | null; keys: string[] } | 
   return { work: work(), keys };
 }
 
-/// Work laid out for keeping: each file's kept form and the pieces it names, or null for a
-/// file that could not be written.
+/**
+ * Work laid out for keeping: each file's kept form and the pieces it names, or null for a
+ * file that could not be written.
+ */
 type Laid = Record<InputFile, { file: KeptFile; pieces: Map<string, string> } | null>;
 
 export class WorkStore {
@@ -199,14 +219,18 @@ export class WorkStore {
   private toldUnavailable = false;
   private toldNotKept: InputFile[] = [];
   private conflicted = false;
-  /// The pieces in the storage that this tab knows, by their text: a piece that an edit left
-  /// as it was is not written again.
+  /**
+   * The pieces in the storage that this tab knows, by their text: a piece that an edit left
+   * as it was is not written again.
+   */
   private known = new Map<string, string>();
   private piecesMade = 0;
-  /// The text of each file that last did not fit: it is not tried again until it changes.
+  /** The text of each file that last did not fit: it is not tried again until it changes. */
   private readonly didNotFit = new Map<InputFile, string>();
-  /// Goes up with every keeping begun: a keeping that goes on between tasks stops once a later
-  /// one has begun.
+  /**
+   * Goes up with every keeping begun: a keeping that goes on between tasks stops once a later
+   * one has begun.
+   */
   private keepings = 0;
   private database: Promise<IDBDatabase | null> | null = null;
 
@@ -214,7 +238,7 @@ export class WorkStore {
     private readonly events: WorkStoreEvents,
     private readonly indexedDb: () => IDBFactory = () => window.indexedDB,
     private readonly oldStorage: () => Storage = () => window.localStorage,
-    /// The database as the page began to open it already, if it did.
+    /** The database as the page began to open it already, if it did. */
     private readonly opening: Promise<IDBDatabase> | null = null,
   ) {
     window.addEventListener("storage", (event) => {
@@ -226,9 +250,11 @@ export class WorkStore {
     });
   }
 
-  /// The work kept last, by any tab; null when there is none (or it cannot be read). This tab
-  /// then writes over it, and over nothing newer. Work that an earlier version of the page kept
-  /// in localStorage is moved here first, when nothing newer is kept.
+  /**
+   * The work kept last, by any tab; null when there is none (or it cannot be read). This tab
+   * then writes over it, and over nothing newer. Work that an earlier version of the page kept
+   * in localStorage is moved here first, when nothing newer is kept.
+   */
   async load(): Promise<Loaded | null> {
     this.conflicted = false;
     const database = await this.open();
@@ -264,19 +290,23 @@ export class WorkStore {
     }
   }
 
-  /// Keeps `work` unless another tab has kept its own since this tab last read or wrote; in as
-  /// few tasks as can be, as the page goes away.
+  /**
+   * Keeps `work` unless another tab has kept its own since this tab last read or wrote; in as
+   * few tasks as can be, as the page goes away.
+   */
   keep(work: Work): Promise<KeepOutcome | "superseded"> {
     return this.run(work, "unless-changed", Infinity);
   }
 
-  /// The same, a few pieces at a time between the page's other tasks; "superseded" when a
-  /// later keeping began before this one was done.
+  /**
+   * The same, a few pieces at a time between the page's other tasks; "superseded" when a
+   * later keeping began before this one was done.
+   */
   keepBetweenTasks(work: Work): Promise<KeepOutcome | "superseded"> {
     return this.run(work, "unless-changed", writeSliceMs);
   }
 
-  /// Keeps `work` whatever another tab kept: the writer chose this tab's work.
+  /** Keeps `work` whatever another tab kept: the writer chose this tab's work. */
   keepOverOthers(work: Work): Promise<KeepOutcome | "superseded"> {
     return this.run(work, "whatever", writeSliceMs);
   }
@@ -295,8 +325,10 @@ export class WorkStore {
     return this.database;
   }
 
-  /// Moves work kept in localStorage into the database, unless the database holds work
-  /// already, and empties localStorage of it either way once that is sure.
+  /**
+   * Moves work kept in localStorage into the database, unless the database holds work
+   * already, and empties localStorage of it either way once that is sure.
+   */
   private async moveFromLocalStorage(database: IDBDatabase): Promise<void> {
     let old: ReturnType<typeof readOldWork>;
     let storage: Storage;
@@ -323,7 +355,7 @@ export class WorkStore {
     for (const key of old.keys) storage.removeItem(key);
   }
 
-  /// Every file cut into pieces with new keys, for a keeping that writes them all at once.
+  /** Every file cut into pieces with new keys, for a keeping that writes them all at once. */
   private layOut(work: Work): Record<InputFile, { file: KeptFile; pieces: Map<string, string> }> {
     const laid = {} as Record<InputFile, { file: KeptFile; pieces: Map<string, string> }>;
     for (const name of inputFiles) {
@@ -374,9 +406,11 @@ export class WorkStore {
     }
   }
 
-  /// Writes the pieces of `text` (`cut`, as they are cut) that the storage does not hold yet, in
-  /// transactions of a few milliseconds' work each; a text short enough stays whole for the
-  /// work's entry.
+  /**
+   * Writes the pieces of `text` (`cut`, as they are cut) that the storage does not hold yet, in
+   * transactions of a few milliseconds' work each; a text short enough stays whole for the
+   * work's entry.
+   */
   private async writePieces(
     database: IDBDatabase,
     text: string,
@@ -418,10 +452,12 @@ export class WorkStore {
     return { file: { pieces: keys }, pieces };
   }
 
-  /// Writes the work's entry after a check of its revision, all in one transaction: the pieces
-  /// it names that another tab has let go since are written again, and every piece it does not
-  /// name is let go (a tab still writing pieces for its own keeping then finds the revision
-  /// changed, or writes them again).
+  /**
+   * Writes the work's entry after a check of its revision, all in one transaction: the pieces
+   * it names that another tab has let go since are written again, and every piece it does not
+   * name is let go (a tab still writing pieces for its own keeping then finds the revision
+   * changed, or writes them again).
+   */
   private async commit(database: IDBDatabase, work: Work, laid: Laid, when: "unless-changed" | "whatever"): Promise<KeepOutcome> {
     const outcome = await inTransaction(database, [workStore, pieceStore], "readwrite", async (transaction): Promise<KeepOutcome | Kept> => {
       const works = transaction.objectStore(workStore);

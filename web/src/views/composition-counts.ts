@@ -6,14 +6,18 @@ import type { ComposedText, PageResult } from "../protocol/composed-text";
 import type { UiText } from "../common/ui-text";
 import { yieldToPage } from "../common/yield-to-page";
 
-/// A text up to this many UTF-16 units is counted as it is shown; a longer one after, in
-/// steps of about this many (whole lines), and between them the page gets its thread back once
-/// counting has held it for `sliceMs`.
+/**
+ * A text up to this many UTF-16 units is counted as it is shown; a longer one after, in
+ * steps of about this many (whole lines), and between them the page gets its thread back once
+ * counting has held it for `sliceMs`.
+ */
 const stepUnits = 8 * 1024;
 const sliceMs = 4;
 
-/// The counts of a composed text, counted some lines at a time between other tasks, the first
-/// after the task that asks.
+/**
+ * The counts of a composed text, counted some lines at a time between other tasks, the first
+ * after the task that asks.
+ */
 export async function countInSlices(text: ComposedText): Promise<Counts> {
   const total: Counts = { characters: 0, spaces: 0, lineBreaks: 0, lines: 0, pages: 0 };
   let sliceStart = -Infinity;

@@ -7,16 +7,18 @@ import { parseNotation, type Token } from "../notation/ruby-notation";
 import type { Piece } from "./trace-spans";
 
 export interface LineLook {
-  /// The notation as typed, marks and readings in the text.
+  /** The notation as typed, marks and readings in the text. */
   raw: boolean;
-  /// Two-digit numbers upright, for vertical writing.
+  /** Two-digit numbers upright, for vertical writing. */
   upright: boolean;
 }
 
 const isDigit = (unit: number) => unit >= 0x30 && unit <= 0x39;
 
-/// The text body[from, to) into `parent`, a two-digit number upright where `upright` says,
-/// judged by the whole line so that a longer number cut by a piece stays as it is.
+/**
+ * The text body[from, to) into `parent`, a two-digit number upright where `upright` says,
+ * judged by the whole line so that a longer number cut by a piece stays as it is.
+ */
 export function appendText(parent: Node, body: string, from: number, to: number, upright: boolean): void {
   if (!upright) {
     parent.appendChild(document.createTextNode(body.slice(from, to)));
@@ -37,12 +39,14 @@ export function appendText(parent: Node, body: string, from: number, to: number,
   if (to > plain) parent.appendChild(document.createTextNode(body.slice(plain, to)));
 }
 
-/// Whether an upright number of two digits starts at `at`: exactly two digits in the line.
+/** Whether an upright number of two digits starts at `at`: exactly two digits in the line. */
 const uprightAt = (body: string, at: number) =>
   isDigit(body.charCodeAt(at)) && isDigit(body.charCodeAt(at + 1)) && !isDigit(body.charCodeAt(at - 1)) && !isDigit(body.charCodeAt(at + 2));
 
-/// The pieces with no end between the digits of an upright number: such a number (a word's
-/// digit beside the frame's) goes whole to the piece with an origin, or else to the first.
+/**
+ * The pieces with no end between the digits of an upright number: such a number (a word's
+ * digit beside the frame's) goes whole to the piece with an origin, or else to the first.
+ */
 function piecesAroundNumbers(body: string, pieces: readonly Piece[]): readonly Piece[] {
   const ends = pieces.map((piece) => piece.start + piece.text.length);
   let moved = false;
@@ -60,15 +64,17 @@ function piecesAroundNumbers(body: string, pieces: readonly Piece[]): readonly P
     .filter((piece) => piece.text.length > 0);
 }
 
-/// Where each token's shown text stands in the line.
+/** Where each token's shown text stands in the line. */
 function shownRange(token: Token): [number, number] {
   if (token.kind === "ruby") return [token.baseStart, token.baseEnd];
   if (token.kind === "emphasis") return [token.innerStart, token.innerEnd];
   return [token.end - token.text.length, token.end];
 }
 
-/// Fills `row` with the line `body` cut into `pieces` (which cover it, in order); `pieceElement`
-/// makes the element of a piece's part.
+/**
+ * Fills `row` with the line `body` cut into `pieces` (which cover it, in order); `pieceElement`
+ * makes the element of a piece's part.
+ */
 export function drawLine(row: HTMLElement, body: string, pieces: readonly Piece[], look: LineLook, pieceElement: (piece: Piece) => HTMLElement): void {
   if (look.upright) pieces = piecesAroundNumbers(body, pieces);
   const tokens: Token[] = look.raw ? [{ kind: "text", start: 0, end: body.length, text: body }] : parseNotation(body);

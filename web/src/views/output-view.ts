@@ -24,21 +24,25 @@ export interface Composition {
   label?: string;
 }
 
-/// Lines drawn or forgotten together: this many, or fewer where they are long, so that a chunk
-/// holds about `chunkUnits` UTF-16 units at most (and a line at least). Laying out what one
-/// chunk holds is the page's longest task as the text scrolls, above all written vertically.
+/**
+ * Lines drawn or forgotten together: this many, or fewer where they are long, so that a chunk
+ * holds about `chunkUnits` UTF-16 units at most (and a line at least). Laying out what one
+ * chunk holds is the page's longest task as the text scrolls, above all written vertically.
+ */
 const chunkLines = 50;
 const chunkUnits = 1500;
-/// Chunks whose elements are made together, as their group comes near: a text of twenty
-/// megabytes is thousands of chunks, too many elements to make, lay out and watch at once.
+/**
+ * Chunks whose elements are made together, as their group comes near: a text of twenty
+ * megabytes is thousands of chunks, too many elements to make, lay out and watch at once.
+ */
 const groupChunks = 40;
-/// Up to this many lines are drawn at once, whatever is visible: small texts are drawn whole.
+/** Up to this many lines are drawn at once, whatever is visible: small texts are drawn whole. */
 const eagerLines = 150;
-/// The height of a line that does not wrap (.output's line-height), before one is measured.
+/** The height of a line that does not wrap (.output's line-height), before one is measured. */
 const lineHeight = 32;
 
 interface Chunk {
-  /// Made once the chunk's group comes near.
+  /** Made once the chunk's group comes near. */
   element: HTMLElement | null;
   result: PageResult;
   first: number;
@@ -53,20 +57,22 @@ export class OutputView {
   readonly tooltip: HTMLElement;
   private readonly pieceOrigin = new WeakMap<HTMLElement, { result: PageResult; phrase: number; word: number | null }>();
   private readonly chunkOf = new Map<Element, MadeChunk>();
-  /// The chunks that an element stands in for until they come near.
+  /** The chunks that an element stands in for until they come near. */
   private readonly groupOf = new Map<Element, { chunks: Chunk[]; along: number }>();
   private readonly observer: IntersectionObserver;
   private pinned: HTMLElement | null = null;
   private shownLines = 0;
-  /// Goes up with every show(), so that what an earlier one still adds is dropped.
+  /** Goes up with every show(), so that what an earlier one still adds is dropped. */
   private showings = 0;
-  /// What show() was given last, to draw it again in another look.
+  /** What show() was given last, to draw it again in another look. */
   private lastShown: Parameters<OutputView["show"]> | null = null;
-  /// Vertical writing (the reading view), and the ruby notation shown raw.
+  /** Vertical writing (the reading view), and the ruby notation shown raw. */
   private look = { vertical: false, raw: false };
   private hideTimer: ReturnType<typeof setTimeout> | null = null;
-  /// The view's size as last laid out, told by a ResizeObserver: read from the element, after a
-  /// change of look, it would first lay out the text shown before in the new look.
+  /**
+   * The view's size as last laid out, told by a ResizeObserver: read from the element, after a
+   * change of look, it would first lay out the text shown before in the new look.
+   */
   private viewSize = { width: 0, height: 0 };
 
   constructor(
@@ -130,8 +136,10 @@ export class OutputView {
     });
   }
 
-  /// Shows the compositions; where there are several, each has a choice of being the one
-  /// that is saved, `chosen` chosen first.
+  /**
+   * Shows the compositions; where there are several, each has a choice of being the one
+   * that is saved, `chosen` chosen first.
+   */
   show(compositions: Composition[], chosen = 0, onChoose: (index: number) => void = () => {}): void {
     this.lastShown = [compositions, chosen, onChoose];
     // Drawn again in another look, the choice made since stays.
@@ -215,8 +223,10 @@ export class OutputView {
     return label;
   }
 
-  /// Draws the text vertically or not, its ruby notation raw or not; the same compositions
-  /// again if the look changed.
+  /**
+   * Draws the text vertically or not, its ruby notation raw or not; the same compositions
+   * again if the look changed.
+   */
   setLook(vertical: boolean, raw: boolean): void {
     if (vertical === this.look.vertical && raw === this.look.raw) return;
     this.look = { vertical, raw };
@@ -224,13 +234,15 @@ export class OutputView {
     if (this.lastShown) this.show(...this.lastShown);
   }
 
-  /// Marks what is shown as the text of an earlier composition, kept while the files have a
-  /// fault.
+  /**
+   * Marks what is shown as the text of an earlier composition, kept while the files have a
+   * fault.
+   */
   setStale(stale: boolean): void {
     this.element.classList.toggle("stale", stale);
   }
 
-  /// The element of a chunk, drawn or at its estimated size, and watched.
+  /** The element of a chunk, drawn or at its estimated size, and watched. */
   private chunkElement(chunk: Chunk, along: number, drawn: boolean): HTMLElement {
     const element = document.createElement("div");
     element.className = "chunk";
@@ -242,8 +254,10 @@ export class OutputView {
     return element;
   }
 
-  /// An element of the size the chunks of a group are estimated to take, watched: as it comes
-  /// near, the chunks take its place.
+  /**
+   * An element of the size the chunks of a group are estimated to take, watched: as it comes
+   * near, the chunks take its place.
+   */
   private groupStandIn(chunks: Chunk[], along: number): HTMLElement {
     const element = document.createElement("div");
     element.className = "chunk-group";
@@ -307,15 +321,17 @@ export class OutputView {
     chunk.drawn = true;
   }
 
-  /// Gives a chunk's lines back, keeping its place at the size it had.
+  /** Gives a chunk's lines back, keeping its place at the size it had. */
   private forget(chunk: MadeChunk, size: number): void {
     chunk.element.style.blockSize = `${size}px`;
     chunk.element.replaceChildren();
     chunk.drawn = false;
   }
 
-  /// A guess at a chunk's height before it is drawn: a line per line, and more for long lines
-  /// that will wrap.
+  /**
+   * A guess at a chunk's height before it is drawn: a line per line, and more for long lines
+   * that will wrap.
+   */
   private estimatedHeight(chunk: Chunk, along: number): number {
     const perRow = Math.max(10, Math.floor((along || 600) / 16));
     let rows = 0;
@@ -349,7 +365,7 @@ export class OutputView {
     next.scrollIntoView({ block: "nearest", inline: "nearest" });
   }
 
-  /// Pins a piece's tooltip and jumps to the line its text came from.
+  /** Pins a piece's tooltip and jumps to the line its text came from. */
   private choose(piece: HTMLElement): void {
     this.pinned = piece;
     this.showTooltip(piece);

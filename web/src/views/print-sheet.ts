@@ -16,20 +16,22 @@ export interface PrintSettings {
 
 export const defaultPrintSettings: PrintSettings = { paper: "a4", vertical: true, columns: 20, rows: 20 };
 
-/// Width and height in millimetres, upright; the margin around the text.
+/** Width and height in millimetres, upright; the margin around the text. */
 const papers: Record<Paper, { width: number; height: number; margin: number }> = {
   a4: { width: 210, height: 297, margin: 15 },
   b5: { width: 182, height: 257, margin: 13 }, // JIS B5, the Japanese one
   a6: { width: 105, height: 148, margin: 9 },
 };
 
-/// Room for the page number under the text, in millimetres.
+/** Room for the page number under the text, in millimetres. */
 const numberRoom = 8;
-/// A line's pitch is at least this many times its characters' size, to leave room for ruby.
+/** A line's pitch is at least this many times its characters' size, to leave room for ruby. */
 const pitchPerSize = 1.8;
 
-/// The size of the paper as printed: vertical writing on A4 and B5 lies on its side, as
-/// manuscript paper does; a paperback page (A6) stands upright either way.
+/**
+ * The size of the paper as printed: vertical writing on A4 and B5 lies on its side, as
+ * manuscript paper does; a paperback page (A6) stands upright either way.
+ */
 export function pageSize(settings: PrintSettings): { width: number; height: number; margin: number } {
   const paper = papers[settings.paper];
   const landscape = settings.vertical && settings.paper !== "a6";
@@ -71,7 +73,7 @@ function lineElement(units: Unit[], vertical: boolean): HTMLElement {
   return line;
 }
 
-/// The pages of `text` as elements, and the @page rule that sizes the paper.
+/** The pages of `text` as elements, and the @page rule that sizes the paper. */
 export function printPages(text: string, settings: PrintSettings): { pages: HTMLElement[]; pageRule: string } {
   const { width, height, margin } = pageSize(settings);
   const textWidth = width - 2 * margin;
@@ -107,8 +109,10 @@ export function printPages(text: string, settings: PrintSettings): { pages: HTML
   return { pages, pageRule: `@page { size: ${width}mm ${height}mm; margin: 0; }` };
 }
 
-/// Prints `text` (the dialog of the browser, where it can also be saved as PDF). The sheet stays
-/// in the page until the printing ends.
+/**
+ * Prints `text` (the dialog of the browser, where it can also be saved as PDF). The sheet stays
+ * in the page until the printing ends.
+ */
 export function printText(text: string, settings: PrintSettings, language: string): void {
   document.querySelector(".print-sheet")?.remove();
   const { pages, pageRule } = printPages(text, settings);

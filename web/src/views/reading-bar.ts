@@ -37,7 +37,7 @@ function loadSettings(): ReadingSettings {
 }
 
 export interface ReadingSource {
-  /// The composition chosen (the one 出力.txt would be saved from), null before the first.
+  /** The composition chosen (the one 出力.txt would be saved from), null before the first. */
   chosen(): PageResult | null;
   lineEnding(): "lf" | "crlf";
   language: string;
@@ -82,7 +82,7 @@ export class ReadingBar {
     return made;
   }
 
-  /// A button that stays pressed, for a choice of the view.
+  /** A button that stays pressed, for a choice of the view. */
   private toggle(label: string, className: string, get: () => boolean, set: (on: boolean) => void): HTMLButtonElement {
     const made = this.button(label, `toggle ${className}`, () => {
       set(!get());
@@ -189,8 +189,10 @@ export class ReadingBar {
     }
   }
 
-  /// In vertical writing the lines run from right to left: the wheel's turn down and Page Down
-  /// go on to the left, Page Up back to the right.
+  /**
+   * In vertical writing the lines run from right to left: the wheel's turn down and Page Down
+   * go on to the left, Page Up back to the right.
+   */
   private scrollAlongVerticalText(view: HTMLElement): void {
     const vertical = () => view.classList.contains("vertical");
     view.addEventListener(

@@ -9,17 +9,19 @@ export function phraseColour(phraseIndex: number): { background: string; border:
   return { background: `hsl(${hue} 70% ${lightness}%)`, border: `hsl(${hue} 45% 55%)` };
 }
 
-/// The colours repeat after this many phrase keys: each hue in three lightnesses.
+/** The colours repeat after this many phrase keys: each hue in three lightnesses. */
 const colourCount = hues.length * 3;
 
-/// The class that gives a phrase key's pieces its colours (see phraseColourRules).
+/** The class that gives a phrase key's pieces its colours (see phraseColourRules). */
 export function phraseColourClass(phraseIndex: number): string {
   return `phrase-colour-${phraseIndex % colourCount}`;
 }
 
-/// The rules of those classes, for one style sheet: pieces of a colour then share one style,
-/// where colours set on each piece give each its own to compute, a cost that shows once a
-/// screenful of a long text is drawn at once.
+/**
+ * The rules of those classes, for one style sheet: pieces of a colour then share one style,
+ * where colours set on each piece give each its own to compute, a cost that shows once a
+ * screenful of a long text is drawn at once.
+ */
 export function phraseColourRules(): string {
   return Array.from({ length: colourCount }, (_, index) => {
     const { background, border } = phraseColour(index);

@@ -31,7 +31,7 @@ function row(className: string, key: string, drawn: string, details: string, whe
   return element;
 }
 
-/// The tooltip's content for a piece of phrase `phrase`, and for its word `word` if any.
+/** The tooltip's content for a piece of phrase `phrase`, and for its word `word` if any. */
 export function describeOrigin(phrase: PhraseTrace, word: number | null, text: UiText, jump: Jump): HTMLElement {
   const box = document.createElement("div");
   box.className = "origin";

@@ -2,8 +2,10 @@
 // put them there, from the spans of the engine's trace. The view only draws these pieces.
 import type { LineTrace } from "sakubun-engine";
 
-/// One run of text with one origin: plain frame text (phrase null), a phrase's own text
-/// (word null) or a word inside a phrase. `start` is in UTF-16 code units into the line.
+/**
+ * One run of text with one origin: plain frame text (phrase null), a phrase's own text
+ * (word null) or a word inside a phrase. `start` is in UTF-16 code units into the line.
+ */
 export interface Piece {
   text: string;
   start: number;
@@ -11,7 +13,7 @@ export interface Piece {
   word: number | null; // index into trace.phrases[phrase].words
 }
 
-/// The pieces of one line without its line ending, in order; together they are the line.
+/** The pieces of one line without its line ending, in order; together they are the line. */
 export function linePieces(line: string, trace: LineTrace | undefined): Piece[] {
   const body = line.endsWith("\n") ? line.slice(0, -1) : line;
   const pieces: Piece[] = [];

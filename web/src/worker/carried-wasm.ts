@@ -2,7 +2,7 @@
 // of its own (see build.mjs). Unpacked and compiled in the engine's worker, off the page's
 // thread, in one stream: compiling starts with the first bytes unpacked.
 
-/// Compiles the WebAssembly that `base64` carries.
+/** Compiles the WebAssembly that `base64` carries. */
 export async function compileCarriedWasm(base64: string): Promise<WebAssembly.Module> {
   // A stream of the bytes made here, not a Blob's, which the browser may keep in another process.
   const gzipped = bytesOfBase64(base64);
@@ -19,8 +19,10 @@ export async function compileCarriedWasm(base64: string): Promise<WebAssembly.Mo
   return WebAssembly.compile(await new Response(unpacked).arrayBuffer());
 }
 
-/// The bytes that `base64` holds: through Uint8Array.fromBase64 where the browser has it, else
-/// through atob.
+/**
+ * The bytes that `base64` holds: through Uint8Array.fromBase64 where the browser has it, else
+ * through atob.
+ */
 export function bytesOfBase64(base64: string): Uint8Array<ArrayBuffer> {
   const native = (Uint8Array as { fromBase64?: (text: string) => Uint8Array<ArrayBuffer> }).fromBase64;
   if (native) return native(base64);

@@ -5,7 +5,7 @@ import { composePacked, load, type PackedComposeResult } from "sakubun-engine";
 import { compileCarriedWasm } from "./carried-wasm";
 import { InputEncoder, type SentInput } from "../protocol/page-input";
 
-/// The engine's WebAssembly as the page carries it (carried-wasm).
+/** The engine's WebAssembly as the page carries it (carried-wasm). */
 export interface EngineWasm {
   kind: "wasm";
   base64: string;
@@ -22,7 +22,7 @@ export type WorkerRequest = EngineWasm | ComposeRequest;
 export type WorkerReply =
   | { kind: "running" }
   | { kind: "loaded" }
-  /// How many compositions of a check (an input with `analyse`) are done.
+  /** How many compositions of a check (an input with `analyse`) are done. */
   | { kind: "progress"; id: number; done: number }
   | { kind: "results"; id: number; results: PackedComposeResult[] }
   | { kind: "failed"; id: number; message: string };
