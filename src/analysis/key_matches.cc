@@ -141,7 +141,8 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
     std::sort(next_lines.begin(), next_lines.end());
     while (!next_lines.empty()) {
       const std::size_t line_start = next_lines.front().first;
-      const std::size_t line_end = std::min(stretch.size(), stretch.find('\n', line_start) + 1);
+      const std::size_t lf_at = stretch.find('\n', line_start);
+      const std::size_t line_end = lf_at == std::string_view::npos ? stretch.size() : lf_at + 1;
       keys_here.clear();
       std::size_t k = 0;
       for (; k < next_lines.size() && next_lines[k].first == line_start; ++k) {

@@ -202,6 +202,7 @@ void note_single_words_with_japanese_commas(file_notes& notes) {
 // A space at either end of a key, or a full-width one anywhere, is part of the key; when the
 // key then matches nothing, the space is what keeps it from matching.
 void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence> usage) {
+  if (std::find(usage.begin(), usage.end(), key_presence::absent) == usage.end()) return;
   const auto& entries = notes.table().entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (usage[i] != key_presence::absent) continue;
@@ -260,6 +261,11 @@ void note_repeated_alternatives(file_notes& notes) {
   for (const definition_entry& entry : notes.table().entries) {
     const auto& list = entry.alternatives;
     if (list.size() < 2) continue;
+    if (list.size() == 2) {
+      // The most common list of more than one.
+      if (list[0] == list[1]) note(entry, 0, 1);
+      continue;
+    }
     if (list.size() <= short_list) {
       for (std::size_t i = 1; i < list.size(); ++i) {
         std::size_t earlier = 0;
