@@ -19,6 +19,37 @@ constexpr std::string_view match_itself_list[] = {match_itself};
 // them is placed on its line by a short search.
 constexpr std::size_t plain_stretch_size = 64 * 1024;
 
+// The bytes that every key of `search` starts with (of those its sequence holds), cut to at
+// most a few characters; empty when they are too few to tell much.
+[[nodiscard]] std::string_view shared_start(const key_search& search) {
+  constexpr std::size_t longest = 12;  // four characters of three bytes
+  constexpr std::size_t shortest = 3;  // one such character
+  std::string_view start;
+  bool first = true;
+  const auto take = [&](std::string_view key) {
+    if (first) {
+      start = key.substr(0, longest);
+      first = false;
+      return;
+    }
+    std::size_t same = 0;
+    while (same < start.size() && same < key.size() && start[same] == key[same]) ++same;
+    start = start.substr(0, same);
+  };
+  if (search.key_of_rule.empty()) {
+    for (const std::string_view key : search.keys) {
+      take(key);
+      if (start.size() < shortest) return {};
+    }
+  } else {
+    for (const std::size_t key : search.key_of_rule) {
+      take(search.keys[key]);
+      if (start.size() < shortest) return {};
+    }
+  }
+  return start;
+}
+
 }  // namespace
 
 std::vector<key_presence> find_matching_keys(substitution_engine& engine,
@@ -100,8 +131,24 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
   // A plain key's next line in the stretch: where the line starts, in the stretch, and the key.
   std::vector<std::pair<std::size_t, std::size_t>> next_lines;
   std::vector<std::size_t> keys_here;
+  // Where the keys are plain text and start alike, as keys in one kind of bracket do, the
+  // lines are searched for that start first: a search for a few bytes passes over a long
+  // frame many times faster than a look-up of every key's text, and most frames hold no word
+  // key's bracket at all. Only for a frame long enough to repay finding it.
+  const std::string_view common_start =
+      search.plain_one_line_keys && lines.size() >= plain_stretch_size
+          ? shared_start(search)
+          : std::string_view();
   std::size_t start = 0;  // where the lines not yet searched start
   while (start < lines.size()) {
+    if (!common_start.empty()) {
+      const std::size_t hit = find_text(lines, common_start, start);
+      if (hit == std::string_view::npos) return;
+      // From the start of its line, or of the lines not yet searched.
+      const std::string_view before_hit = lines.substr(start, hit - start);
+      const std::size_t lf_before = find_last_line_feed(before_hit, before_hit.size());
+      if (lf_before != std::string_view::npos) start += lf_before + 1;
+    }
     const std::string_view rest = lines.substr(start);
     const std::size_t possible = sequence.first_possible_match(rest);
     if (possible >= rest.size()) return;
