@@ -1,5 +1,7 @@
 #include "bracket_pairs.h"
 
+#include <cstdint>
+
 namespace sakubun {
 namespace {
 
@@ -15,20 +17,46 @@ constexpr std::array<bracket_pair, 8> japanese_pairs{{
 }};
 constexpr std::size_t no_pair = japanese_pairs.size();
 
-// The pair whose opening bracket starts `key`.
-[[nodiscard]] std::size_t opening_pair(std::string_view key) {
+// Each of those brackets is three bytes in UTF-8; as a number, the three bytes tell it from
+// any other character in one comparison.
+constexpr std::uint32_t three_bytes(std::string_view text) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
+}
+
+template <typename Bracket>
+constexpr std::array<std::uint32_t, japanese_pairs.size()> brackets_as_numbers(Bracket bracket) {
+  std::array<std::uint32_t, japanese_pairs.size()> numbers{};
   for (std::size_t i = 0; i < japanese_pairs.size(); ++i) {
-    if (key.starts_with(japanese_pairs[i].open)) return i;
+    const std::string_view b = bracket(japanese_pairs[i]);
+    if (b.size() != 3) throw "every bracket is three bytes";
+    numbers[i] = three_bytes(b);
+  }
+  return numbers;
+}
+
+constexpr auto opening_numbers = brackets_as_numbers([](const bracket_pair& p) { return p.open; });
+constexpr auto closing_numbers = brackets_as_numbers([](const bracket_pair& p) { return p.close; });
+
+// The pair whose bracket, among `numbers`, is the three bytes of `key` from `at` on.
+[[nodiscard]] std::size_t pair_at(std::string_view key, std::size_t at,
+                                  const std::array<std::uint32_t, japanese_pairs.size()>& numbers) {
+  const std::uint32_t bytes = three_bytes(key.substr(at));
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (numbers[i] == bytes) return i;
   }
   return no_pair;
 }
 
+// The pair whose opening bracket starts `key`.
+[[nodiscard]] std::size_t opening_pair(std::string_view key) {
+  return key.size() < 3 ? no_pair : pair_at(key, 0, opening_numbers);
+}
+
 // The pair whose closing bracket ends `key`.
 [[nodiscard]] std::size_t closing_pair(std::string_view key) {
-  for (std::size_t i = 0; i < japanese_pairs.size(); ++i) {
-    if (key.ends_with(japanese_pairs[i].close)) return i;
-  }
-  return no_pair;
+  return key.size() < 3 ? no_pair : pair_at(key, key.size() - 3, closing_numbers);
 }
 
 // An ASCII "]" or ")" that ends the key without opening one before it: the pattern takes it
@@ -50,10 +78,32 @@ bracket_habits::bracket_habits(std::span<const std::string_view> keys) {
   }
 }
 
+bracket_habits bracket_habits::with(const bracket_habits& other) const {
+  bracket_habits both = *this;
+  for (std::size_t i = 0; i < enclosed_keys_.size(); ++i) {
+    both.enclosed_keys_[i] += other.enclosed_keys_[i];
+  }
+  return both;
+}
+
 std::optional<bracket_slip> bracket_habits::find_slip(std::string_view key) const {
+  return find_slip(key, *this);
+}
+
+std::optional<bracket_slip> bracket_habits::find_slip(std::string_view key,
+                                                      const bracket_habits& otherwise) const {
   const std::size_t open = opening_pair(key);
-  const std::size_t close = closing_pair(key);
+  // A key enclosed by one pair, as nearly every key is, closes its pair.
   if (open == no_pair) return std::nullopt;
+  const std::size_t close = closing_pair(key);
+  if (open == close) return std::nullopt;
+  std::optional<bracket_slip> slip = slip_in(key, open, close);
+  if (!slip && &otherwise != this) slip = otherwise.slip_in(key, open, close);
+  return slip;
+}
+
+std::optional<bracket_slip> bracket_habits::slip_in(std::string_view key, std::size_t open,
+                                                    std::size_t close) const {
   const bracket_pair& opened = japanese_pairs[open];
   // A key that closes its pair anywhere (「…」と) is written as meant.
   if (key.find(opened.close, opened.open.size()) != std::string_view::npos) return std::nullopt;

@@ -38,15 +38,27 @@ class bracket_habits {
   /// bracket and end with its closing one.
   explicit bracket_habits(std::span<const std::string_view> keys);
 
+  /// The habits of these keys and of `other`'s together.
+  [[nodiscard]] bracket_habits with(const bracket_habits& other) const;
+
   /// The broken pair in `key`, if the key starts or ends with a bracket whose pair other keys
   /// use properly and the key does not; nothing for a key that pairs up or uses no pair that
   /// others use.
   [[nodiscard]] std::optional<bracket_slip> find_slip(std::string_view key) const;
 
+  /// As above; where these habits find no slip, those of `otherwise`.
+  [[nodiscard]] std::optional<bracket_slip> find_slip(std::string_view key,
+                                                      const bracket_habits& otherwise) const;
+
  private:
   // Whether a key other than one being checked (which is never enclosed by its pair) uses
   // the pair.
   [[nodiscard]] bool used(std::size_t pair) const { return enclosed_keys_[pair] > 0; }
+
+  // The slip in `key`, which opens with pair `open` and ends with pair `close` (or none),
+  // which differ.
+  [[nodiscard]] std::optional<bracket_slip> slip_in(std::string_view key, std::size_t open,
+                                                    std::size_t close) const;
 
   std::array<std::size_t, 8> enclosed_keys_{};
 };

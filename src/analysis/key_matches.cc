@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "byte_search.h"
 #include "substitution_fault.h"
 #include "substitution_sequence.h"
 
@@ -14,15 +15,40 @@ namespace {
 constexpr std::string_view match_itself = "\\g<0>";
 constexpr std::string_view match_itself_list[] = {match_itself};
 
-// Whether a key matches only its own text, which holds no LF: then no match reaches from one
-// line into the next, and many lines can be searched as one text.
-[[nodiscard]] bool is_plain_one_line_key(std::string_view key) {
-  return !key.empty() && key.find_first_of("\\^$.|?*+()[]{}\n#") == std::string_view::npos;
-}
-
 // The lines searched at once where every key is plain: few enough bytes that a key found in
 // them is placed on its line by a short search.
 constexpr std::size_t plain_stretch_size = 64 * 1024;
+
+// The bytes that every key of `search` starts with (of those its sequence holds), cut to at
+// most a few characters; empty when they are too few to tell much.
+[[nodiscard]] std::string_view shared_start(const key_search& search) {
+  constexpr std::size_t longest = 12;  // four characters of three bytes
+  constexpr std::size_t shortest = 3;  // one such character
+  std::string_view start;
+  bool first = true;
+  const auto take = [&](std::string_view key) {
+    if (first) {
+      start = key.substr(0, longest);
+      first = false;
+      return;
+    }
+    std::size_t same = 0;
+    while (same < start.size() && same < key.size() && start[same] == key[same]) ++same;
+    start = start.substr(0, same);
+  };
+  if (search.key_of_rule.empty()) {
+    for (const std::string_view key : search.keys) {
+      take(key);
+      if (start.size() < shortest) return {};
+    }
+  } else {
+    for (const std::size_t key : search.key_of_rule) {
+      take(search.keys[key]);
+      if (start.size() < shortest) return {};
+    }
+  }
+  return start;
+}
 
 }  // namespace
 
@@ -65,80 +91,126 @@ std::vector<key_presence> find_matching_keys(substitution_engine& engine,
   }
 }
 
-std::vector<key_in_lines> keys_in_lines(substitution_engine& engine,
-                                        std::span<const std::string_view> keys,
-                                        std::string_view lines) {
-  std::vector<key_in_lines> found;
-  std::vector<std::size_t> searched(keys.size());  // the keys neither found nor faulty
-  for (std::size_t i = 0; i < keys.size(); ++i) searched[i] = i;
+key_search search_for_keys(substitution_engine& engine, std::span<const std::string_view> keys) {
+  std::vector<std::size_t> kept(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) kept[i] = i;
   std::string scratch;
-  std::size_t start = 0;  // where the lines not yet searched start
-  while (!searched.empty() && start < lines.size()) {
-    substitution_sequence sequence(engine, searched.size(), [&](std::size_t rule) {
-      return substitution_sequence::rule{keys[searched[rule]], match_itself_list};
-    });
-    // The keys found since the sequence was built are still searched for, until they are
-    // many enough to make building it again without them worth its cost.
-    std::vector<bool> found_here(searched.size(), false);
-    const bool all_plain = std::all_of(searched.begin(), searched.end(), [&](std::size_t key) {
-      return is_plain_one_line_key(keys[key]);
-    });
-    std::size_t found_here_count = 0;
-    std::optional<std::size_t> faulty;
+  for (;;) {
+    auto sequence = std::make_shared<substitution_sequence>(
+        engine, kept.size(), [&](std::size_t rule) {
+          return substitution_sequence::rule{keys[kept[rule]], match_itself_list};
+        });
     try {
       // The first apply checks every key; only then can the sequence tell where one may stand.
       scratch.clear();
-      (void)sequence.apply(scratch);
-      while (start < lines.size() && found_here_count * 8 <= searched.size()) {
-        const std::string_view rest = lines.substr(start);
-        const std::size_t possible = sequence.first_possible_match(rest);
-        if (possible >= rest.size()) {
-          start = lines.size();
-          break;
-        }
-        const std::size_t lf_before =
-            possible == 0 ? std::string_view::npos : rest.rfind('\n', possible - 1);
-        const std::size_t line_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
-        // Plain keys are searched in a stretch of whole lines at a time, others line by line.
-        const std::size_t reach =
-            all_plain ? std::min(rest.size(), possible + plain_stretch_size) - 1 : possible;
-        const std::size_t lf = rest.find('\n', reach);
-        const std::size_t line_end = lf == std::string_view::npos ? rest.size() : lf + 1;
-        scratch.assign(rest.substr(line_start, line_end - line_start));
-        const bool matched =
-            sequence.apply(scratch, substitution_sequence::unlimited, possible - line_start);
-        const std::size_t stretch_start = start + line_start;
-        const std::string_view stretch = rest.substr(line_start, line_end - line_start);
-        start += line_end;
-        if (!matched) continue;
-        for (std::size_t rule = 0; rule < searched.size(); ++rule) {
-          if (found_here[rule] || !sequence.has_matched(rule)) continue;
-          found_here[rule] = true;
-          ++found_here_count;
-          // The line of a stretch that the key first stands in.
-          const std::size_t at = stretch.find(keys[searched[rule]]);
-          const std::size_t in_line =
-              !all_plain || at == std::string_view::npos || at == 0
-                  ? 0
-                  : (stretch.rfind('\n', at - 1) == std::string_view::npos
-                         ? 0
-                         : stretch.rfind('\n', at - 1) + 1);
-          found.push_back({searched[rule], stretch_start + in_line});
-        }
-      }
+      (void)sequence->apply(scratch);
+      key_search search = search_with(std::move(sequence), keys);
+      if (kept.size() < keys.size()) search.key_of_rule = std::move(kept);
+      return search;
     } catch (const substitution_sequence_error& e) {
-      // The line is searched again, without the faulty key.
-      faulty = e.rule();
+      // The sequence stops at the first faulty key: made again without it.
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(e.rule()));
     }
-    std::size_t kept = 0;
-    for (std::size_t rule = 0; rule < searched.size(); ++rule) {
-      if (!found_here[rule] && rule != faulty) searched[kept++] = searched[rule];
-    }
-    searched.resize(kept);
   }
-  std::sort(found.begin(), found.end(),
-            [](const key_in_lines& a, const key_in_lines& b) { return a.key < b.key; });
-  return found;
+}
+
+key_search search_with(std::shared_ptr<substitution_sequence> sequence,
+                       std::span<const std::string_view> keys) {
+  const bool plain = sequence->keys_stay_in_lines();
+  return {.sequence = std::move(sequence),
+          .keys = keys,
+          .key_of_rule = {},
+          .plain_one_line_keys = plain};
+}
+
+void for_each_line_with_keys(key_search& search, std::string_view lines,
+                             const std::vector<bool>& settled, const line_with_keys& on_line) {
+  substitution_sequence& sequence = *search.sequence;
+  std::vector<std::size_t> found;
+  std::vector<bool> left_out;
+  // A plain key's next line in the stretch: where the line starts, in the stretch, and the key.
+  std::vector<std::pair<std::size_t, std::size_t>> next_lines;
+  std::vector<std::size_t> keys_here;
+  // Where the keys are plain text and start alike, as keys in one kind of bracket do, the
+  // lines are searched for that start first: a search for a few bytes passes over a long
+  // frame many times faster than a look-up of every key's text, and most frames hold no word
+  // key's bracket at all. Only for a frame long enough to repay finding it.
+  const std::string_view common_start =
+      search.plain_one_line_keys && lines.size() >= plain_stretch_size
+          ? shared_start(search)
+          : std::string_view();
+  std::size_t start = 0;  // where the lines not yet searched start
+  while (start < lines.size()) {
+    if (!common_start.empty()) {
+      const std::size_t hit = find_text(lines, common_start, start);
+      if (hit == std::string_view::npos) return;
+      // From the start of its line, or of the lines not yet searched.
+      const std::string_view before_hit = lines.substr(start, hit - start);
+      const std::size_t lf_before = find_last_line_feed(before_hit, before_hit.size());
+      if (lf_before != std::string_view::npos) start += lf_before + 1;
+    }
+    const std::string_view rest = lines.substr(start);
+    const std::size_t possible = sequence.first_possible_match(rest);
+    if (possible >= rest.size()) return;
+    const std::size_t lf_before =
+        possible == 0 ? std::string_view::npos : rest.rfind('\n', possible - 1);
+    const std::size_t stretch_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
+    // Plain keys are searched in a stretch of whole lines at a time, others line by line.
+    const std::size_t reach = search.plain_one_line_keys
+                                  ? std::min(rest.size(), possible + plain_stretch_size) - 1
+                                  : possible;
+    const std::size_t lf = rest.find('\n', reach);
+    const std::size_t stretch_end = lf == std::string_view::npos ? rest.size() : lf + 1;
+    const std::string_view stretch = rest.substr(stretch_start, stretch_end - stretch_start);
+    const std::size_t at = start + stretch_start;
+    start += stretch_end;
+    sequence.find_matching_rules(stretch, found, left_out);
+    if (!search.key_of_rule.empty()) {
+      for (std::size_t& rule : found) rule = search.key_of_rule[rule];
+    }
+    std::erase_if(found, [&](std::size_t key) { return settled[key]; });
+    if (found.empty()) continue;
+    if (!search.plain_one_line_keys) {
+      if (!on_line(at, stretch, found)) return;
+      continue;
+    }
+    // The lines of the stretch that the keys stand in, in order; a key is looked for in the
+    // next lines only while it is not settled.
+    const auto line_start_of = [&](std::size_t offset) {
+      const std::size_t lf_at = offset == 0 ? std::string_view::npos : stretch.rfind('\n', offset - 1);
+      return lf_at == std::string_view::npos ? 0 : lf_at + 1;
+    };
+    next_lines.clear();
+    for (const std::size_t key : found) {
+      const std::size_t first = find_text(stretch, search.keys[key], 0);
+      next_lines.emplace_back(first == std::string_view::npos ? 0 : line_start_of(first), key);
+    }
+    std::sort(next_lines.begin(), next_lines.end());
+    while (!next_lines.empty()) {
+      const std::size_t line_start = next_lines.front().first;
+      const std::size_t lf_at = stretch.find('\n', line_start);
+      const std::size_t line_end = lf_at == std::string_view::npos ? stretch.size() : lf_at + 1;
+      keys_here.clear();
+      std::size_t k = 0;
+      for (; k < next_lines.size() && next_lines[k].first == line_start; ++k) {
+        keys_here.push_back(next_lines[k].second);
+      }
+      next_lines.erase(next_lines.begin(), next_lines.begin() + static_cast<std::ptrdiff_t>(k));
+      std::sort(keys_here.begin(), keys_here.end());
+      if (!on_line(at + line_start, stretch.substr(line_start, line_end - line_start), keys_here)) {
+        return;
+      }
+      bool added = false;
+      for (const std::size_t key : keys_here) {
+        if (settled[key]) continue;
+        const std::size_t next = find_text(stretch, search.keys[key], line_end);
+        if (next == std::string_view::npos) continue;
+        next_lines.emplace_back(line_start_of(next), key);
+        added = true;
+      }
+      if (added) std::sort(next_lines.begin(), next_lines.end());
+    }
+  }
 }
 
 std::optional<std::size_t> find_first_text(substitution_engine& engine, std::string_view key,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bracket_pairs.h"
+#include "byte_search.h"
 #include "composition.h"
 #include "key_matches.h"
 #include "message_format.h"
@@ -104,71 +105,69 @@ class file_notes {
   std::vector<diagnostic> notes_;
 };
 
-// Whether `key` still matches in `line` once the composition's phrase keys have rewritten it.
-[[nodiscard]] bool keeps_key(substitution_engine& engine, std::string_view key,
-                             std::string_view line, const expansion_table& composed) {
-  try {
-    const std::string rewritten = rewrite_line(line, composed, engine);
-    const std::string_view texts[] = {rewritten};
-    return find_first_text(engine, key, texts).has_value();
-  } catch (const expansion_error&) {
-    // The composition rewrote every line, so this is never reached; a line that cannot be
-    // rewritten keeps nothing to note.
-    return false;
-  }
-}
-
 // Words are put in only inside the drawn phrases: a word key in the frame stays as written
 // wherever no phrase key replaces it. Each such key is noted at the first frame line that
 // keeps it; with a composition at hand, that is a line whose rewritten text still holds it.
+// The keys are searched for as the composition compiled them, where it did.
 void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phrases,
                                   std::string_view frame, std::span<const std::string_view> keys,
                                   substitution_engine& engine, const expansion_table* composed) {
-  std::vector<key_in_lines> in_frame = keys_in_lines(engine, keys, frame);
-  if (in_frame.empty()) return;
-  // In the order of their lines, so that the lines before each are counted once in all.
-  std::sort(in_frame.begin(), in_frame.end(), [](const key_in_lines& a, const key_in_lines& b) {
-    return a.line_start < b.line_start;
-  });
-  std::size_t counted_to = 0;
-  std::size_t lines_before = 0;
-  std::unordered_set<std::string_view> phrase_keys;
+  if (keys.empty() || frame.empty()) return;
+  // Where each key is kept, by frame line; a key with a phrase key written the same is left
+  // alone without a composition, which alone tells whether that phrase key takes it away.
+  std::vector<std::optional<std::size_t>> kept_at(keys.size());
+  std::vector<bool> settled(keys.size(), false);
+  std::size_t unsettled = keys.size();
   if (composed == nullptr) {
+    std::unordered_set<std::string_view> phrase_keys;
     for (const definition_entry& entry : phrases.entries) phrase_keys.insert(entry.key);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!phrase_keys.contains(keys[i])) continue;
+      settled[i] = true;
+      --unsettled;
+    }
+    if (unsettled == 0) return;
   }
-  const auto& words = notes.table().entries;
-  for (const auto& [i, first_line_start] : in_frame) {
-    const std::string_view key = words[i].key;
-    if (composed == nullptr && phrase_keys.contains(key)) continue;
-    lines_before += static_cast<std::size_t>(
-        std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
-                   frame.begin() + static_cast<std::ptrdiff_t>(first_line_start), '\n'));
-    counted_to = first_line_start;
-    const std::size_t first_line = lines_before;
-    // The first line that keeps the key's text once rewritten, by its start.
-    std::optional<std::size_t> kept_start;
-    for (std::size_t start = first_line_start;;) {
-      const std::size_t end = frame.find('\n', start);
-      const std::size_t next = end == std::string_view::npos ? frame.size() : end + 1;
-      if (composed == nullptr || keeps_key(engine, key, frame.substr(start, next - start),
-                                           *composed)) {
-        kept_start = start;
-        break;
+  key_search search = composed != nullptr && composed->word_keys
+                          ? search_with(composed->word_keys, keys)
+                          : search_for_keys(engine, keys);
+  std::size_t counted_to = 0;  // the lines before it are counted
+  std::size_t lines_before = 0;
+  std::string rewritten;
+  for_each_line_with_keys(search, frame, settled, [&](std::size_t start, std::string_view line,
+                                             std::span<const std::size_t> found) {
+    bool rewrite_tried = false;
+    bool rewrite_failed = false;
+    for (const std::size_t i : found) {
+      if (settled[i]) continue;
+      if (composed != nullptr) {
+        // The line once the phrase keys have rewritten it, made when a key first needs it.
+        if (!rewrite_tried) {
+          rewrite_tried = true;
+          try {
+            rewritten = rewrite_line(line, *composed, engine);
+          } catch (const expansion_error&) {
+            // The composition rewrote every line, so this is never reached; a line that
+            // cannot be rewritten keeps nothing to note.
+            rewrite_failed = true;
+          }
+        }
+        const std::string_view texts[] = {rewritten};
+        if (rewrite_failed || !find_first_text(engine, keys[i], texts)) continue;
       }
-      const std::string_view only_key[] = {key};
-      const std::vector<key_in_lines> later = keys_in_lines(engine, only_key, frame.substr(next));
-      if (later.empty()) break;
-      start = next + later.front().line_start;
+      lines_before += static_cast<std::size_t>(
+          std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                     frame.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+      counted_to = start;
+      kept_at[i] = lines_before;
+      settled[i] = true;
+      --unsettled;
     }
-    std::optional<std::size_t> kept_at;
-    if (kept_start == first_line_start) {
-      kept_at = first_line;
-    } else if (kept_start) {
-      kept_at = first_line + static_cast<std::size_t>(std::count(
-                                 frame.begin() + static_cast<std::ptrdiff_t>(first_line_start),
-                                 frame.begin() + static_cast<std::ptrdiff_t>(*kept_start), '\n'));
-    }
-    if (!kept_at) continue;
+    return unsettled > 0;
+  });
+  const auto& words = notes.table().entries;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!kept_at[i]) continue;
     notes.add(words[i].line_index, std::size_t{0},
               // TRANSLATORS: {0} is a word key; {1} is 構文２.txt and {2} a line number in it;
               // {3} is 構文.txt.
@@ -176,7 +175,7 @@ void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phr
               format_message(tr("the word key \"{0}\" stands in {1} (line {2}), and words are put "
                                 "in only inside phrases: there it stays as written. Put it into "
                                 "a phrase in {3}, or define it as a phrase key there"),
-                             {key, frame_file_name, std::to_string(*kept_at + 1),
+                             {keys[i], frame_file_name, std::to_string(*kept_at[i] + 1),
                               phrase_file_name}));
   }
 }
@@ -203,6 +202,7 @@ void note_single_words_with_japanese_commas(file_notes& notes) {
 // A space at either end of a key, or a full-width one anywhere, is part of the key; when the
 // key then matches nothing, the space is what keeps it from matching.
 void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence> usage) {
+  if (std::find(usage.begin(), usage.end(), key_presence::absent) == usage.end()) return;
   const auto& entries = notes.table().entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (usage[i] != key_presence::absent) continue;
@@ -261,6 +261,11 @@ void note_repeated_alternatives(file_notes& notes) {
   for (const definition_entry& entry : notes.table().entries) {
     const auto& list = entry.alternatives;
     if (list.size() < 2) continue;
+    if (list.size() == 2) {
+      // The most common list of more than one.
+      if (list[0] == list[1]) note(entry, 0, 1);
+      continue;
+    }
     if (list.size() <= short_list) {
       for (std::size_t i = 1; i < list.size(); ++i) {
         std::size_t earlier = 0;
@@ -286,29 +291,16 @@ void note_repeated_alternatives(file_notes& notes) {
 // A key defined again takes the alternatives of its later line: those of the earlier line are
 // never drawn.
 void note_redefined_keys(file_notes& notes) {
-  // Each line defines a key and the table holds each key once: with as many keys as lines,
-  // none is defined again, and a large file need not be split into lines.
   const definition_table& table = notes.table();
-  if (!table.source) return;
-  const std::string_view text = table.source->text.view();
-  const auto line_feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  if (line_feeds + (text.ends_with('\n') || text.empty() ? 0 : 1) == table.entries.size()) return;
-  const auto& lines = notes.lines();
-  std::unordered_map<std::string_view, std::size_t> defined_at;  // key -> its last line
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t colon = lines[i].find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view key = lines[i].substr(0, colon);
-    const auto [place, is_new] = defined_at.try_emplace(key, i);
-    if (is_new) continue;
-    notes.add(i, std::size_t{0},
+  for (const definition_table::redefinition& again : table.redefinitions) {
+    const std::string_view key = table.entries[again.entry].key;
+    notes.add(again.line_index, std::size_t{0},
               // TRANSLATORS: {0} is a key, {1} the number of the line that defined it before.
               // xgettext:python-brace-format
               format_message(tr("the key \"{0}\" is defined again here, after line {1}: only the "
                                 "alternatives of this line are drawn, those of line {1} never. "
                                 "Put all of them into one line and remove the other"),
-                             {key, std::to_string(place->second + 1)}));
-    place->second = i;
+                             {key, std::to_string(again.earlier_line + 1)}));
   }
 }
 
@@ -343,12 +335,10 @@ void note_redefined_keys(file_notes& notes) {
 
 // The keys of the same file say best what the writer meant there (【花】 among the words,
 // 〈題〉 among the phrases); the keys of both files, when this file's say nothing.
-void note_broken_brackets(file_notes& notes, std::span<const std::string_view> keys,
+void note_broken_brackets(file_notes& notes, const bracket_habits& this_file,
                           const bracket_habits& both_files) {
-  const bracket_habits this_file(keys);
   for (const definition_entry& entry : notes.table().entries) {
-    std::optional<bracket_slip> slip = this_file.find_slip(entry.key);
-    if (!slip) slip = both_files.find_slip(entry.key);
+    const std::optional<bracket_slip> slip = this_file.find_slip(entry.key, both_files);
     if (!slip) continue;
     notes.add(entry.line_index, slip->offset, bracket_message(entry.key, *slip));
   }
@@ -361,11 +351,22 @@ void note_broken_brackets(file_notes& notes, std::span<const std::string_view> k
          key.find(ideographic_space) != std::string_view::npos;
 }
 
-// Where each key with a space stands (absent, found, …); `unknown` for the keys without one,
-// which need no search.
+// Whether a key of `table` may hold a space: its file holds a half-width or a full-width one.
+// Most files hold neither, and are then looked through once rather than key by key.
+[[nodiscard]] bool may_hold_spaced_keys(const definition_table& table) {
+  if (!table.source) return true;
+  const std::string_view text = table.source->text.view();
+  return find_byte(text, 0, ' ') != std::string_view::npos ||
+         find_text(text, ideographic_space, 0) != std::string_view::npos;
+}
+
+// Where each key of `table` with a space stands (absent, found, …); `unknown` for the keys
+// without one, which need no search.
 [[nodiscard]] std::vector<key_presence> presence_of_spaced_keys(
-    substitution_engine& engine, std::span<const std::string_view> keys, text_lists texts) {
+    substitution_engine& engine, const definition_table& table,
+    std::span<const std::string_view> keys, text_lists texts) {
   std::vector<key_presence> presence(keys.size(), key_presence::unknown);
+  if (!may_hold_spaced_keys(table)) return presence;
   std::vector<std::string_view> spaced;
   std::vector<std::size_t> spaced_at;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -388,18 +389,19 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
   const std::vector<std::string_view> phrase_keys = keys_of(phrases);
   // Word keys are applied to phrases and to the words they bring in; phrase keys to the
   // frame, the phrases and the words. Only a key with a space is looked for there.
-  const std::vector<key_presence> words_found = presence_of_spaced_keys(
-      engine, word_keys, {alternatives_of(phrases), alternatives_of(words)});
+  const std::vector<key_presence> words_found =
+      presence_of_spaced_keys(engine, words, word_keys, {alternatives_of(phrases), alternatives_of(words)});
   std::vector<std::string_view> frame_lines;
-  if (std::any_of(phrase_keys.begin(), phrase_keys.end(), may_be_spoilt_by_space)) {
+  if (may_hold_spaced_keys(phrases) &&
+      std::any_of(phrase_keys.begin(), phrase_keys.end(), may_be_spoilt_by_space)) {
     frame_lines = split_lines(frame, true);
   }
   const std::vector<key_presence> phrases_found = presence_of_spaced_keys(
-      engine, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
+      engine, phrases, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
 
-  std::vector<std::string_view> all_keys = word_keys;
-  all_keys.insert(all_keys.end(), phrase_keys.begin(), phrase_keys.end());
-  const bracket_habits both_files(all_keys);
+  const bracket_habits word_habits(word_keys);
+  const bracket_habits phrase_habits(phrase_keys);
+  const bracket_habits both_files = word_habits.with(phrase_habits);
 
   std::vector<diagnostic> out;
   file_notes word_notes(words);
@@ -408,14 +410,14 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
   note_spaces_in_unused_keys(word_notes, words_found);
   note_repeated_alternatives(word_notes);
   note_redefined_keys(word_notes);
-  note_broken_brackets(word_notes, word_keys, both_files);
+  note_broken_brackets(word_notes, word_habits, both_files);
   word_notes.move_sorted_into(out);
 
   file_notes phrase_notes(phrases);
   note_spaces_in_unused_keys(phrase_notes, phrases_found);
   note_repeated_alternatives(phrase_notes);
   note_redefined_keys(phrase_notes);
-  note_broken_brackets(phrase_notes, phrase_keys, both_files);
+  note_broken_brackets(phrase_notes, phrase_habits, both_files);
   phrase_notes.move_sorted_into(out);
   return out;
 }

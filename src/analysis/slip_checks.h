@@ -17,8 +17,9 @@ namespace sakubun {
 /// file and excerpt view the tables, which must outlive the notes. `engine` matches the keys
 /// as the composition does (and keeps them compiled for it); nothing is read or written.
 /// `composed`, the expansions of a composition of these files, tells which frame lines keep a
-/// word key's text once rewritten; without it, a word key in the frame counts as kept unless
-/// a phrase key is written the same.
+/// word key's text once rewritten, and holds the word keys as that composition compiled them,
+/// which are then not compiled again; without it, a word key in the frame counts as kept
+/// unless a phrase key is written the same.
 ///
 /// The slips: a word key that stands in the frame and is kept in the composed text (words
 /// fill phrases only, so it stays as written); a word

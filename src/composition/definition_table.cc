@@ -180,6 +180,9 @@ definition_table load_definition_table(std::string_view file_name, line_buffer l
       table.entries.push_back(definition_entry{key, alternatives, i});
     } else {
       // A key defined again keeps its place and takes the alternatives of this line.
+      table.redefinitions.push_back({.entry = known,
+                                     .line_index = i,
+                                     .earlier_line = table.entries[known].line_index});
       table.entries[known].alternatives = alternatives;
       table.entries[known].line_index = i;
     }

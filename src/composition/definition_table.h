@@ -15,7 +15,8 @@ namespace sakubun {
 /// Builds the table of one definition file from its lines, taking over their text: keys and
 /// alternatives are views into it. Each line is split at every ":" and must have exactly two
 /// fields; the second loses its LF and is split at every ",", empty pieces included. A key
-/// defined again keeps its place and takes the new alternatives. Throws run_error at the
+/// defined again keeps its place and takes the new alternatives; the line is listed among the
+/// table's redefinitions. Throws run_error at the
 /// first malformed line, naming its 0-based position and field count.
 [[nodiscard]] definition_table load_definition_table(std::string_view file_name, line_buffer lines);
 

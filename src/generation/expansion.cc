@@ -76,10 +76,12 @@ expansion_table expand_phrases(const definition_table& phrase_table,
   if (phrase_table.entries.empty()) return table;
   table.entries.reserve(phrase_table.entries.size());
 
-  substitution_sequence words(engine, word_table.entries.size(), [&](std::size_t w) {
-    const definition_entry& word = word_table.entries[w];
-    return substitution_sequence::rule{word.key, word.alternatives};
-  });
+  table.word_keys = std::make_shared<substitution_sequence>(
+      engine, word_table.entries.size(), [&](std::size_t w) {
+        const definition_entry& word = word_table.entries[w];
+        return substitution_sequence::rule{word.key, word.alternatives};
+      });
+  substitution_sequence& words = *table.word_keys;
   words.observe(observer);
   std::vector<std::size_t> word_choices(word_table.entries.size());
   // Every word key is drawn for by every phrase key: the limit of fair draws is worked out once.
@@ -133,6 +135,7 @@ expansion_table expand_phrases(const definition_table& phrase_table,
     if (observer != nullptr) observer->phrase_filled(table.entries.size(), entry.expansion);
     table.entries.push_back(entry);
   }
+  words.observe(nullptr);
   table.word_key_matched.resize(word_table.entries.size());
   for (std::size_t w = 0; w < word_table.entries.size(); ++w) {
     table.word_key_matched[w] = words.has_matched(w);

@@ -38,8 +38,17 @@ struct definition_text {
 /// The keys of one definition file in the order of their first occurrence.
 /// Built by load_definition_table; kept here because expansion reads it.
 struct definition_table {
+  /// A line that defines a key again: its alternatives replace those of the earlier line.
+  struct redefinition {
+    std::size_t entry = 0;         ///< the key's entry
+    std::size_t line_index = 0;    ///< 0-based line that defines it again
+    std::size_t earlier_line = 0;  ///< 0-based line that defined it last before
+  };
+
   std::string file_name;  ///< the file the entries came from, for diagnostics
   std::vector<definition_entry> entries;
+  /// Every line that defines a key again, in the order of the file.
+  std::vector<redefinition> redefinitions;
   /// Keeps what the entries view. Being unique, it makes the table move-only: a copy's views
   /// would point into the original.
   std::unique_ptr<const definition_text> source;
@@ -93,6 +102,11 @@ struct expansion_table {
 
   /// Per word key, in table order: whether it matched in at least one drawn phrase.
   std::vector<bool> word_key_matched;
+
+  /// The word keys as the phrases were filled with them, compiled through the engine that
+  /// filled them, for searches of other texts afterwards (find_matching_rules); null when
+  /// there were no phrase keys to fill.
+  std::shared_ptr<substitution_sequence> word_keys;
 };
 
 /// Whether word key `i` matched in at least one drawn phrase.

@@ -24,6 +24,9 @@ struct rule_state {
   std::uint32_t templates = none;
 };
 
+// The replacement that puts back what its key matched.
+constexpr std::string_view match_itself = "\\g<0>";
+
 bool has_backslash(std::string_view text) { return text.find('\\') != std::string_view::npos; }
 bool has_line_feed(std::string_view text) { return text.find('\n') != std::string_view::npos; }
 
@@ -108,6 +111,8 @@ struct substitution_sequence::state {
   /// Every key and first replacement is plain text without an LF (see applies_to_lines).
   /// Set while preparing, like the lists above, so declared before the filter.
   bool lines_apart = true;
+  /// Every key is plain text, not empty and without an LF (see keys_stay_in_lines).
+  bool plain_line_keys = true;
   literal_set_filter filter;
   std::vector<bool> matched;
   std::vector<std::uint32_t> candidates;
@@ -123,6 +128,7 @@ struct substitution_sequence::state {
   substitution_observer* observer = nullptr;
   change_recorder changes;
   bool all_first_bound = false;  ///< every rule's first replacement has been checked
+  bool keys_checked = false;     ///< every rule's key has been checked: an apply went through
   /// Applying to many lines at once (apply_to_lines): what a match changed is not looked at.
   bool many_lines = false;
   /// For a rule whose first replacement is plain text, the rules after it whose
@@ -174,9 +180,9 @@ struct substitution_sequence::state {
       if (is_plain_text_key(r.key)) {
         literal = r.key;
         // An empty key matches at a line's end and at the next line's start alike.
-        if (literal.empty() || has_line_feed(literal)) lines_apart = false;
+        if (literal.empty() || has_line_feed(literal)) lines_apart = plain_line_keys = false;
       } else {
-        lines_apart = false;
+        lines_apart = plain_line_keys = false;
         s.compiled = static_cast<std::uint32_t>(compiled.size());
         const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
         // A faulty key must still be reached in order, so it is always a candidate.
@@ -477,6 +483,7 @@ bool substitution_sequence::apply(const std::function<std::size_t(std::size_t)>&
     }
     ++i;
   }
+  s.keys_checked = true;
   return matched;
 }
 
@@ -519,7 +526,7 @@ bool substitution_sequence::apply(std::string& text, std::size_t max_size,
 
 std::size_t substitution_sequence::first_possible_match(std::string_view text) const {
   state& s = *state_;
-  if (!s.all_first_bound) return 0;
+  if (!s.all_first_bound && !s.keys_checked) return 0;
   // Where each rule has one literal, the search for the first can also tell the rules of
   // its line, which apply then needs not look for again.
   if (s.first_literal.empty() && s.filter.tells_line_candidates()) {
@@ -551,6 +558,39 @@ bool substitution_sequence::applies_to_lines() const {
 }
 
 bool substitution_sequence::keeps_lines_apart() const { return state_->lines_apart; }
+
+bool substitution_sequence::keys_stay_in_lines() const { return state_->plain_line_keys; }
+
+void substitution_sequence::find_matching_rules(std::string_view text,
+                                                std::vector<std::size_t>& found,
+                                                std::vector<bool>& left_out) {
+  state& s = *state_;
+  found.clear();
+  left_out.resize(s.size(), false);
+  s.told_stretch = {};
+  s.find_candidates(text, 0, s.candidates);
+  for (const std::uint32_t i : s.candidates) {
+    if (left_out[i]) continue;
+    key_entry* key = s.compiled_key_of(i);
+    if (key == nullptr) {
+      // A plain text key matches where its text stands, which the filter has found.
+      found.push_back(i);
+      continue;
+    }
+    if (key->fault || !key->compiled) {
+      left_out[i] = true;
+      continue;
+    }
+    try {
+      if (replace_matches(*key->compiled, {&key->replacement(match_itself), {}}, text,
+                          s.scratch, s.cache.resources, unlimited)) {
+        found.push_back(i);
+      }
+    } catch (const substitution_error&) {
+      left_out[i] = true;
+    }
+  }
+}
 
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
 

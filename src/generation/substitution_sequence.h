@@ -85,8 +85,8 @@ class substitution_sequence {
 
   /// Where in `text` a key may first match, or text.size() when none can: apply(text) would
   /// leave what stands before it as it is. May answer earlier, down to 0, where finding out
-  /// costs as much as applying; always 0 before the first apply(text), which checks every
-  /// rule in order. Where it can, it also notes which rules may match from there to the end
+  /// costs as much as applying; always 0 before the first apply that went through, which
+  /// checks every rule in order. Where it can, it also notes which rules may match from there to the end
   /// of that line, and an apply to those same bytes next takes them as noted.
   [[nodiscard]] std::size_t first_possible_match(std::string_view text) const;
 
@@ -99,9 +99,21 @@ class substitution_sequence {
   /// Whether every line comes out of apply as one line: the first two conditions above.
   [[nodiscard]] bool keeps_lines_apart() const;
 
+  /// Whether every key is plain text, not empty and without an LF: each matches its own text
+  /// and nothing else, which never reaches from one line into the next.
+  [[nodiscard]] bool keys_stay_in_lines() const;
+
   /// Where applies_to_lines() holds: as apply(text), with `text` many lines at once (each
   /// ending with an LF), which it changes as applying it to each line alone would.
   bool apply_to_lines(std::string& text, std::size_t max_size = unlimited);
+
+  /// The rules whose key matches in `text` as it stands, each searched for alone and nothing
+  /// replaced, into `found` in ascending order: what apply would find with every replacement
+  /// `\g<0>`. Only rules not yet in `left_out` are searched for; a rule whose key is faulty,
+  /// or whose search stops at the engine's limits, is put into it. Neither changes what
+  /// has_matched tells.
+  void find_matching_rules(std::string_view text, std::vector<std::size_t>& found,
+                           std::vector<bool>& left_out);
 
   /// Whether the key of `rule` has matched in any text this sequence was applied to.
   [[nodiscard]] bool has_matched(std::size_t rule) const;

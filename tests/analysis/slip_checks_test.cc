@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -49,14 +51,23 @@ struct slip_case {
   return find_slips(words, phrases, c.frame, engine);
 }
 
+// Runs `side` on a thread of its own, as the console lends one.
+bool on_two_threads(const std::function<void()>& side, const std::function<void()>& main) {
+  std::thread second(side);
+  main();
+  second.join();
+  return true;
+}
+
 // The notes as a composition gives them, through its checks, on the tables it loaded.
-[[nodiscard]] std::vector<diagnostic> slips_after_composing(const slip_case& c) {
+[[nodiscard]] std::vector<diagnostic> slips_after_composing(const slip_case& c,
+                                                            const side_by_side& threads = {}) {
   auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
   std::uint64_t state = 7;
   return compose({bytes(c.words), bytes(c.phrases), bytes(c.frame)},
                  {[](std::string_view) {}, [](std::string_view) {}},
                  [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; },
-                 nullptr, {}, [](const composition_parts& parts) {
+                 nullptr, threads, [](const composition_parts& parts) {
                    return find_slips(parts.words, parts.phrases, parts.frame, parts.engine,
                                      &parts.expansions);
                  });
@@ -126,6 +137,25 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
       {"a word key that the phrase key written the same brings back",
        "【花】:桜\n【鳥】:【花】\n", "【花】:【鳥】\n", "【花】\n", {},
        {{{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}}},
+      {"a word key whose end a phrase key takes away, and one a phrase key puts together",
+       "【花】:桜\n【鳥】:鶯\n", "花】:春\n〈題〉:【鳥\n", "【花】\n〈題〉】\n",
+       {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}},
+       {{}}},
+      {"a word key written as the last line, with no LF after it", "【花】:桜\n",
+       "〈題〉:【花】\n", "〈題〉\n\n【花】",
+       {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 3)"}}},
+      {"CR LF line ends", "【花】:桜\r\n【鳥】:鶯\r\n", "〈題〉:【花】\r\n",
+       "〈題〉\r\n\r\n【鳥】が鳴く\r\n",
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 3)"}}},
+      {"a word key after the frame's byte order mark", "【花】:桜\n", "〈題〉:【花】\n",
+       "\xEF\xBB\xBF【花】〈題〉\n",
+       {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}},
+      {"a word key twice in one line, and two word keys in one line",
+       "【花】:桜\n【鳥】:鶯\n【風】:南風\n", "〈題〉:【風】\n",
+       "〈題〉\n【花】と【花】\n【鳥】【風】\n",
+       {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 2)"},
+        {word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 3)"},
+        {word_file_name, 3, 1, "\"【風】\" stands in 構文２.txt (line 3)"}}},
       {"a faulty key leaves the other keys checked",
        "a**:x\n【鳥】:鶯\n", "〈題〉:春\n", "【鳥】\n",
        {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}, std::nullopt, false},
@@ -176,6 +206,69 @@ TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
        "【空:青\n「こんにちは」と:挨拶\n", "〈題〉:【空「こんにちは」と\n", "〈題〉\n", {}},
   };
   for (const slip_case& c : cases) check_case(c);
+}
+
+// Many keys over a frame of many lines: plain keys are searched for many lines at a time and
+// a pattern among them line by line, and a key that a phrase key takes away where it first
+// stands is looked for again, far on. The notes are the same either way, and on two threads.
+TEST(find_slips, finds_each_key_where_it_is_first_kept_in_a_long_frame) {
+  constexpr int key_count = 3000;
+  // More than 4 MiB, which a composition rewrites on two threads where it has them.
+  constexpr int line_count = 100000;
+  const auto frame_with = [&](const std::string& pattern_line) {
+    std::string frame;
+    for (int n = 1; n <= line_count; ++n) {
+      if (n == 3) {
+        frame += "【語7】が咲く\n";  // 【語7】が is a phrase key: the word key goes
+      } else if (n == 2000) {
+        frame += "〈題〉【語1】、【語1】\n";
+      } else if (n == 90000) {
+        frame += "【語7】を見る\n";
+      } else if (n == 4500) {
+        frame += pattern_line;
+      } else if (n == line_count) {
+        frame += "終わり【語2999】";
+      } else {
+        frame += "本文の行" + std::to_string(n) + "は長くも短くもない。\n";
+      }
+    }
+    return frame;
+  };
+  std::string words;
+  for (int k = 0; k < key_count; ++k) words += "【語" + std::to_string(k) + "】:桜,梅\n";
+  const std::string phrases = "〈題〉:【語5】の歌\n【語7】が:椿\n";
+  const std::vector<expected_note> plain_notes = {
+      {word_file_name, 2, 1, "\"【語1】\" stands in 構文２.txt (line 2000)"},
+      {word_file_name, 8, 1, "\"【語7】\" stands in 構文２.txt (line 3)"},
+      {word_file_name, 3000, 1, "\"【語2999】\" stands in 構文２.txt (line 100000)"}};
+  const std::vector<expected_note> plain_composed = {
+      {word_file_name, 2, 1, "\"【語1】\" stands in 構文２.txt (line 2000)"},
+      {word_file_name, 8, 1, "\"【語7】\" stands in 構文２.txt (line 90000)"},
+      {word_file_name, 3000, 1, "\"【語2999】\" stands in 構文２.txt (line 100000)"}};
+  std::vector<expected_note> with_tenth = plain_notes;
+  with_tenth.insert(with_tenth.begin() + 2,
+                    {word_file_name, 11, 1, "\"【語10】\" stands in 構文２.txt (line 4500)"});
+  std::vector<expected_note> with_tenth_composed = plain_composed;
+  with_tenth_composed.insert(with_tenth_composed.begin() + 2,
+                             {word_file_name, 11, 1, "\"【語10】\" stands in 構文２.txt (line 4500)"});
+  std::vector<expected_note> with_pattern = plain_notes;
+  with_pattern.push_back({word_file_name, 3001, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 4500)"});
+  std::vector<expected_note> with_pattern_composed = plain_composed;
+  with_pattern_composed.push_back(
+      {word_file_name, 3001, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 4500)"});
+  const std::vector<slip_case> cases = {
+      {"plain keys", words, phrases, frame_with("【語10】\n"), with_tenth, with_tenth_composed},
+      {"plain keys and a pattern", words + "【(朝|夕)】:朝\n", phrases, frame_with("【夕】\n"),
+       with_pattern, with_pattern_composed},
+  };
+  for (const slip_case& c : cases) {
+    check_case(c);
+    SCOPED_TRACE(c.name + ", composed on two threads");
+    const definition_table word_table = table_of(word_file_name, c.words);
+    const definition_table phrase_table = table_of(phrase_file_name, c.phrases);
+    check_notes(slips_after_composing(c, on_two_threads), *c.composed_notes, word_table,
+                phrase_table);
+  }
 }
 
 TEST(find_slips, finds_nothing_in_the_example) {
