@@ -3,14 +3,23 @@
 
 #include <pcre2.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "substitution_observer.h"
-
 namespace sakubun {
+
+/// A stretch of what one match wrote: `size` bytes copied from the match's group `group`, or
+/// (group -1) written by the replacement's own text at bytes [source_begin, source_end) of
+/// it: as many bytes as it wrote, or fewer or more for an escape such as \t or \x{3042}.
+struct written_piece {
+  std::size_t size = 0;
+  int group = -1;
+  std::size_t source_begin = 0;
+  std::size_t source_end = 0;
+};
 
 class replacement_template {
  public:

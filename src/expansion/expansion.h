@@ -3,16 +3,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "byte_buffer.h"
+#include "definition_table.h"
+#include "random_draw.h"
 #include "substitution.h"
 #include "substitution_fault.h"
 #include "substitution_observer.h"
@@ -20,39 +18,6 @@
 #include "text_store.h"
 
 namespace sakubun {
-
-/// One key of a definition file with the alternatives of the line that defines it. Both are
-/// views into the text its table keeps.
-struct definition_entry {
-  std::string_view key;
-  std::span<const std::string_view> alternatives;  ///< never empty
-  std::size_t line_index = 0;  ///< 0-based line of the file that gave the alternatives
-};
-
-/// What the entries of a table point into: the text of the file and every alternative in it.
-struct definition_text {
-  byte_buffer text;
-  std::vector<std::string_view> alternatives;
-};
-
-/// The keys of one definition file in the order of their first occurrence.
-/// Built by load_definition_table; kept here because expansion reads it.
-struct definition_table {
-  std::string file_name;  ///< the file the entries came from, for diagnostics
-  std::vector<definition_entry> entries;
-  /// Keeps what the entries view. Being unique, it makes the table move-only: a copy's views
-  /// would point into the original.
-  std::unique_ptr<const definition_text> source;
-};
-
-/// The random source of every draw: each call gives 64 uniformly distributed bits.
-/// The program hands in a generator seeded from the system; tests hand in a seeded or
-/// scripted one.
-using random_bits = std::function<std::uint64_t()>;
-
-/// Picks an index below `count` (which must be positive), every index equally likely.
-/// Draws are rejected and redrawn where a plain remainder would favour the low indices.
-[[nodiscard]] std::size_t choose_uniform(std::size_t count, const random_bits& random);
 
 /// What a caller may watch of a composition: the tables, each phrase drawn and filled, each
 /// line rewritten, and through substitution_observer every key applied and what each of its
