@@ -180,7 +180,7 @@ const replacement_template& template_in(string_map<template_entry>& templates,
   if (found == templates.end()) {
     template_entry entry;
     try {
-      entry.compiled.emplace(text, group_count, names);
+      entry.compiled = parse_replacement(text, group_count, names);
     } catch (const substitution_error& e) {
       entry.fault = e.fault();
     }

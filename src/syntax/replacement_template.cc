@@ -11,29 +11,53 @@ std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 
 
 }  // namespace
 
-replacement_template::replacement_template(
-    std::string_view replacement, int group_count,
-    const std::map<std::string, int, std::less<>>& group_names) {
-  const std::u32string src = decode_utf8(replacement);
-  // Where each character starts in `replacement`, and its end: for the source of each piece.
-  std::vector<std::size_t> byte_at(src.size() + 1);
-  for (std::size_t k = 0; k < src.size(); ++k) byte_at[k + 1] = byte_at[k] + utf8_length(src[k]);
-  std::size_t i = 0;
-  auto fail = [&](fault_kind kind, std::size_t from, std::size_t to) {
-    to = std::min(to, src.size());
+// Reads a replacement character by character into a template's pieces; every fault is thrown
+// with its kind and the characters at fault.
+class replacement_template::parser {
+ public:
+  parser(std::string_view replacement, int group_count, const group_name_map& group_names)
+      : src_(decode_utf8(replacement)),
+        byte_at_(src_.size() + 1),
+        group_count_(group_count),
+        group_names_(group_names) {
+    // Where each character starts in `replacement`, and its end: for the source of each piece.
+    for (std::size_t k = 0; k < src_.size(); ++k) {
+      byte_at_[k + 1] = byte_at_[k] + utf8_length(src_[k]);
+    }
+  }
+
+  replacement_template parse() && {
+    while (i_ < src_.size()) {
+      const char32_t c = src_[i_++];
+      if (c == U'\\') {
+        parse_escape(i_ - 1);
+      } else {
+        add_text(c, i_ - 1);
+      }
+    }
+    for (const piece& p : made_.pieces_) made_.literal_size_ += p.text.size();
+    return std::move(made_);
+  }
+
+ private:
+  [[noreturn]] void fail(fault_kind kind, std::size_t from, std::size_t to) const {
+    to = std::min(to, src_.size());
     throw substitution_error(substitution_fault{fault_subject::replacement, kind, from,
-                                                encode_utf8(src.substr(from, to - from)), {}});
-  };
-  // Adds c, written as characters from..i-1 of the replacement.
-  auto add_text = [&](char32_t c, std::size_t from) {
-    if (pieces_.empty() || pieces_.back().group >= 0) pieces_.emplace_back();
-    piece& last = pieces_.back();
+                                                encode_utf8(src_.substr(from, to - from)), {}});
+  }
+
+  // Adds c, written as characters from..i_-1 of the replacement.
+  void add_text(char32_t c, std::size_t from) {
+    std::vector<piece>& pieces = made_.pieces_;
+    std::vector<source_run>& sources = made_.sources_;
+    if (pieces.empty() || pieces.back().group >= 0) pieces.emplace_back();
+    piece& last = pieces.back();
     const std::size_t before = last.text.size();
     append_utf8(last.text, c);
-    const source_run run{pieces_.size() - 1, last.text.size() - before, byte_at[from], byte_at[i]};
-    const bool as_written = i - from == 1;
-    if (!sources_.empty() && sources_.back().piece == run.piece) {
-      source_run& previous = sources_.back();
+    const source_run run{pieces.size() - 1, last.text.size() - before, byte_at_[from], byte_at_[i_]};
+    const bool as_written = i_ - from == 1;
+    if (!sources.empty() && sources.back().piece == run.piece) {
+      source_run& previous = sources.back();
       const bool same_escape = previous.source_begin == run.source_begin;
       const bool continues_plain = as_written && previous.source_end == run.source_begin &&
                                    previous.size == previous.source_end - previous.source_begin;
@@ -43,96 +67,107 @@ replacement_template::replacement_template(
         return;
       }
     }
-    sources_.push_back(run);
-  };
-  auto add_group = [&](int group, std::size_t from) {
-    if (group > group_count) fail(fault_kind::invalid_group_reference, from, i);
-    pieces_.push_back(piece{{}, group});
-    ++references_;
+    sources.push_back(run);
+  }
 
-  };
+  void add_group(int group, std::size_t from) {
+    if (group > group_count_) fail(fault_kind::invalid_group_reference, from, i_);
+    made_.pieces_.push_back(piece{{}, group});
+    ++made_.references_;
+  }
 
-  while (i < src.size()) {
-    char32_t c = src[i++];
-    if (c != U'\\') {
-      add_text(c, i - 1);
-      continue;
-    }
-    std::size_t at = i - 1;
-    if (i == src.size()) fail(fault_kind::trailing_backslash, at, i);
-    c = src[i++];
+  // The escape whose backslash stands at `at`.
+  void parse_escape(std::size_t at) {
+    if (i_ == src_.size()) fail(fault_kind::trailing_backslash, at, i_);
+    const char32_t c = src_[i_++];
     if (c == U'g') {
-      if (i == src.size() || src[i] != U'<') fail(fault_kind::missing_less_than, at, i);
-      std::size_t name_start = ++i;
-      while (i < src.size() && src[i] != U'>') ++i;
-      if (i == src.size()) fail(fault_kind::unterminated_group_name, at, i);
-      std::u32string_view name = std::u32string_view(src).substr(name_start, i - name_start);
-      ++i;
-      if (name.empty()) fail(fault_kind::missing_group_name, at, i);
-      if (is_identifier(name)) {
-        auto found = group_names.find(encode_utf8(name));
-        if (found == group_names.end()) fail(fault_kind::unknown_group_name, at, i);
-        add_group(found->second, at);
-        continue;
-      }
-      long long number = 0;
-      for (char32_t d : name) {
-        if (!is_ascii_digit(d)) fail(fault_kind::bad_group_name, at, i);
-        // Any number past the most groups a key can have is as wrong as that one.
-        number = std::min<long long>(number * 10 + (d - U'0'), 1'000'000'000);
-      }
-      add_group(static_cast<int>(number), at);
-    } else if (c == U'0') {
-      std::uint32_t value = 0;
-      for (int k = 0; k < 2 && i < src.size() && is_octal_digit(src[i]); ++k) value = value * 8 + (src[i++] - U'0');
-      add_text(value, at);
+      parse_group_name(at);
     } else if (is_ascii_digit(c)) {
-      int number = static_cast<int>(c - U'0');
-      if (i < src.size() && is_ascii_digit(src[i])) {
-        char32_t second = src[i++];
-        if (is_octal_digit(c) && is_octal_digit(second) && i < src.size() && is_octal_digit(src[i])) {
-          std::uint32_t value = (c - U'0') * 64 + (second - U'0') * 8 + (src[i++] - U'0');
-          if (value > 0377) fail(fault_kind::octal_out_of_range, at, i);
-          add_text(value, at);
-          continue;
-        }
-        number = number * 10 + static_cast<int>(second - U'0');
-      }
-      add_group(number, at);
+      parse_number(c, at);
+    } else if (const char32_t control = control_character(c)) {
+      add_text(control, at);
     } else {
-      switch (c) {
-        case U'\\':
-          add_text(U'\\', at);
-          break;
-        case U'n':
-          add_text(U'\n', at);
-          break;
-        case U't':
-          add_text(U'\t', at);
-          break;
-        case U'r':
-          add_text(U'\r', at);
-          break;
-        case U'f':
-          add_text(U'\f', at);
-          break;
-        case U'v':
-          add_text(U'\v', at);
-          break;
-        case U'a':
-          add_text(U'\a', at);
-          break;
-        case U'b':
-          add_text(U'\b', at);
-          break;
-        default:
-          if (is_ascii_letter(c)) fail(fault_kind::bad_escape, at, i);
-          add_text(U'\\', at);  // any other escaped character stays as written
-          add_text(c, at);
-      }
+      if (is_ascii_letter(c)) fail(fault_kind::bad_escape, at, i_);
+      add_text(U'\\', at);  // any other escaped character stays as written
+      add_text(c, at);
     }
   }
-  for (const piece& p : pieces_) literal_size_ += p.text.size();
+
+  // The character of \\ \n \t \r \f \v \a \b, or 0 for any other.
+  static char32_t control_character(char32_t c) {
+    switch (c) {
+      case U'\\': return U'\\';
+      case U'n': return U'\n';
+      case U't': return U'\t';
+      case U'r': return U'\r';
+      case U'f': return U'\f';
+      case U'v': return U'\v';
+      case U'a': return U'\a';
+      case U'b': return U'\b';
+      default: return 0;
+    }
+  }
+
+  // \g<name> or \g<number>, its backslash at `at`.
+  void parse_group_name(std::size_t at) {
+    if (i_ == src_.size() || src_[i_] != U'<') fail(fault_kind::missing_less_than, at, i_);
+    const std::size_t name_start = ++i_;
+    while (i_ < src_.size() && src_[i_] != U'>') ++i_;
+    if (i_ == src_.size()) fail(fault_kind::unterminated_group_name, at, i_);
+    const std::u32string_view name = std::u32string_view(src_).substr(name_start, i_ - name_start);
+    ++i_;
+    if (name.empty()) fail(fault_kind::missing_group_name, at, i_);
+    if (is_identifier(name)) {
+      const auto found = group_names_.find(encode_utf8(name));
+      if (found == group_names_.end()) fail(fault_kind::unknown_group_name, at, i_);
+      add_group(found->second, at);
+      return;
+    }
+    long long number = 0;
+    for (const char32_t d : name) {
+      if (!is_ascii_digit(d)) fail(fault_kind::bad_group_name, at, i_);
+      // Any number past the most groups a key can have is as wrong as that one.
+      number = std::min<long long>(number * 10 + (d - U'0'), 1'000'000'000);
+    }
+    add_group(static_cast<int>(number), at);
+  }
+
+  // After a backslash at `at`, the digit `c`: \0 and up to two more octal digits, an octal
+  // number of three digits from \1, or a group of one or two digits.
+  void parse_number(char32_t c, std::size_t at) {
+    if (c == U'0') {
+      std::uint32_t value = 0;
+      for (int k = 0; k < 2 && i_ < src_.size() && is_octal_digit(src_[i_]); ++k) {
+        value = value * 8 + (src_[i_++] - U'0');
+      }
+      add_text(value, at);
+      return;
+    }
+    int number = static_cast<int>(c - U'0');
+    if (i_ < src_.size() && is_ascii_digit(src_[i_])) {
+      const char32_t second = src_[i_++];
+      if (is_octal_digit(c) && is_octal_digit(second) && i_ < src_.size() && is_octal_digit(src_[i_])) {
+        const std::uint32_t value = (c - U'0') * 64 + (second - U'0') * 8 + (src_[i_++] - U'0');
+        if (value > 0377) fail(fault_kind::octal_out_of_range, at, i_);
+        add_text(value, at);
+        return;
+      }
+      number = number * 10 + static_cast<int>(second - U'0');
+    }
+    add_group(number, at);
+  }
+
+  const std::u32string src_;
+  std::vector<std::size_t> byte_at_;
+  const int group_count_;
+  const group_name_map& group_names_;
+  std::size_t i_ = 0;  // the next character to read
+  replacement_template made_;
+};
+
+replacement_template parse_replacement(std::string_view replacement, int group_count,
+                                       const group_name_map& group_names) {
+  return replacement_template::parser(replacement, group_count, group_names).parse();
 }
 
 void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovector,

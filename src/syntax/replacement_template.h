@@ -21,13 +21,19 @@ struct written_piece {
   std::size_t source_end = 0;
 };
 
+/// A key's group names (UTF-8) with their numbers.
+using group_name_map = std::map<std::string, int, std::less<>>;
+
+class replacement_template;
+
+/// Parses `replacement` (valid UTF-8) for a key with `group_count` groups and the given
+/// names. Throws substitution_error (subject replacement).
+[[nodiscard]] replacement_template parse_replacement(std::string_view replacement, int group_count,
+                                                     const group_name_map& group_names);
+
+/// A replacement as pieces of text and group references, made by parse_replacement.
 class replacement_template {
  public:
-  /// Parses `replacement` (valid UTF-8) for a key with `group_count` groups and the given
-  /// names. Throws substitution_error (subject replacement).
-  replacement_template(std::string_view replacement, int group_count,
-                       const std::map<std::string, int, std::less<>>& group_names);
-
   /// Appends the replacement for one match; `ovector` holds the match's offsets into `text`.
   void expand(std::string_view text, const PCRE2_SIZE* ovector, std::string& out) const;
 
@@ -47,6 +53,11 @@ class replacement_template {
   [[nodiscard]] bool is_literal() const { return pieces_.size() <= 1 && references_ == 0; }
 
  private:
+  class parser;
+  friend replacement_template parse_replacement(std::string_view replacement, int group_count,
+                                                const group_name_map& group_names);
+  replacement_template() = default;
+
   /// Where `size` bytes of the text of piece number `piece` were written in the replacement.
   /// Kept apart from the pieces, which expand walks for every match.
   struct source_run {
