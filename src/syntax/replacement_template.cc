@@ -93,19 +93,11 @@ class replacement_template::parser {
     }
   }
 
-  // The character of \\ \n \t \r \f \v \a \b, or 0 for any other.
+  // The character of \\ \b and the control escapes keys have too, or 0 for any other.
   static char32_t control_character(char32_t c) {
-    switch (c) {
-      case U'\\': return U'\\';
-      case U'n': return U'\n';
-      case U't': return U'\t';
-      case U'r': return U'\r';
-      case U'f': return U'\f';
-      case U'v': return U'\v';
-      case U'a': return U'\a';
-      case U'b': return U'\b';
-      default: return 0;
-    }
+    if (c == U'\\') return U'\\';
+    if (c == U'b') return U'\b';
+    return control_escape(c);
   }
 
   // \g<name> or \g<number>, its backslash at `at`.
