@@ -93,11 +93,11 @@ class part_rewriter {
         // Where no key can reach across a line's end, many lines are rewritten at once: each
         // key then costs one search of them all rather than a search in each line.
         many_lines_at_once_(with.observer == nullptr &&
-                            rewrites_lines_apart(with.expansions, with.engine)),
+                            can_rewrite_lines_in_place(with.expansions, with.engine)),
         // Where no line can become more lines, a rewritten one goes to the sink as lines do,
         // and joins those about it where a part waits for its turn.
-        lines_stay_lines_(with.observer == nullptr &&
-                          rewritten_lines_stay_lines(with.expansions, with.engine)),
+        line_ends_alone_(with.observer == nullptr &&
+                         rewriting_leaves_line_ends_alone(with.expansions, with.engine)),
         last_line_start_(start_of_last_line(with.frame)) {}
 
   // Hands the lines from `from` to `to` (where lines start) to `sink`, rewritten. Stretches
@@ -137,7 +137,7 @@ class part_rewriter {
         text_.assign(frame.substr(line.start, line.end - line.start));
         rewrite_line_in_place(text_, with_.expansions, with_.engine, with_.observer,
                               std::max(possible, line.start) - line.start);
-        if (lines_stay_lines_ && !text_.empty()) {
+        if (line_ends_alone_ && !text_.empty()) {
           sink.lines(text_);
         } else {
           sink.line(text_);
@@ -155,7 +155,7 @@ class part_rewriter {
  private:
   const frame_rewriting& with_;
   const bool many_lines_at_once_;
-  const bool lines_stay_lines_;
+  const bool line_ends_alone_;
   const std::size_t last_line_start_;  // of the whole frame
   std::size_t one_by_one_until_ = 0;
   std::string text_;  // one buffer for every rewritten line

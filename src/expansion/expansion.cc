@@ -170,12 +170,12 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
   }
 }
 
-bool rewrites_lines_apart(const expansion_table& expansions, substitution_engine& engine) {
-  return rewriter_of(expansions, engine).applies_to_lines();
+bool can_rewrite_lines_in_place(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).can_apply_to_lines();
 }
 
-bool rewritten_lines_stay_lines(const expansion_table& expansions, substitution_engine& engine) {
-  return rewriter_of(expansions, engine).keeps_lines_apart();
+bool rewriting_leaves_line_ends_alone(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).leaves_line_ends_alone();
 }
 
 bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,

@@ -121,16 +121,17 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
 /// Whether rewrite_lines_in_place may be used, and is worth using: rewriting many lines at
 /// once changes each of them as rewrite_line would, since no phrase key can match across a
 /// line's end and no expansion puts an LF inside a line; and the phrase keys are few.
-[[nodiscard]] bool rewrites_lines_apart(const expansion_table& expansions,
-                                        substitution_engine& engine);
-
-/// Whether every line comes out of rewrite_line_in_place as one line: no phrase key can
-/// match across a line's end and no expansion puts an LF inside a line.
-[[nodiscard]] bool rewritten_lines_stay_lines(const expansion_table& expansions,
+[[nodiscard]] bool can_rewrite_lines_in_place(const expansion_table& expansions,
                                               substitution_engine& engine);
 
-/// Where rewrites_lines_apart holds: rewrites the lines in `text` (each ending with an LF but
-/// perhaps the last) in place, as rewrite_line would each of them. False, with `text` left
+/// Whether rewriting leaves every line end where it was, so that each line comes out of
+/// rewrite_line_in_place as one line: no phrase key can match across a line's end and no
+/// expansion puts an LF inside a line.
+[[nodiscard]] bool rewriting_leaves_line_ends_alone(const expansion_table& expansions,
+                                                    substitution_engine& engine);
+
+/// Where can_rewrite_lines_in_place holds: rewrites the lines in `text` (each ending with an
+/// LF but perhaps the last) in place, as rewrite_line would each of them. False, with `text` left
 /// in no useful state, where a fault may have come from a line: rewriting the lines one by
 /// one then tells which line and what fault, if any.
 [[nodiscard]] bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,
