@@ -162,7 +162,7 @@ replacement_template parse_replacement(std::string_view replacement, int group_c
   return replacement_template::parser(replacement, group_count, group_names).parse();
 }
 
-void replacement_template::expand(std::string_view text, const PCRE2_SIZE* ovector,
+void replacement_template::write(std::string_view text, const PCRE2_SIZE* ovector,
                                   std::string& out) const {
   for (const piece& p : pieces_) {
     if (p.group < 0) {
@@ -192,7 +192,7 @@ void replacement_template::written_pieces(const PCRE2_SIZE* ovector,
   }
 }
 
-std::size_t replacement_template::expanded_size(const PCRE2_SIZE* ovector) const {
+std::size_t replacement_template::written_size(const PCRE2_SIZE* ovector) const {
   std::size_t size = 0;
   for (const piece& p : pieces_) {
     if (p.group < 0) {

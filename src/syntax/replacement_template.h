@@ -35,18 +35,18 @@ class replacement_template;
 class replacement_template {
  public:
   /// Appends the replacement for one match; `ovector` holds the match's offsets into `text`.
-  void expand(std::string_view text, const PCRE2_SIZE* ovector, std::string& out) const;
+  void write(std::string_view text, const PCRE2_SIZE* ovector, std::string& out) const;
 
-  /// How many bytes expand would append for that match.
-  [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const;
-  /// At most how many bytes expand appends for a match of `match_size` bytes, whose groups
+  /// How many bytes write would append for that match.
+  [[nodiscard]] std::size_t written_size(const PCRE2_SIZE* ovector) const;
+  /// At most how many bytes write appends for a match of `match_size` bytes, whose groups
   /// all lie within it.
-  [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
+  [[nodiscard]] std::size_t written_size_bound(std::size_t match_size) const {
     return literal_size_ + static_cast<std::size_t>(references_) * match_size;
   }
 
-  /// Appends to `out` the pieces expand writes for the match `ovector`, in order, each with
-  /// where it came from.
+  /// Appends to `out` the pieces that write appends for the match `ovector`, in order, each
+  /// with where it came from.
   void written_pieces(const PCRE2_SIZE* ovector, std::vector<written_piece>& out) const;
 
   /// Whether the replacement is plain text, with no group reference.
@@ -59,7 +59,7 @@ class replacement_template {
   replacement_template() = default;
 
   /// Where `size` bytes of the text of piece number `piece` were written in the replacement.
-  /// Kept apart from the pieces, which expand walks for every match.
+  /// Kept apart from the pieces, which write walks for every match.
   struct source_run {
     std::size_t piece = 0;
     std::size_t size = 0;
