@@ -32,7 +32,8 @@ struct outcome {
   std::size_t most_ahead = 0;          // the side thread's largest lead over the next to hand on
   int overwritten = 0;                 // parts made over one that had not been handed on
   std::string fault;                   // what hand_on_in_order threw, if anything
-  int side_calls_after_its_fault = 0;
+  bool side_failed = false;
+  int side_calls_after_its_fault = 0;  // make_ahead must end at its own fault
 };
 
 // How each thread behaves: pauses that make the other one run ahead, and where it fails.
@@ -61,12 +62,16 @@ outcome run_queue(const behaviour& b) {
       std::this_thread::sleep_for(b.side_pause);
       {
         std::lock_guard lock(mutex);
-        if (part > b.fails_at) ++out.side_calls_after_its_fault;
+        if (out.side_failed) ++out.side_calls_after_its_fault;
         out.most_ahead = std::max(out.most_ahead, part - next.load());
       }
       note_made(part, &place);
       place = {.number = part, .made = true};
-      if (part == b.fails_at) throw std::runtime_error("failed at " + std::to_string(part));
+      if (part == b.fails_at) {
+        std::lock_guard lock(mutex);
+        out.side_failed = true;
+        throw std::runtime_error("failed at " + std::to_string(part));
+      }
     });
   });
   try {
