@@ -42,6 +42,9 @@ struct behaviour {
   std::size_t end = 0;
   std::chrono::microseconds side_pause{0};
   std::chrono::microseconds caller_pause{0};  // each thing the caller's thread does
+  // The caller's thread, making its first part, waits until the side thread has made as many
+  // parts as there are places, however late that thread starts.
+  bool side_fills_the_places_first = false;
   std::size_t fails_at = static_cast<std::size_t>(-1);  // the part that fails, on either thread
   std::size_t caller_fails_at = static_cast<std::size_t>(-1);  // handing it on fails
 };
@@ -52,6 +55,7 @@ outcome run_queue(const behaviour& b) {
   out.times_made.assign(b.end, 0);
   std::mutex mutex;
   std::atomic<std::size_t> next{b.first};
+  std::atomic<std::size_t> side_made{0};
   auto note_made = [&](std::size_t part, const numbered_part* place) {
     std::lock_guard lock(mutex);
     ++out.times_made[part];
@@ -67,6 +71,7 @@ outcome run_queue(const behaviour& b) {
       }
       note_made(part, &place);
       place = {.number = part, .made = true};
+      ++side_made;
       if (part == b.fails_at) {
         std::lock_guard lock(mutex);
         out.side_failed = true;
@@ -83,6 +88,11 @@ outcome run_queue(const behaviour& b) {
           if (part == b.fails_at) throw std::runtime_error("failed at " + std::to_string(part));
         },
         [&](std::size_t part) {
+          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (b.side_fills_the_places_first && part == b.first && side_made < places &&
+                 std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
           std::this_thread::sleep_for(b.caller_pause);
           note_made(part, nullptr);
           out.handed_on.push_back(part);
@@ -140,15 +150,16 @@ TEST(part_queue, hands_every_part_on_once_in_order_whichever_thread_made_it) {
 }
 
 TEST(part_queue, side_thread_runs_ahead_only_as_far_as_the_places_reach) {
-  // Handing on is slow, so the side thread makes every part it may; it must never make a part
-  // into a place whose part has not been handed on.
-  const outcome out = run_queue({.first = 0, .end = 40, .caller_pause = std::chrono::microseconds(500)});
+  // The side thread makes every part it may while the caller's thread makes the first one
+  // straight to the sink, which leaves its place free: parts 1 to 3, and no further. It must
+  // never make a part into a place whose part has not been handed on.
+  const outcome out = run_queue({.first = 0,
+                                 .end = 40,
+                                 .caller_pause = std::chrono::microseconds(500),
+                                 .side_fills_the_places_first = true});
   EXPECT_EQ(out.handed_on, numbers(0, 40));
   EXPECT_EQ(out.overwritten, 0);
-  // The side thread did run ahead: a part straight to the sink leaves its place free, so the
-  // lead reaches the number of places.
-  EXPECT_GE(out.most_ahead, places - 1);
-  EXPECT_LE(out.most_ahead, places);
+  EXPECT_EQ(out.most_ahead, places);
 }
 
 TEST(part_queue, a_fault_in_a_part_reaches_the_caller_after_the_parts_before_it) {
