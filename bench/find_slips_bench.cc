@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "composition.h"
-#include "definition_table.h"
+#include "definition_file.h"
 #include "slip_checks.h"
 
 namespace {

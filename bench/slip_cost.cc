@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "composition.h"
-#include "definition_table.h"
+#include "definition_file.h"
 #include "slip_checks.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "definition_table.h"
+#include "definition_file.h"
 #include "diagnostic.h"
 #include "diagnostic_text.h"
 #include "fuzz_checks.h"

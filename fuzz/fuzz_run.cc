@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "definition_table.h"
+#include "definition_file.h"
 #include "diagnostic.h"
 #include "fuzz_checks.h"
 #include "input_lines.h"

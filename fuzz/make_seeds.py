@@ -44,7 +44,8 @@ def rows(path):
 
 
 def key_and_text(root):
-    for path in sorted((root / 'tests' / 'generation').glob('*.cc')):
+    engine_tests = [root / 'tests' / folder for folder in ('syntax', 'substitution', 'expansion')]
+    for path in sorted(p for folder in engine_tests for p in folder.glob('*.cc')):
         for literals in rows(path):
             key = literals[0]
             text = literals[2] if len(literals) >= 3 else b''
@@ -62,7 +63,7 @@ def seeds(root):
         # its one phrase, the text as the frame.
         if b':' not in key and not set(replacement) & set(b',\n:\r'):
             corpus['fuzz_run'].add(b'\xff' + key + b':' + replacement + b'\n\xff' + text)
-    for name in ('input_lines_test.cc', 'definition_table_test.cc'):
+    for name in ('input_lines_test.cc', 'definition_file_test.cc'):
         for literals in rows(root / 'tests' / 'composition' / name):
             # The first literal of a row names the case; the rest are the file's text.
             corpus['fuzz_definitions'].add(b''.join(literals[1:]))

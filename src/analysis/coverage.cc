@@ -5,7 +5,7 @@
 #include <span>
 #include <utility>
 
-#include "definition_table.h"
+#include "definition_file.h"
 #include "input_lines.h"
 #include "slip_checks.h"
 #include "substitution.h"

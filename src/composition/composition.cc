@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "bom_warning.h"
-#include "definition_table.h"
+#include "definition_file.h"
 #include "diagnostic.h"
 #include "expansion_diagnostic.h"
 #include "frame_rewriting.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "definition_table.h"
+#include "definition_file.h"
 #include "diagnostic.h"
 #include "message_format.h"
 #include "translation.h"

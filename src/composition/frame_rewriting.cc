@@ -1,10 +1,7 @@
 #include "frame_rewriting.h"
 
 #include <algorithm>
-#include <array>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +9,7 @@
 
 #include "byte_search.h"
 #include "expansion_diagnostic.h"
+#include "part_queue.h"
 
 namespace sakubun {
 namespace {
@@ -95,11 +93,11 @@ class part_rewriter {
         // Where no key can reach across a line's end, many lines are rewritten at once: each
         // key then costs one search of them all rather than a search in each line.
         many_lines_at_once_(with.observer == nullptr &&
-                            rewrites_lines_apart(with.expansions, with.engine)),
+                            can_rewrite_lines_in_place(with.expansions, with.engine)),
         // Where no line can become more lines, a rewritten one goes to the sink as lines do,
         // and joins those about it where a part waits for its turn.
-        lines_stay_lines_(with.observer == nullptr &&
-                          rewritten_lines_stay_lines(with.expansions, with.engine)),
+        line_ends_alone_(with.observer == nullptr &&
+                         rewriting_leaves_line_ends_alone(with.expansions, with.engine)),
         last_line_start_(start_of_last_line(with.frame)) {}
 
   // Hands the lines from `from` to `to` (where lines start) to `sink`, rewritten. Stretches
@@ -139,7 +137,7 @@ class part_rewriter {
         text_.assign(frame.substr(line.start, line.end - line.start));
         rewrite_line_in_place(text_, with_.expansions, with_.engine, with_.observer,
                               std::max(possible, line.start) - line.start);
-        if (lines_stay_lines_ && !text_.empty()) {
+        if (line_ends_alone_ && !text_.empty()) {
           sink.lines(text_);
         } else {
           sink.line(text_);
@@ -157,14 +155,13 @@ class part_rewriter {
  private:
   const frame_rewriting& with_;
   const bool many_lines_at_once_;
-  const bool lines_stay_lines_;
+  const bool line_ends_alone_;
   const std::size_t last_line_start_;  // of the whole frame
   std::size_t one_by_one_until_ = 0;
   std::string text_;  // one buffer for every rewritten line
 };
 
-// What the second thread made of one part of the frame, waiting to go to the sink: its
-// lines, and the fault that ended it, if one did. Lines no key touched stay where they are
+// What a thread made of one part of the frame, waiting to go to the sink: its lines. Lines no key touched stay where they are
 // in the frame; only rewritten ones are copied.
 struct finished_part {
   struct piece {
@@ -175,9 +172,11 @@ struct finished_part {
   std::string_view frame;
   std::string text;
   std::vector<piece> pieces;
-  std::exception_ptr fault;
-  bool taken = false;  ///< a part is being made here, or waits to be handed on
-  bool ready = false;  ///< made and not yet handed on
+
+  void clear() {
+    text.clear();
+    pieces.clear();
+  }
 
   [[nodiscard]] line_sink recorder() {
     return {.line = [this](std::string_view line) { add(line, true); },
@@ -224,30 +223,22 @@ struct finished_part {
 };
 
 // Rewrites the parts between `cuts` from `first_part` on, on two threads: this one with
-// `rewriter`, the side thread with an engine and phrase keys of its own. Each thread takes
-// the next part no thread has taken yet, while one of `places` is free for it, and leaves
-// what it made there; the caller's thread also hands the parts to the sink in order, and makes
-// a part straight into the sink when it is the next to go. So the caller's thread, which also
-// writes, rewrites less where writing takes long, and neither waits long for the other.
+// `rewriter`, the side thread with an engine and phrase keys of its own, through a queue of
+// parts (part_queue.h). The caller's thread also hands the parts to the sink in order, and
+// makes a part straight into the sink when it is the next to go. So the caller's thread, which
+// also writes, rewrites less where writing takes long, and neither waits long for the other.
 // Returns whether both threads ran (false: neither did), and in `side_matched` whether phrase
 // key 0 matched on the side thread.
 bool rewrite_on_two_threads(const frame_rewriting& rewriting, part_rewriter& rewriter,
                             const std::vector<std::size_t>& cuts, std::size_t first_part,
                             const line_sink& sink, const side_by_side& two_threads,
                             bool& side_matched) {
-  std::mutex mutex;
-  std::condition_variable changed;
   // Room for the side thread to run a few parts ahead while this one hands parts on, which
   // takes it longer than making them: with fewer, the side thread waits for a free place.
-  std::array<finished_part, 8> places;
-  for (finished_part& place : places) place.frame = rewriting.frame;
-  const std::size_t parts = cuts.size() - 1;
-  // Guarded by `mutex`: the first part no thread has taken, and whether the caller's thread
-  // met a fault and needs no more parts.
-  std::size_t untaken = first_part;
-  bool stop = false;
+  finished_part blank;
+  blank.frame = rewriting.frame;
+  part_queue<finished_part, 8> queue(first_part, cuts.size() - 1, blank);
   std::exception_ptr main_fault;
-  auto place_of = [&](std::size_t part) -> finished_part& { return places[part % places.size()]; };
 
   auto side = [&] {
     // The phrase keys' own sequence and engine: the table's entries are read, never changed.
@@ -256,101 +247,35 @@ bool rewrite_on_two_threads(const frame_rewriting& rewriting, part_rewriter& rew
     expansion_table expansions;
     std::optional<substitution_engine> engine;
     std::optional<frame_rewriting> side_rewriting;
-    std::optional<part_rewriter> rewriter;
+    std::optional<part_rewriter> side_rewriter;
     try {
       expansions.entries = rewriting.expansions.entries;
       engine.emplace(rewriting.engine.limits());
       side_rewriting.emplace(frame_rewriting{rewriting.frame, rewriting.word_table,
                                              rewriting.phrase_table, expansions, *engine});
-      rewriter.emplace(*side_rewriting);
+      side_rewriter.emplace(*side_rewriting);
     } catch (...) {
       setup_fault = std::current_exception();
     }
-    for (;;) {
-      std::size_t part = 0;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || untaken == parts || !place_of(untaken).taken; });
-        if (stop || untaken == parts) break;
-        part = untaken++;
-        place_of(part).taken = true;
-      }
-      finished_part& place = place_of(part);
-      place.text.clear();
-      place.pieces.clear();
-      place.fault = setup_fault;
-      if (!setup_fault) {
-        try {
-          rewriter->rewrite(cuts[part], cuts[part + 1], place.recorder());
-        } catch (...) {
-          place.fault = std::current_exception();
-        }
-      }
-      {
-        std::lock_guard lock(mutex);
-        place.ready = true;
-      }
-      changed.notify_all();
-      if (place.fault) break;
-    }
+    queue.make_ahead([&](std::size_t part, finished_part& place) {
+      place.clear();
+      if (setup_fault) std::rethrow_exception(setup_fault);
+      side_rewriter->rewrite(cuts[part], cuts[part + 1], place.recorder());
+    });
     side_matched = phrase_key_matched(expansions, 0);
   };
 
   auto main = [&] {
     try {
-      for (std::size_t next = first_part; next < parts;) {
-        // The next part to hand on: made already, or not taken yet (then made straight into
-        // the sink); failing both, a later part made here while the side thread ends it.
-        std::size_t part = next;
-        bool made = false;  // the next part waits in its place
-        {
-          std::unique_lock lock(mutex);
-          changed.wait(lock, [&] {
-            return place_of(next).ready || untaken == next ||
-                   (untaken < parts && !place_of(untaken).taken);
-          });
-          made = place_of(next).ready;
-          if (!made) {
-            part = untaken++;
-            place_of(part).taken = part != next;
-          }
-        }
-        finished_part& place = place_of(part);
-        if (!made && part == next) {
-          rewriter.rewrite(cuts[part], cuts[part + 1], sink);
-          ++next;
-          continue;
-        }
-        if (!made) {
-          place.text.clear();
-          place.pieces.clear();
-          place.fault = nullptr;
-          try {
+      queue.hand_on_in_order(
+          [&](std::size_t part, finished_part& place) {
+            place.clear();
             rewriter.rewrite(cuts[part], cuts[part + 1], place.recorder());
-          } catch (...) {
-            place.fault = std::current_exception();
-          }
-          std::lock_guard lock(mutex);
-          place.ready = true;
-          continue;
-        }
-        place.hand_to(sink);
-        if (place.fault) std::rethrow_exception(place.fault);
-        {
-          std::lock_guard lock(mutex);
-          place.ready = false;
-          place.taken = false;
-        }
-        changed.notify_all();
-        ++next;
-      }
+          },
+          [&](std::size_t part) { rewriter.rewrite(cuts[part], cuts[part + 1], sink); },
+          [&](const finished_part& place) { place.hand_to(sink); });
     } catch (...) {
       main_fault = std::current_exception();
-      {
-        std::lock_guard lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
     }
   };
 

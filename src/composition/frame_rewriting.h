@@ -1,6 +1,7 @@
 // Rewrites the frame's lines into the sink: on the caller's thread, or, where the front end
-// lends a second thread and the frame is large, on both, each taking every other part of the
-// frame, the caller's thread handing all of them to the sink in order.
+// lends a second thread and the frame is large, on both, each taking the next part of the
+// frame that neither has taken (part_queue.h), the caller's thread handing all of them to the
+// sink in order.
 #pragma once
 
 #include <cstddef>

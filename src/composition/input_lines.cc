@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "diagnostic.h"
-#include "encoding_hint.h"
+#include "encoding_note.h"
 #include "message_format.h"
 #include "translation.h"
 #include "utf8_skip.h"

@@ -1,7 +1,7 @@
 // One run of the program, from opening the data files to the exit status.
 #pragma once
 
-#include "expansion.h"
+#include "random_draw.h"
 
 namespace sakubun {
 

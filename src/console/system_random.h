@@ -1,7 +1,7 @@
 // The random source of a run, seeded unpredictably from the system at every start.
 #pragma once
 
-#include "expansion.h"
+#include "random_draw.h"
 
 namespace sakubun {
 

@@ -1,4 +1,5 @@
-// The little JSON the engine hands to JavaScript: strings, numbers, booleans, arrays, objects.
+// A JSON string, quoted and escaped: for the results the engine hands to JavaScript
+// (json_writer) and the file names written into the module (file_names_module).
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The composed lines and their spans as JavaScript takes them from the module's memory: the
 // text as UTF-16 code units in one block, and the spans as one array of numbers. A megabyte
-// of text crosses as one string that JavaScript cuts into lines, where as JSON it was escaped,
-// decoded from UTF-8 and parsed again.
+// of text crosses as one string that JavaScript cuts into lines, not escaped, decoded from
+// UTF-8 and parsed again as JSON would be.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "expansion.h"
+#include "random_draw.h"
 
 namespace sakubun::web {
 

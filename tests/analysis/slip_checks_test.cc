@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "composition.h"
-#include "definition_table.h"
+#include "definition_file.h"
 #include "example_files.h"
 
 namespace sakubun {

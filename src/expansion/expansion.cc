@@ -1,35 +1,11 @@
 #include "expansion.h"
 
-#include <limits>
 #include <utility>
 
 #include "message_format.h"
 #include "translation.h"
 
 namespace sakubun {
-
-namespace {
-
-// The highest draw that choose_uniform takes for `count` alternatives. Above it are 2^64 mod
-// count values, which would give the low indices one extra chance each: drawing again past
-// them keeps every index equally likely.
-std::uint64_t highest_fair_draw(std::size_t count) {
-  const auto n = static_cast<std::uint64_t>(count);
-  return std::numeric_limits<std::uint64_t>::max() - (std::uint64_t{0} - n) % n;
-}
-
-std::uint64_t fair_draw(const random_bits& random, std::uint64_t highest) {
-  for (;;) {
-    const std::uint64_t bits = random();
-    if (bits <= highest) return bits;
-  }
-}
-
-}  // namespace
-
-std::size_t choose_uniform(std::size_t count, const random_bits& random) {
-  return static_cast<std::size_t>(fair_draw(random, highest_fair_draw(count)) % count);
-}
 
 expansion_error::expansion_error(substitution_fault fault, const expansion_entry& phrase,
                                  std::string expansion, const definition_entry* word,
@@ -197,12 +173,12 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
   }
 }
 
-bool rewrites_lines_apart(const expansion_table& expansions, substitution_engine& engine) {
-  return rewriter_of(expansions, engine).applies_to_lines();
+bool can_rewrite_lines_in_place(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).can_apply_to_lines();
 }
 
-bool rewritten_lines_stay_lines(const expansion_table& expansions, substitution_engine& engine) {
-  return rewriter_of(expansions, engine).keeps_lines_apart();
+bool rewriting_leaves_line_ends_alone(const expansion_table& expansions, substitution_engine& engine) {
+  return rewriter_of(expansions, engine).leaves_line_ends_alone();
 }
 
 bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,

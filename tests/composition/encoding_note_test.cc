@@ -1,4 +1,4 @@
-#include "encoding_hint.h"
+#include "encoding_note.h"
 
 #include <gtest/gtest.h>
 

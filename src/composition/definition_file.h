@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expansion.h"
+#include "definition_table.h"
 #include "input_lines.h"
 
 namespace sakubun {

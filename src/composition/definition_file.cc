@@ -1,4 +1,4 @@
-#include "definition_table.h"
+#include "definition_file.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,17 +6,9 @@
 #include <cstddef>
 #include <span>
 
-namespace sakubun {
+#include "replacement_template.h"
 
-/// A stretch of what one match wrote: `size` bytes copied from the match's group `group`, or
-/// (group -1) written by the replacement's own text at bytes [source_begin, source_end) of
-/// it: as many bytes as it wrote, or fewer or more for an escape such as \t or \x{3042}.
-struct written_piece {
-  std::size_t size = 0;
-  int group = -1;
-  std::size_t source_begin = 0;
-  std::size_t source_end = 0;
-};
+namespace sakubun {
 
 class substitution_observer {
  public:

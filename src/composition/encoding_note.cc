@@ -1,4 +1,4 @@
-#include "encoding_hint.h"
+#include "encoding_note.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>

@@ -94,16 +94,17 @@ class substitution_sequence {
   /// empty and without an LF, and every first replacement is plain text without one, so that
   /// no match reaches across a line's end and none puts one inside a line; and the keys are
   /// few, since each one found among the lines then costs a search of them all.
-  [[nodiscard]] bool applies_to_lines() const;
+  [[nodiscard]] bool can_apply_to_lines() const;
 
-  /// Whether every line comes out of apply as one line: the first two conditions above.
-  [[nodiscard]] bool keeps_lines_apart() const;
+  /// Whether applying leaves every line end where it was, so that each line comes out of
+  /// apply as one line: the first two conditions above.
+  [[nodiscard]] bool leaves_line_ends_alone() const;
 
   /// Whether every key is plain text, not empty and without an LF: each matches its own text
   /// and nothing else, which never reaches from one line into the next.
   [[nodiscard]] bool keys_stay_in_lines() const;
 
-  /// Where applies_to_lines() holds: as apply(text), with `text` many lines at once (each
+  /// Where can_apply_to_lines() holds: as apply(text), with `text` many lines at once (each
   /// ending with an LF), which it changes as applying it to each line alone would.
   bool apply_to_lines(std::string& text, std::size_t max_size = unlimited);
 

@@ -166,7 +166,7 @@ TEST(SubstitutionSequenceTest, ManyLinesAtOnceAsEachLineAlone) {
     substitution_engine engine;
     substitution_sequence one_by_one(engine, rules.rules);
     substitution_sequence at_once(engine, rules.rules);
-    ASSERT_TRUE(at_once.applies_to_lines()) << trace;
+    ASSERT_TRUE(at_once.can_apply_to_lines()) << trace;
     // The first pass checks every rule as it goes, the later ones take the fast way.
     for (int pass = 0; pass < 3; ++pass) {
       std::string text, expected;
@@ -201,7 +201,7 @@ TEST(SubstitutionSequenceTest, AppliesToLinesOnlyWhereNoKeyReachesAcrossALineEnd
     for (const auto& [key, replacement] : plain) rules.add(key, {replacement});
     rules.add(r.added.first, {r.added.second});
     substitution_engine engine;
-    EXPECT_EQ(substitution_sequence(engine, rules.rules).applies_to_lines(), r.applies) << r.why;
+    EXPECT_EQ(substitution_sequence(engine, rules.rules).can_apply_to_lines(), r.applies) << r.why;
   }
   // Each key found costs a search of all the lines: many keys are applied line by line.
   rule_list many{};
@@ -210,9 +210,9 @@ TEST(SubstitutionSequenceTest, AppliesToLinesOnlyWhereNoKeyReachesAcrossALineEnd
     many.add(keys.emplace_back("key" + std::to_string(i)), {"x"});
   }
   substitution_engine engine;
-  EXPECT_FALSE(substitution_sequence(engine, many.rules).applies_to_lines());
+  EXPECT_FALSE(substitution_sequence(engine, many.rules).can_apply_to_lines());
   many.rules.pop_back();
-  EXPECT_TRUE(substitution_sequence(engine, many.rules).applies_to_lines());
+  EXPECT_TRUE(substitution_sequence(engine, many.rules).can_apply_to_lines());
 }
 
 TEST(SubstitutionSequenceTest, RulesNotedForOneTextServeOnlyThoseBytes) {

@@ -240,13 +240,8 @@ class parser {
   // Reads an escape that stands for one character: \x \u \U \N{} and the control letters.
   // Returns nothing when the letter after the backslash is something else.
   std::optional<char32_t> read_character_escape(char32_t letter, std::size_t backslash) {
+    if (const char32_t control = control_escape(letter)) return control;
     switch (letter) {
-      case U't': return U'\t';
-      case U'n': return U'\n';
-      case U'r': return U'\r';
-      case U'f': return U'\f';
-      case U'v': return U'\v';
-      case U'a': return U'\a';
       case U'x': return read_hex(backslash, 2);
       case U'u': return read_hex(backslash, 4);
       case U'U': {

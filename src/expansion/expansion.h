@@ -3,16 +3,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "byte_buffer.h"
+#include "definition_table.h"
+#include "random_draw.h"
 #include "substitution.h"
 #include "substitution_fault.h"
 #include "substitution_observer.h"
@@ -20,48 +18,6 @@
 #include "text_store.h"
 
 namespace sakubun {
-
-/// One key of a definition file with the alternatives of the line that defines it. Both are
-/// views into the text its table keeps.
-struct definition_entry {
-  std::string_view key;
-  std::span<const std::string_view> alternatives;  ///< never empty
-  std::size_t line_index = 0;  ///< 0-based line of the file that gave the alternatives
-};
-
-/// What the entries of a table point into: the text of the file and every alternative in it.
-struct definition_text {
-  byte_buffer text;
-  std::vector<std::string_view> alternatives;
-};
-
-/// The keys of one definition file in the order of their first occurrence.
-/// Built by load_definition_table; kept here because expansion reads it.
-struct definition_table {
-  /// A line that defines a key again: its alternatives replace those of the earlier line.
-  struct redefinition {
-    std::size_t entry = 0;         ///< the key's entry
-    std::size_t line_index = 0;    ///< 0-based line that defines it again
-    std::size_t earlier_line = 0;  ///< 0-based line that defined it last before
-  };
-
-  std::string file_name;  ///< the file the entries came from, for diagnostics
-  std::vector<definition_entry> entries;
-  /// Every line that defines a key again, in the order of the file.
-  std::vector<redefinition> redefinitions;
-  /// Keeps what the entries view. Being unique, it makes the table move-only: a copy's views
-  /// would point into the original.
-  std::unique_ptr<const definition_text> source;
-};
-
-/// The random source of every draw: each call gives 64 uniformly distributed bits.
-/// The program hands in a generator seeded from the system; tests hand in a seeded or
-/// scripted one.
-using random_bits = std::function<std::uint64_t()>;
-
-/// Picks an index below `count` (which must be positive), every index equally likely.
-/// Draws are rejected and redrawn where a plain remainder would favour the low indices.
-[[nodiscard]] std::size_t choose_uniform(std::size_t count, const random_bits& random);
 
 /// What a caller may watch of a composition: the tables, each phrase drawn and filled, each
 /// line rewritten, and through substitution_observer every key applied and what each of its
@@ -170,16 +126,17 @@ void rewrite_line_in_place(std::string& text, const expansion_table& expansions,
 /// Whether rewrite_lines_in_place may be used, and is worth using: rewriting many lines at
 /// once changes each of them as rewrite_line would, since no phrase key can match across a
 /// line's end and no expansion puts an LF inside a line; and the phrase keys are few.
-[[nodiscard]] bool rewrites_lines_apart(const expansion_table& expansions,
-                                        substitution_engine& engine);
-
-/// Whether every line comes out of rewrite_line_in_place as one line: no phrase key can
-/// match across a line's end and no expansion puts an LF inside a line.
-[[nodiscard]] bool rewritten_lines_stay_lines(const expansion_table& expansions,
+[[nodiscard]] bool can_rewrite_lines_in_place(const expansion_table& expansions,
                                               substitution_engine& engine);
 
-/// Where rewrites_lines_apart holds: rewrites the lines in `text` (each ending with an LF but
-/// perhaps the last) in place, as rewrite_line would each of them. False, with `text` left
+/// Whether rewriting leaves every line end where it was, so that each line comes out of
+/// rewrite_line_in_place as one line: no phrase key can match across a line's end and no
+/// expansion puts an LF inside a line.
+[[nodiscard]] bool rewriting_leaves_line_ends_alone(const expansion_table& expansions,
+                                                    substitution_engine& engine);
+
+/// Where can_rewrite_lines_in_place holds: rewrites the lines in `text` (each ending with an
+/// LF but perhaps the last) in place, as rewrite_line would each of them. False, with `text` left
 /// in no useful state, where a fault may have come from a line: rewriting the lines one by
 /// one then tells which line and what fault, if any.
 [[nodiscard]] bool rewrite_lines_in_place(std::string& text, const expansion_table& expansions,

@@ -108,9 +108,9 @@ struct substitution_sequence::state {
   /// For each rule, the longest literal (in bytes) of the rules from it on; set, like the two
   /// above, while preparing.
   std::vector<std::size_t> longest_from;
-  /// Every key and first replacement is plain text without an LF (see applies_to_lines).
+  /// Every key and first replacement is plain text without an LF (see can_apply_to_lines).
   /// Set while preparing, like the lists above, so declared before the filter.
-  bool lines_apart = true;
+  bool line_ends_alone = true;
   /// Every key is plain text, not empty and without an LF (see keys_stay_in_lines).
   bool plain_line_keys = true;
   literal_set_filter filter;
@@ -180,9 +180,9 @@ struct substitution_sequence::state {
       if (is_plain_text_key(r.key)) {
         literal = r.key;
         // An empty key matches at a line's end and at the next line's start alike.
-        if (literal.empty() || has_line_feed(literal)) lines_apart = plain_line_keys = false;
+        if (literal.empty() || has_line_feed(literal)) line_ends_alone = plain_line_keys = false;
       } else {
-        lines_apart = plain_line_keys = false;
+        line_ends_alone = plain_line_keys = false;
         s.compiled = static_cast<std::uint32_t>(compiled.size());
         const key_entry& entry = *compiled.emplace_back(&cache.key(r.key));
         // A faulty key must still be reached in order, so it is always a candidate.
@@ -192,7 +192,7 @@ struct substitution_sequence::state {
         }
       }
       if (any != nullptr && any->size() > 1 && !mapped) {
-        // Until now each rule had one literal, its own number.
+        // The rules before this one each have one literal, numbered as the rule.
         mapped = true;
         first_literal.resize(i);
         for (std::uint32_t k = 0; k < i; ++k) first_literal[k] = k;
@@ -214,9 +214,9 @@ struct substitution_sequence::state {
         }
         s.templates = static_cast<std::uint32_t>(template_count);
         template_count += r.replacements.size();
-        lines_apart = false;
+        line_ends_alone = false;
       } else if (has_line_feed(r.replacements.front())) {
-        lines_apart = false;
+        line_ends_alone = false;
       }
     }
     templates.assign(template_count, nullptr);
@@ -553,11 +553,11 @@ bool substitution_sequence::apply_to_lines(std::string& text, std::size_t max_si
   return matched;
 }
 
-bool substitution_sequence::applies_to_lines() const {
-  return state_->lines_apart && state_->size() <= lines_at_once_rules;
+bool substitution_sequence::can_apply_to_lines() const {
+  return state_->line_ends_alone && state_->size() <= lines_at_once_rules;
 }
 
-bool substitution_sequence::keeps_lines_apart() const { return state_->lines_apart; }
+bool substitution_sequence::leaves_line_ends_alone() const { return state_->line_ends_alone; }
 
 bool substitution_sequence::keys_stay_in_lines() const { return state_->plain_line_keys; }
 

@@ -326,7 +326,7 @@ TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
 TEST(rewrite_lines_in_place, gives_lines_back_to_be_rewritten_one_by_one_where_one_may_outgrow_its_limit) {
   growing_phrase fixture;
   auto& [phrases, engine, bits, expansions] = fixture;
-  ASSERT_TRUE(rewrites_lines_apart(expansions, engine));
+  ASSERT_TRUE(can_rewrite_lines_in_place(expansions, engine));
   std::string text = "P\nQ\n";
   EXPECT_TRUE(rewrite_lines_in_place(text, expansions, engine));
   EXPECT_EQ(text, "ppppp\nQ\n");

@@ -180,45 +180,55 @@ std::uint32_t load_tail(const char* at, std::size_t length) {
   return length >= 4 ? load4(at + length - 4) : load_short(at, length);
 }
 
-literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
-    : literals_(std::move(literals)), seen_(literals_.size()) {
-  std::size_t short_count = 0;
-  std::size_t long_count = 0;
-  std::size_t gram_total = 0;
-  std::size_t shortest_long = std::numeric_limits<std::size_t>::max();
-  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    const std::size_t size = literals_[rule].size();
-    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
-      // No literal, or one too long to file: always a candidate, which is never wrong.
-      literals_[rule] = {};
-      always_.push_back(rule);
-    } else if (size < long_literal_bytes) {
-      ++short_count;
-      gram_total += size < short_gram_bytes ? 1 : size - short_gram_bytes + 1;
-    } else {
-      ++long_count;
-      gram_total += size - long_gram_bytes + 1;
-      shortest_long = std::min(shortest_long, size);
+// How the literals are filed in the gram indexes: which go into the short index, and the
+// grams each is filed under.
+struct literal_set_filter::gram_plan {
+  // Every literal left has two characters (six bytes) or more: all are filed under grams of
+  // six, and a text is looked up for them alone.
+  bool pairs_only = true;
+  // Long literals join the short index, filed under grams of six, when they are few, so that
+  // a text is looked through once, and where the first literal stands is cheap to tell (see
+  // first_occurrence).
+  bool long_as_short = false;
+
+  [[nodiscard]] bool in_short_index(std::string_view literal) const {
+    return literal.size() < long_literal_bytes || long_as_short;
+  }
+  // A short literal's grams: itself when shorter than a gram of three, else grams of three,
+  // or of six when they are taken.
+  [[nodiscard]] std::size_t short_gram_length(std::string_view literal) const {
+    return literal.size() < short_gram_bytes                 ? literal.size()
+           : pairs_only && literal.size() >= pair_gram_bytes ? pair_gram_bytes
+                                                             : short_gram_bytes;
+  }
+  // Calls use(gram, at) for each gram of a short literal.
+  template <typename Use>
+  void short_grams_of(std::string_view literal, Use&& use) const {
+    const std::size_t length = short_gram_length(literal);
+    for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+      use(short_gram_at(literal.data() + at, length), at);
     }
   }
-  if (long_count > 0) {
-    step_ = std::min({shortest_long - long_gram_bytes + 1, max_step,
-                      std::max<std::size_t>(1, long_gram_budget / long_count)});
+  [[nodiscard]] static std::uint64_t short_gram_at(const char* at, std::size_t length) {
+    return length == pair_gram_bytes ? pair_gram(at, length)
+                                     : short_gram(load_short(at, length), length);
   }
+};
+
+struct literal_set_filter::literal_sizes {
+  std::size_t short_count = 0;
+  std::size_t long_count = 0;
+  std::size_t gram_total = 0;  ///< the grams of all literals, each at every place
+};
+
+literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
+    : literals_(std::move(literals)), seen_(literals_.size()) {
+  literal_sizes sizes = size_up_literals();
   join_repeated_literals();
   // A few literals are each found faster by a search of their own (memchr at heart) than by
   // looking up every gram of a text.
   const bool all_alone = filed_from_[0] <= searched_alone_at_most;
-  std::size_t tiny = 0;
-  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    tiny += !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
-  }
-  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    if (literals_[rule].empty() || repeated_[rule]) continue;
-    if (all_alone || (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
-      searched_alone_.push_back(rule);
-    }
-  }
+  const std::size_t tiny = choose_literals_searched_alone(all_alone);
   if (all_alone) {
     // Unless they all hold a byte that is rare indeed: one search for those bytes then serves
     // them all, where a search of each would wake at every character that ends like it.
@@ -232,39 +242,70 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   if (tiny > searched_alone_at_most) file_tiny_literals(alone);
   if (file_under_rare_bytes(alone, rare_enough)) return;
 
-  // Grams of two characters when every literal left has them: a text is then looked up for
-  // them alone. Where some literal needs a shorter gram, every position of a text that could
-  // start one is looked up anyway, and grams of six would add a look-up to each. Long
-  // literals then join them when they are few, so that a text is looked through once, and
-  // where the first literal stands is cheap to tell (see first_occurrence).
-  bool pairs_only = true;
+  const gram_plan plan = plan_grams(alone);
+  if (plan.long_as_short) sizes.short_count += sizes.long_count, sizes.long_count = 0;
+  const std::vector<std::uint32_t> filed_at = choose_filed_grams(plan, sizes.gram_total);
+  file_short_literals(plan, filed_at, alone, sizes.short_count);
+  file_long_literals(plan, filed_at, sizes.long_count);
+}
+
+literal_set_filter::literal_sizes literal_set_filter::size_up_literals() {
+  literal_sizes sizes;
+  std::size_t shortest_long = std::numeric_limits<std::size_t>::max();
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    const std::size_t size = literals_[rule].size();
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+      // No literal, or one too long to file: always a candidate, which is never wrong.
+      literals_[rule] = {};
+      always_.push_back(rule);
+    } else if (size < long_literal_bytes) {
+      ++sizes.short_count;
+      sizes.gram_total += size < short_gram_bytes ? 1 : size - short_gram_bytes + 1;
+    } else {
+      ++sizes.long_count;
+      sizes.gram_total += size - long_gram_bytes + 1;
+      shortest_long = std::min(shortest_long, size);
+    }
+  }
+  if (sizes.long_count > 0) {
+    step_ = std::min({shortest_long - long_gram_bytes + 1, max_step,
+                      std::max<std::size_t>(1, long_gram_budget / sizes.long_count)});
+  }
+  return sizes;
+}
+
+std::size_t literal_set_filter::choose_literals_searched_alone(bool all_alone) {
+  std::size_t tiny = 0;
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    tiny += !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
+  }
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].empty() || repeated_[rule]) continue;
+    if (all_alone || (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
+      searched_alone_.push_back(rule);
+    }
+  }
+  return tiny;
+}
+
+literal_set_filter::gram_plan literal_set_filter::plan_grams(const std::vector<bool>& alone) const {
+  // Grams of two characters when every literal left has them. Where some literal needs a
+  // shorter gram, every position of a text that could start one is looked up anyway, and
+  // grams of six would add a look-up to each.
+  gram_plan plan;
   std::size_t filed = 0;
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::size_t size = literals_[rule].size();
     if (size == 0 || repeated_[rule] || alone[rule]) continue;
     ++filed;
-    if (size < pair_gram_bytes) pairs_only = false;
+    if (size < pair_gram_bytes) plan.pairs_only = false;
   }
-  const bool long_as_short = pairs_only && filed <= pairs_filed_at_most;
-  auto in_short_index = [&](std::string_view literal) {
-    return literal.size() < long_literal_bytes || long_as_short;
-  };
-  if (long_as_short) short_count += long_count, long_count = 0;
-  // A short literal's grams: itself when shorter than a gram of three, else grams of three,
-  // or of six when they are taken.
-  auto short_gram_length = [pairs_only](std::string_view literal) {
-    return literal.size() < short_gram_bytes                 ? literal.size()
-           : pairs_only && literal.size() >= pair_gram_bytes ? pair_gram_bytes
-                                                             : short_gram_bytes;
-  };
-  auto short_grams_of = [&](std::string_view literal, auto&& use) {
-    const std::size_t length = short_gram_length(literal);
-    for (std::size_t at = 0; at + length <= literal.size(); ++at) {
-      use(length == pair_gram_bytes ? pair_gram(literal.data() + at, length)
-                                    : short_gram(load_short(literal.data() + at, length), length),
-          at);
-    }
-  };
+  plan.long_as_short = plan.pairs_only && filed <= pairs_filed_at_most;
+  return plan;
+}
+
+std::vector<std::uint32_t> literal_set_filter::choose_filed_grams(const gram_plan& plan,
+                                                                  std::size_t gram_total) {
   // A sample of the literals tells well enough which grams are common; a million literals
   // need not all be counted. The sample is drawn by a hash of the rule number, since keys
   // numbered in order would repeat their endings in any fixed stride.
@@ -274,8 +315,8 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
     if (sample_one_in > 1 && (rule * 0x9E3779B97F4A7C15u >> 32) % sample_one_in != 0) continue;
-    if (in_short_index(literal)) {
-      short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
+    if (plan.in_short_index(literal)) {
+      plan.short_grams_of(literal, [&](std::uint64_t gram, std::size_t) { counts.add(gram); });
     } else {
       for (std::size_t at = 0; at + long_gram_bytes <= literal.size(); ++at) {
         counts.add(long_gram(literal.data() + at));
@@ -290,22 +331,8 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     const std::string_view literal = literals_[rule];
     if (literal.empty() || repeated_[rule]) continue;
-    if (in_short_index(literal)) {
-      // Grams that start a character, where the literal has any: their first bytes are the
-      // lead bytes of a script, few kinds of byte (see gram_starts_).
-      const std::size_t length = short_gram_length(literal);
-      bool whole_characters = false;
-      for (std::size_t at = 0; at + length <= literal.size(); ++at) {
-        whole_characters = whole_characters || !is_continuation_byte(literal[at]);
-      }
-      std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
-      short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
-        if (whole_characters && is_continuation_byte(literal[at])) return;
-        if (counts(gram) < fewest) {
-          fewest = counts(gram);
-          filed_at[rule] = static_cast<std::uint32_t>(at);
-        }
-      });
+    if (plan.in_short_index(literal)) {
+      filed_at[rule] = rarest_short_gram(plan, literal, counts);
       furthest_gram_ = std::max<std::size_t>(furthest_gram_, filed_at[rule]);
       continue;
     }
@@ -322,50 +349,77 @@ literal_set_filter::literal_set_filter(std::vector<std::string_view> literals)
       if (sum < best_sum) best_sum = sum, filed_at[rule] = static_cast<std::uint32_t>(start);
     }
   }
+  return filed_at;
+}
 
-  short_index_ = gram_index(short_count, [&](auto&& add) {
+template <typename Counts>
+std::uint32_t literal_set_filter::rarest_short_gram(const gram_plan& plan, std::string_view literal,
+                                                    const Counts& counts) {
+  // Grams that start a character, where the literal has any: their first bytes are the lead
+  // bytes of a script, few kinds of byte (see gram_starts_).
+  const std::size_t length = plan.short_gram_length(literal);
+  bool whole_characters = false;
+  for (std::size_t at = 0; at + length <= literal.size(); ++at) {
+    whole_characters = whole_characters || !is_continuation_byte(literal[at]);
+  }
+  std::uint32_t fewest = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t rarest_at = 0;
+  plan.short_grams_of(literal, [&](std::uint64_t gram, std::size_t at) {
+    if (whole_characters && is_continuation_byte(literal[at])) return;
+    if (counts(gram) < fewest) {
+      fewest = counts(gram);
+      rarest_at = static_cast<std::uint32_t>(at);
+    }
+  });
+  return rarest_at;
+}
+
+void literal_set_filter::file_short_literals(const gram_plan& plan,
+                                             const std::vector<std::uint32_t>& filed_at,
+                                             const std::vector<bool>& alone, std::size_t count) {
+  auto filed_here = [&](std::uint32_t rule) {
+    const std::string_view literal = literals_[rule];
+    return !literal.empty() && plan.in_short_index(literal) && !repeated_[rule] && !alone[rule];
+  };
+  short_index_ = gram_index(count, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+      if (!filed_here(rule)) continue;
       const std::string_view literal = literals_[rule];
-      if (literal.empty() || !in_short_index(literal) || repeated_[rule] || alone[rule]) {
-        continue;
-      }
-      const std::size_t length = short_gram_length(literal);
+      const std::size_t length = plan.short_gram_length(literal);
       short_lengths_ |= 1u << length;
-      const char* const gram = literal.data() + filed_at[rule];
-      add(gram_index::entry{length == pair_gram_bytes ? pair_gram(gram, length)
-                                                      : short_gram(load_short(gram, length), length),
+      add(gram_index::entry{gram_plan::short_gram_at(literal.data() + filed_at[rule], length),
                             anchor_of(literal, rule, filed_at[rule])});
     }
   });
-  if (short_lengths_ == 1u << short_gram_bytes || short_lengths_ == 1u << pair_gram_bytes) {
-    // For grams of three, their last two bytes: a text position whose next two bytes end no
-    // gram needs no look-up. In Japanese they tell characters apart, where a gram's first
-    // byte (E3 for all kana) does not. For grams of six, a bit of their hash.
-    gram_bits_.assign(std::size_t{1} << 16 >> 6, 0);
-    std::array<bool, 256> gram_first_bytes{};
-    for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-      const std::string_view literal = literals_[rule];
-      if (literal.size() < short_gram_bytes || !in_short_index(literal) || repeated_[rule] ||
-          alone[rule]) {
-        continue;
-      }
-      const char* const gram = literal.data() + filed_at[rule];
-      const unsigned bit = short_lengths_ == 1u << pair_gram_bytes
-                               ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
-                               : load_pair(gram + 1);
-      gram_bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-      gram_first_bytes[static_cast<unsigned char>(*gram)] = true;
-    }
-    // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
-    // kanji): a text is then looked up only where one stands, which in Japanese passes over
-    // two positions in three. Grams of ASCII words start with too many kinds of byte, and
-    // looking up every byte that starts a character costs more on ASCII than it saves.
-    gram_starts_ = byte_ranges::of(gram_first_bytes);
+  if (short_lengths_ != 1u << short_gram_bytes && short_lengths_ != 1u << pair_gram_bytes) return;
+  // For grams of three, their last two bytes: a text position whose next two bytes end no
+  // gram needs no look-up. In Japanese they tell characters apart, where a gram's first
+  // byte (E3 for all kana) does not. For grams of six, a bit of their hash.
+  gram_bits_.assign(std::size_t{1} << 16 >> 6, 0);
+  std::array<bool, 256> gram_first_bytes{};
+  for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
+    if (literals_[rule].size() < short_gram_bytes || !filed_here(rule)) continue;
+    const char* const gram = literals_[rule].data() + filed_at[rule];
+    const unsigned bit = short_lengths_ == 1u << pair_gram_bytes
+                             ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
+                             : load_pair(gram + 1);
+    gram_bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    gram_first_bytes[static_cast<unsigned char>(*gram)] = true;
   }
-  long_index_ = gram_index(long_count * step_, [&](auto&& add) {
+  // The first bytes of the grams, when they are a few ranges (the lead bytes of kana and
+  // kanji): a text is then looked up only where one stands, which in Japanese passes over
+  // two positions in three. Grams of ASCII words start with too many kinds of byte, and
+  // looking up every byte that starts a character costs more on ASCII than it saves.
+  gram_starts_ = byte_ranges::of(gram_first_bytes);
+}
+
+void literal_set_filter::file_long_literals(const gram_plan& plan,
+                                            const std::vector<std::uint32_t>& filed_at,
+                                            std::size_t count) {
+  long_index_ = gram_index(count * step_, [&](auto&& add) {
     for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
       const std::string_view literal = literals_[rule];
-      if (in_short_index(literal) || repeated_[rule]) continue;
+      if (plan.in_short_index(literal) || repeated_[rule]) continue;
       for (std::uint32_t at = filed_at[rule]; at < filed_at[rule] + step_; ++at) {
         add(gram_index::entry{long_gram(literal.data() + at), anchor_of(literal, rule, at)});
       }
@@ -667,113 +721,47 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
   return at < search_end ? std::min(first, at - std::min(at, furthest_rare_byte_)) : first;
 }
 
+// One call of find: the text, the rules asked for, and the literals found so far. Once every
+// literal that still matters has turned up, the rest of the text has nothing more to tell.
+struct literal_set_filter::search {
+  std::string_view text;
+  std::uint32_t first_rule;
+  std::vector<std::uint32_t>& candidates;
+  std::size_t wanted;  ///< the filed literals of rules from first_rule on
+  std::size_t found = 0;
+
+  [[nodiscard]] bool wants_more() const { return found < wanted; }
+};
+
 void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>& candidates,
                               std::uint32_t first_rule) const {
   candidates.assign(std::lower_bound(always_.begin(), always_.end(), first_rule), always_.end());
   const std::size_t always = candidates.size();
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  // Once every literal that still matters has turned up, the rest of the text has nothing
-  // more to tell.
-  const std::size_t wanted = filed_from_[std::min<std::size_t>(first_rule, literals_.size())];
-  std::size_t found = 0;
-  auto check_each = [&](std::size_t i) {
-    return [&, i](gram_index::anchor where) {
-      if (check(text, i, where, first_rule, candidates)) ++found;
-    };
-  };
+  search s{.text = text,
+           .first_rule = first_rule,
+           .candidates = candidates,
+           .wanted = filed_from_[std::min<std::size_t>(first_rule, literals_.size())]};
   for (const std::uint32_t rule : searched_alone_) {
     if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
       report(rule, first_rule, candidates);
     }
   }
-  if (tiny_bytes_ && found < wanted) {
-    tiny_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
-      const auto byte = static_cast<unsigned char>(data[at]);
-      for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
-        if (check(text, at, tiny_anchors_[k], first_rule, candidates)) ++found;
-      }
-      return found < wanted;
-    });
-  }
-  if (rare_bytes_ && found < wanted) {
-    // Most texts hold few of the rare bytes: each is looked up in every window shape.
-    rare_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
-      for (const window shape : window_shapes_) {
-        if (shape.before > at || size - (at - shape.before) < shape.length) continue;
-        const std::size_t start = at - shape.before;
-        rare_index_.visit(window_gram(data + start, shape), check_each(start));
-      }
-      return found < wanted;
-    });
-  }
+  if (tiny_bytes_ && s.wants_more()) find_tiny_literals(s);
+  if (rare_bytes_ && s.wants_more()) find_by_rare_bytes(s);
   if (!short_index_.empty() && !gram_bits_.empty()) {
-    // Grams of three bytes only or of six only, the common case: a look-up at each position
-    // whose bytes have their bit set.
-    const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
-    const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
-    if (pairs_only && gram_starts_ && found < wanted) {
-      for_each_pair_hit(text, 0, size, [&](std::size_t i, std::uint64_t gram) {
-        bool done = false;
-        short_index_.visit(gram, [&](gram_index::anchor where) {
-          if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {
-            done = true;
-          }
-        });
-        return !done;
-      });
-    } else if (size >= gram_bytes && found < wanted) {
-      const std::uint64_t* const bits = gram_bits_.data();
-      const std::size_t end = size - gram_bytes + 1;
-      // Returns whether to go on.
-      auto look_up = [&](std::size_t i) {
-        std::uint64_t gram;
-        if (pairs_only) {
-          gram = pair_gram(data + i, size - i);
-          const std::uint64_t bit = pair_gram_bit(gram);
-          if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
-        } else {
-          const unsigned pair = load_pair(data + i + 1);
-          if ((bits[pair >> 6] >> (pair & 63) & 1) == 0) return true;
-          gram = short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
-                            short_gram_bytes);
-        }
-        bool done = false;
-        short_index_.visit(gram, [&](gram_index::anchor where) {
-          if (!done && check(text, i, where, first_rule, candidates) && ++found == wanted) {
-            done = true;
-          }
-        });
-        return !done;
-      };
-      if (gram_starts_) {
-        gram_starts_->for_each(reinterpret_cast<const unsigned char*>(data), end, look_up);
-      } else {
-        for (std::size_t i = 0; i < end && look_up(i); ++i) {
-        }
-      }
-    }
+    find_short_literals_of_one_gram_length(s);
   } else if (!short_index_.empty()) {
-    std::size_t lengths[short_gram_bytes];
-    std::size_t length_count = 0;
-    for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
-      if (short_lengths_ >> length & 1) lengths[length_count++] = length;
-    }
-    for (std::size_t i = 0; i < size && found < wanted; ++i) {
-      const std::size_t room = size - i;
-      const std::uint32_t word = room >= 4 ? load4(data + i) : load_short(data + i, room);
-      for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
-        short_index_.visit(short_gram(word, lengths[k]), check_each(i));
-      }
-    }
+    find_short_literals_of_any_gram_length(s);
   }
-  if (!long_index_.empty() && size >= long_gram_bytes && found < wanted) {
+  if (!long_index_.empty() && text.size() >= long_gram_bytes && s.wants_more()) {
     // An occurrence covers step_ grams in a row, the ones it is filed under: one of them
     // stands at a multiple of step_.
+    const char* const data = text.data();
     long_index_.scan(
-        0, size - long_gram_bytes + 1, step_, [data](std::size_t i) { return long_gram(data + i); },
+        0, text.size() - long_gram_bytes + 1, step_,
+        [data](std::size_t i) { return long_gram(data + i); },
         [&](std::size_t i, gram_index::anchor where) {
-          return check(text, i, where, first_rule, candidates) && ++found == wanted;
+          return check(text, i, where, first_rule, candidates) && ++s.found == s.wanted;
         });
   }
   for (const std::uint32_t literal : marked_) seen_[literal] = 0;
@@ -783,6 +771,97 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
   if (candidates.end() - found_from > 1) std::sort(found_from, candidates.end());
   if (always > 0 && found_from != candidates.end()) {
     std::inplace_merge(candidates.begin(), found_from, candidates.end());
+  }
+}
+
+void literal_set_filter::find_tiny_literals(search& s) const {
+  const char* const data = s.text.data();
+  tiny_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), s.text.size(), [&](std::size_t at) {
+    const auto byte = static_cast<unsigned char>(data[at]);
+    for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
+      if (check(s.text, at, tiny_anchors_[k], s.first_rule, s.candidates)) ++s.found;
+    }
+    return s.wants_more();
+  });
+}
+
+void literal_set_filter::find_by_rare_bytes(search& s) const {
+  const char* const data = s.text.data();
+  const std::size_t size = s.text.size();
+  // Most texts hold few of the rare bytes: each is looked up in every window shape.
+  rare_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), size, [&](std::size_t at) {
+    for (const window shape : window_shapes_) {
+      if (shape.before > at || size - (at - shape.before) < shape.length) continue;
+      const std::size_t start = at - shape.before;
+      rare_index_.visit(window_gram(data + start, shape), [&](gram_index::anchor where) {
+        if (check(s.text, start, where, s.first_rule, s.candidates)) ++s.found;
+      });
+    }
+    return s.wants_more();
+  });
+}
+
+void literal_set_filter::find_short_literals_of_one_gram_length(search& s) const {
+  // Grams of three bytes only or of six only, the common case: a look-up at each position
+  // whose bytes have their bit set. Returns whether to go on.
+  const char* const data = s.text.data();
+  const std::size_t size = s.text.size();
+  auto look_up_gram = [&](std::size_t i, std::uint64_t gram) {
+    bool done = false;
+    short_index_.visit(gram, [&](gram_index::anchor where) {
+      if (!done && check(s.text, i, where, s.first_rule, s.candidates) && ++s.found == s.wanted) {
+        done = true;
+      }
+    });
+    return !done;
+  };
+  const bool pairs_only = short_lengths_ == 1u << pair_gram_bytes;
+  const std::size_t gram_bytes = pairs_only ? pair_gram_bytes : short_gram_bytes;
+  if (pairs_only && gram_starts_ && s.wants_more()) {
+    for_each_pair_hit(s.text, 0, size, look_up_gram);
+    return;
+  }
+  if (size < gram_bytes || !s.wants_more()) return;
+  const std::uint64_t* const bits = gram_bits_.data();
+  const std::size_t end = size - gram_bytes + 1;
+  auto look_up = [&](std::size_t i) {
+    std::uint64_t gram;
+    if (pairs_only) {
+      gram = pair_gram(data + i, size - i);
+      const std::uint64_t bit = pair_gram_bit(gram);
+      if ((bits[bit >> 6] >> (bit & 63) & 1) == 0) return true;
+    } else {
+      const unsigned pair = load_pair(data + i + 1);
+      if ((bits[pair >> 6] >> (pair & 63) & 1) == 0) return true;
+      gram = short_gram(size - i >= 4 ? load4(data + i) : load_short(data + i, size - i),
+                        short_gram_bytes);
+    }
+    return look_up_gram(i, gram);
+  };
+  if (gram_starts_) {
+    gram_starts_->for_each(reinterpret_cast<const unsigned char*>(data), end, look_up);
+  } else {
+    for (std::size_t i = 0; i < end && look_up(i); ++i) {
+    }
+  }
+}
+
+void literal_set_filter::find_short_literals_of_any_gram_length(search& s) const {
+  const char* const data = s.text.data();
+  const std::size_t size = s.text.size();
+  std::size_t lengths[short_gram_bytes];
+  std::size_t length_count = 0;
+  for (std::size_t length = 1; length <= short_gram_bytes; ++length) {
+    if (short_lengths_ >> length & 1) lengths[length_count++] = length;
+  }
+  for (std::size_t i = 0; i < size && s.wants_more(); ++i) {
+    const std::size_t room = size - i;
+    const std::uint32_t word = room >= 4 ? load4(data + i) : load_short(data + i, room);
+    for (std::size_t k = 0; k < length_count && lengths[k] <= room; ++k) {
+      short_index_.visit(short_gram(word, lengths[k]), [&](gram_index::anchor where) {
+        if (check(s.text, i, where, s.first_rule, s.candidates)) ++s.found;
+      });
+    }
   }
 }
 

@@ -192,6 +192,37 @@ class literal_set_filter {
   static constexpr std::size_t pair_gram_bytes = 6;
 
 
+  struct literal_sizes;
+  struct gram_plan;
+  struct search;
+
+  // The phases of building the filter. Sorts the literals by size, empty ones into always_,
+  // and chooses step_.
+  literal_sizes size_up_literals();
+  // Lists in searched_alone_ the literals searched for one by one: all of them when
+  // `all_alone`, else the tiny ones when they are few. Returns how many tiny literals there are.
+  std::size_t choose_literals_searched_alone(bool all_alone);
+  // Whether grams of two characters serve every literal not searched for alone, and whether
+  // long literals then join the short ones.
+  gram_plan plan_grams(const std::vector<bool>& alone) const;
+  // Where in each literal its grams are taken: at the rarest ones among the literals.
+  std::vector<std::uint32_t> choose_filed_grams(const gram_plan& plan, std::size_t gram_total);
+  template <typename Counts>
+  static std::uint32_t rarest_short_gram(const gram_plan& plan, std::string_view literal,
+                                         const Counts& counts);
+  // Files the short literals (`count` of them) in short_index_, with the bits and starts
+  // that let a text skip positions; then the long ones in long_index_.
+  void file_short_literals(const gram_plan& plan, const std::vector<std::uint32_t>& filed_at,
+                           const std::vector<bool>& alone, std::size_t count);
+  void file_long_literals(const gram_plan& plan, const std::vector<std::uint32_t>& filed_at,
+                          std::size_t count);
+
+  // The parts of find, one for each way literals are filed.
+  void find_tiny_literals(search& s) const;
+  void find_by_rare_bytes(search& s) const;
+  void find_short_literals_of_one_gram_length(search& s) const;
+  void find_short_literals_of_any_gram_length(search& s) const;
+
   // When every literal holds a byte that is rare in text, and those bytes are of few kinds,
   // files each literal under the window around its rare byte: a text is then searched for
   // those bytes alone, many at a time. Returns false, filing nothing, where that does not

@@ -40,7 +40,7 @@ void make_room(std::string& out, std::string_view text, std::size_t copied, std:
   if (bound <= out.capacity() - std::min(before, out.capacity()) && before + bound <= max_size) {
     return;
   }
-  const std::size_t needed = before + replacement.expanded_size(ovector);
+  const std::size_t needed = before + replacement.written_size(ovector);
   if (needed > max_size || needed < out.size()) [[unlikely]]
     throw_too_large(text, at, needed);
   if (needed > out.capacity())
@@ -116,19 +116,19 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
   const std::size_t at = places.next();
   if (at == std::string_view::npos) return false;
   // Every match is the needle itself, with its groups in the same places: the replacement
-  // comes out the same every time, so it is expanded once, and copied from there after.
+  // comes out the same every time, so it is written once, and copied from there after.
   const replacement_template* const parsed = replacement.parsed;
   if (parsed == nullptr && observer == nullptr) {
     write_replaced(places, at, needle.size(), replacement.text, text, out, max_size,
                    [](std::size_t, std::size_t, std::size_t) {});
     return true;
   }
-  std::string expanded;
+  std::string written;
   if (parsed != nullptr) {
     for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
-    parsed->expand(needle, ovector.data(), expanded);
+    parsed->write(needle, ovector.data(), written);
   }
-  const std::string_view inserted = parsed != nullptr ? std::string_view(expanded) : replacement.text;
+  const std::string_view inserted = parsed != nullptr ? std::string_view(written) : replacement.text;
   std::vector<written_piece> pieces;  // the same for every match
   if (observer != nullptr && observer->needs_pieces())
     (void)replacement.pieces(ovector.data(), pieces);
@@ -180,7 +180,7 @@ const replacement_template& template_in(string_map<template_entry>& templates,
   if (found == templates.end()) {
     template_entry entry;
     try {
-      entry.compiled.emplace(text, group_count, names);
+      entry.compiled = parse_replacement(text, group_count, names);
     } catch (const substitution_error& e) {
       entry.fault = e.fault();
     }
@@ -249,11 +249,11 @@ bool replace_matches(compiled_key& key, replacement_ref replacement, std::string
     }
     const PCRE2_SIZE* ovector = key.ovector();
     std::size_t start = ovector[0], end = ovector[1];
-    make_room(out, text, copied, start, replacement, replacement.expanded_size_bound(end - start),
+    make_room(out, text, copied, start, replacement, replacement.written_size_bound(end - start),
               ovector, max_size);
     out.append(text.data() + copied, start - copied);
     const std::size_t out_start = out.size();
-    replacement.expand(text, ovector, out);
+    replacement.write(text, ovector, out);
     if (observer != nullptr) {
       observer->matched(
           start, end, out_start, out.size(),

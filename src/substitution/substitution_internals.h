@@ -66,15 +66,15 @@ struct replacement_ref {
   const replacement_template* parsed = nullptr;
   std::string_view text;
 
-  void expand(std::string_view subject, const PCRE2_SIZE* ovector, std::string& out) const {
+  void write(std::string_view subject, const PCRE2_SIZE* ovector, std::string& out) const {
     if (parsed != nullptr) {
-      parsed->expand(subject, ovector, out);
+      parsed->write(subject, ovector, out);
     } else {
       out.append(text);
     }
   }
-  [[nodiscard]] std::size_t expanded_size(const PCRE2_SIZE* ovector) const {
-    return parsed != nullptr ? parsed->expanded_size(ovector) : text.size();
+  [[nodiscard]] std::size_t written_size(const PCRE2_SIZE* ovector) const {
+    return parsed != nullptr ? parsed->written_size(ovector) : text.size();
   }
   /// The pieces a match wrote, for an observer, in `scratch`.
   [[nodiscard]] std::span<const written_piece> pieces(const PCRE2_SIZE* ovector,
@@ -87,8 +87,8 @@ struct replacement_ref {
     }
     return scratch;
   }
-  [[nodiscard]] std::size_t expanded_size_bound(std::size_t match_size) const {
-    return parsed != nullptr ? parsed->expanded_size_bound(match_size) : text.size();
+  [[nodiscard]] std::size_t written_size_bound(std::size_t match_size) const {
+    return parsed != nullptr ? parsed->written_size_bound(match_size) : text.size();
   }
 };
 
