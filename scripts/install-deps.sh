@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   libpcre2-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   time python3
   gettext
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the native tests (the
-# message catalog's check among them); the tests labelled portable once more without their
-# SSE2 paths; the engine module under Node and the page in headless Chromium; the Windows
+# Installs what is missing, checks that every source file is as its formatter writes it, builds
+# everything and runs every test: the native tests (the message catalog's check among them);
+# the tests labelled portable once more without their SSE2 paths; the engine module under Node and the page in headless Chromium; the Windows
 # build's tests under Wine; then the same tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzz run of every fuzz target (20 seconds each).
 # Each leg is a preset of CMakePresets.json. The sanitizer and fuzz legs, which build in
@@ -31,6 +31,7 @@ side_log=build-logs/sanitize-and-fuzz.log
 side=$!
 # Whatever fails, nothing is left running.
 trap 'wait' EXIT
+leg Format scripts/check-format.sh
 leg Web scripts/test-web.sh
 leg Native native
 leg Portable scripts/test-portable.sh
