@@ -47,8 +47,8 @@ files grammar() {
     f.phrases += '\n';
   }
   for (int i = 0; i < 2000; ++i) {
-    f.frame += "　" + phrase_key(i % phrase_keys) + "そして" + phrase_key((i * 7) % phrase_keys) +
-               "\n";
+    f.frame +=
+        "　" + phrase_key(i % phrase_keys) + "そして" + phrase_key((i * 7) % phrase_keys) + "\n";
   }
   return f;
 }

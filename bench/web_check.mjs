@@ -22,7 +22,11 @@ for (let i = 0; i < Number(runs); ++i) {
   const plain = await compose({ ...inputs, seed: String(i) });
   one.push(performance.now() - start);
   start = performance.now();
-  const result = await compose({ ...inputs, seed: String(i), analyse: { compositions: Number(compositions) } });
+  const result = await compose({
+    ...inputs,
+    seed: String(i),
+    analyse: { compositions: Number(compositions) },
+  });
   counted.push(performance.now() - start);
   if (!plain.ok || !result.analysis || result.analysis.compositions !== Number(compositions)) {
     process.stderr.write(`${corpus}: ${plain.diagnostics}${result.analysis?.fault ?? ""}\n`);

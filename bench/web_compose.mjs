@@ -70,5 +70,8 @@ for (let i = 0; i < Number(runs); ++i) {
   composeTimes.push(w);
   ratios.push(w / n);
 }
-console.log([load, first, median(nativeTimes), median(composeTimes)].map((t) => t.toFixed(1)).join(" "),
-            median(ratios).toFixed(2), ok ? "ok" : "failed");
+console.log(
+  [load, first, median(nativeTimes), median(composeTimes)].map((t) => t.toFixed(1)).join(" "),
+  median(ratios).toFixed(2),
+  ok ? "ok" : "failed",
+);

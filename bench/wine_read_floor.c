@@ -21,8 +21,8 @@ int main(void) {
     filled += count;
   }
   CloseHandle(in);
-  HANDLE out = CreateFileW(L"\u51fa\u529b.txt", GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE out = CreateFileW(L"\u51fa\u529b.txt", GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
   if (out == INVALID_HANDLE_VALUE) return 1;
   for (size_t written = 0; written < filled;) {
     const DWORD piece = (DWORD)(filled - written < 65536 ? filled - written : 65536);

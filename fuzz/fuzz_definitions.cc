@@ -31,13 +31,15 @@ void check_lines(std::string_view bytes, const std::vector<std::string>& lines) 
     if (line.find('\r') != std::string::npos) broken("CR left in a line", line);
     joined += line;
   }
-  if (joined != sakubun::fuzz::with_lf_endings(bytes)) broken("lines do not add up to the file", bytes);
+  if (joined != sakubun::fuzz::with_lf_endings(bytes))
+    broken("lines do not add up to the file", bytes);
 }
 
 void check_table(const std::vector<std::string>& lines, const sakubun::definition_table& table) {
   using sakubun::fuzz::broken;
   for (const std::string& line : lines) {
-    if (std::count(line.begin(), line.end(), ':') != 1) broken("accepted a line without one \":\"", line);
+    if (std::count(line.begin(), line.end(), ':') != 1)
+      broken("accepted a line without one \":\"", line);
   }
   std::set<std::string> keys;
   for (const sakubun::definition_entry& entry : table.entries) {
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = format_diagnostics(e.diagnostics());
     if (!fuzz::is_valid_utf8(text)) fuzz::broken("diagnostic is not UTF-8", text);
     bool malformed = false;
-    for (const std::string& line : lines) malformed |= std::count(line.begin(), line.end(), ':') != 1;
+    for (const std::string& line : lines)
+      malformed |= std::count(line.begin(), line.end(), ':') != 1;
     if (!malformed) fuzz::broken("well-formed lines refused", text);
   }
   return 0;

@@ -41,7 +41,8 @@ void remove_scratch() {
 }
 
 void write_file(const char* name, std::string_view bytes) {
-  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string read_file(const char* name) {
@@ -76,8 +77,8 @@ bool could_grow_too_large(std::string_view words, std::string_view phrases,
     const definition_table word_table = load_definition_table("w", read_lines("w", words));
     const definition_table phrase_table = load_definition_table("p", read_lines("p", phrases));
     const std::vector<std::string> frame_lines = read_lines("f", frame);
-    const bool references = words.find('\\') != std::string_view::npos ||
-                            phrases.find('\\') != std::string_view::npos;
+    const bool references =
+        words.find('\\') != std::string_view::npos || phrases.find('\\') != std::string_view::npos;
     std::vector<double> expansions;
     for (const definition_entry& phrase : phrase_table.entries) {
       double size = static_cast<double>(longest(phrase.alternatives));

@@ -54,13 +54,18 @@ const enginePath = join(outDir, "sakubun-engine.mjs");
 const wasmUrl = /"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g;
 const engineSource = readFileSync(enginePath, "utf8");
 const wasmUrls = [...engineSource.matchAll(wasmUrl)];
-if (wasmUrls.length !== 1) throw new Error(`the engine's module holds ${wasmUrls.length} WebAssembly data URLs, not one`);
+if (wasmUrls.length !== 1)
+  throw new Error(`the engine's module holds ${wasmUrls.length} WebAssembly data URLs, not one`);
 const wasm = Buffer.from(wasmUrls[0][1], "base64");
-if (wasm.readUInt32BE(0) !== 0x0061736d) throw new Error("the engine's data URL holds no WebAssembly");
+if (wasm.readUInt32BE(0) !== 0x0061736d)
+  throw new Error("the engine's data URL holds no WebAssembly");
 const engineWithoutWasm = {
   name: "engine-without-wasm",
   setup(build) {
-    build.onResolve({ filter: /^sakubun-engine$/ }, () => ({ path: enginePath, namespace: "engine-without-wasm" }));
+    build.onResolve({ filter: /^sakubun-engine$/ }, () => ({
+      path: enginePath,
+      namespace: "engine-without-wasm",
+    }));
     build.onLoad({ filter: /.*/, namespace: "engine-without-wasm" }, () => ({
       contents: engineSource.replace(wasmUrl, '"data:application/octet-stream;base64,"'),
       loader: "js",
@@ -85,7 +90,10 @@ const { fileNames } = await import(pathToFileURL(join(outDir, "sakubun-engine.mj
 const engineNames = {
   name: "engine-file-names",
   setup(build) {
-    build.onResolve({ filter: /^sakubun-engine$/ }, (args) => ({ path: args.path, namespace: "engine-names" }));
+    build.onResolve({ filter: /^sakubun-engine$/ }, (args) => ({
+      path: args.path,
+      namespace: "engine-names",
+    }));
     build.onLoad({ filter: /.*/, namespace: "engine-names" }, () => ({
       contents: `export const fileNames = Object.freeze(${JSON.stringify(fileNames)});`,
       loader: "js",
@@ -96,7 +104,14 @@ const engineNames = {
 // Starts the worker ahead of the WebAssembly and the page's script (src/start/engine-start.ts), and
 // gives it the WebAssembly right after that (src/start/engine-give-wasm.ts).
 const [start, giveWasm] = await Promise.all(
-  ["src/start/engine-start.ts", "src/start/engine-give-wasm.ts"].map((entry) => esbuild.build({ ...common, entryPoints: [join(here, entry)], format: "iife", plugins: [engineNames] })),
+  ["src/start/engine-start.ts", "src/start/engine-give-wasm.ts"].map((entry) =>
+    esbuild.build({
+      ...common,
+      entryPoints: [join(here, entry)],
+      format: "iife",
+      plugins: [engineNames],
+    }),
+  ),
 );
 
 const page = await esbuild.build({
@@ -119,7 +134,10 @@ const workerScript = worker.outputFiles[0].text;
 const css = styles.outputFiles[0].text;
 // An inline script ends at the first "</script"; esbuild escapes it in strings, and this
 // check keeps it that way.
-if ([script, startScript, giveWasmScript, workerScript].some((each) => /<\/script/i.test(each)) || /<\/style/i.test(css)) {
+if (
+  [script, startScript, giveWasmScript, workerScript].some((each) => /<\/script/i.test(each)) ||
+  /<\/style/i.test(css)
+) {
   throw new Error("the bundle holds a closing tag that would end its inline element");
 }
 

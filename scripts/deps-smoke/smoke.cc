@@ -52,15 +52,15 @@ void check_pcre2() {
   // Caseless matching across scripts: final sigma against capital sigma.
   const std::string sigma_pattern = "\xCF\x82";  // U+03C2
   const std::string sigma_subject = "\xCE\xA3";  // U+03A3
-  pcre2_code* sigma = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sigma_pattern.data()),
-                                    sigma_pattern.size(), PCRE2_UTF | PCRE2_CASELESS, &error,
-                                    &error_offset, nullptr);
+  pcre2_code* sigma =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sigma_pattern.data()), sigma_pattern.size(),
+                    PCRE2_UTF | PCRE2_CASELESS, &error, &error_offset, nullptr);
 #if SMOKE_JIT
   pcre2_jit_compile(sigma, PCRE2_JIT_COMPLETE);
 #endif
   pcre2_match_data* sigma_match = pcre2_match_data_create_from_pattern(sigma, nullptr);
-  check(pcre2_match(sigma, reinterpret_cast<PCRE2_SPTR>(sigma_subject.data()),
-                    sigma_subject.size(), 0, 0, sigma_match, nullptr) == 1,
+  check(pcre2_match(sigma, reinterpret_cast<PCRE2_SPTR>(sigma_subject.data()), sigma_subject.size(),
+                    0, 0, sigma_match, nullptr) == 1,
         "caseless UTF match of U+03C2 against U+03A3");
   pcre2_match_data_free(sigma_match);
   pcre2_code_free(sigma);
@@ -117,8 +117,8 @@ void check_converter(const char* name, std::string_view bytes, std::u16string_vi
   if (converter == nullptr) return;
   UChar text[32];
   status = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(converter, text, 32, bytes.data(),
-                                 static_cast<int32_t>(bytes.size()), &status);
+  int32_t length =
+      ucnv_toUChars(converter, text, 32, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   what = std::string("decode ") + name + " (" + ucnv_getName(converter, &status) + ")";
   check(U_SUCCESS(status) && std::u16string_view(text, length) == expected, what.c_str());
   ucnv_close(converter);

@@ -124,8 +124,7 @@ std::optional<bracket_slip> bracket_habits::slip_in(std::string_view key, std::s
     return bracket_slip{bracket_slip::kind::wrong_close, key.size() - 1, key.substr(key.size() - 1),
                         opened.close, opened.open};
   }
-  return bracket_slip{bracket_slip::kind::missing_close, key.size(), {}, opened.close,
-                      opened.open};
+  return bracket_slip{bracket_slip::kind::missing_close, key.size(), {}, opened.close, opened.open};
 }
 
 }  // namespace sakubun

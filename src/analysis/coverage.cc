@@ -19,8 +19,11 @@ namespace {
 class use_counter final : public expansion_observer {
  public:
   use_counter(std::size_t words, std::size_t phrases)
-      : word_matches_(words), phrase_matches_(phrases), word_matched_now_(words),
-        phrase_matched_now_(phrases), phrase_choice_(phrases) {}
+      : word_matches_(words),
+        phrase_matches_(phrases),
+        word_matched_now_(words),
+        phrase_matched_now_(phrases),
+        phrase_choice_(phrases) {}
 
   void tables_loaded(const definition_table&, const definition_table&) override {}
   void phrase_drawn(std::size_t phrase, std::size_t choice) override {
@@ -119,8 +122,13 @@ void add_definitions(const definition_table& table, std::string_view file,
     const std::size_t lf = text.find('\n', start);
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     const std::string_view line = text.substr(start, end - start);
-    lines.push_back({file, lines.size() - first + 1, std::string(line.substr(0, line.find(':'))),
-                     0, 0, {}, std::nullopt});
+    lines.push_back({file,
+                     lines.size() - first + 1,
+                     std::string(line.substr(0, line.find(':'))),
+                     0,
+                     0,
+                     {},
+                     std::nullopt});
     start = end + 1;
   }
   of_entry.assign(table.entries.size(), 0);
@@ -208,34 +216,35 @@ coverage measure_coverage(const composition_files& files, std::size_t count,
   const std::string_view frame = frame_lines.text();
   std::string text;
   for (std::size_t i = 0; i < count; ++i) try {
-    const expansion_table expansions =
-        expand_phrases(phrases, words, engine, random_for(i), &counter);
-    auto rewrite = [&](std::size_t start, std::size_t end) {
-      text.assign(frame.substr(start, end - start));
-      rewrite_line_in_place(text, expansions, engine, &counter);
-      return counter.line_matched();
-    };
-    if (i == 0) {
-      for (std::size_t start = 0; start < frame.size();) {
-        std::size_t at = start + first_possible_rewrite(frame.substr(start), expansions, engine);
-        if (at >= frame.size()) break;
-        const std::size_t lf_before = at == 0 ? std::string_view::npos : frame.rfind('\n', at - 1);
-        const std::size_t line_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
-        const std::size_t lf = frame.find('\n', at);
-        const std::size_t line_end = lf == std::string_view::npos ? frame.size() : lf + 1;
-        if (rewrite(line_start, line_end)) lines_with_keys.emplace_back(line_start, line_end);
-        start = line_end;
+      const expansion_table expansions =
+          expand_phrases(phrases, words, engine, random_for(i), &counter);
+      auto rewrite = [&](std::size_t start, std::size_t end) {
+        text.assign(frame.substr(start, end - start));
+        rewrite_line_in_place(text, expansions, engine, &counter);
+        return counter.line_matched();
+      };
+      if (i == 0) {
+        for (std::size_t start = 0; start < frame.size();) {
+          std::size_t at = start + first_possible_rewrite(frame.substr(start), expansions, engine);
+          if (at >= frame.size()) break;
+          const std::size_t lf_before =
+              at == 0 ? std::string_view::npos : frame.rfind('\n', at - 1);
+          const std::size_t line_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
+          const std::size_t lf = frame.find('\n', at);
+          const std::size_t line_end = lf == std::string_view::npos ? frame.size() : lf + 1;
+          if (rewrite(line_start, line_end)) lines_with_keys.emplace_back(line_start, line_end);
+          start = line_end;
+        }
+      } else {
+        for (const auto& [start, end] : lines_with_keys) (void)rewrite(start, end);
       }
-    } else {
-      for (const auto& [start, end] : lines_with_keys) (void)rewrite(start, end);
+      counter.finish_composition(word_uses, phrase_uses);
+      ++result.compositions;
+      if (progress) progress(result.compositions);
+    } catch (const expansion_error& error) {
+      result.fault = error.fault().message();
+      break;
     }
-    counter.finish_composition(word_uses, phrase_uses);
-    ++result.compositions;
-    if (progress) progress(result.compositions);
-  } catch (const expansion_error& error) {
-    result.fault = error.fault().message();
-    break;
-  }
   result.variety = count_variety(words, phrases, phrase_uses, engine);
   result.notes = find_slips(words, phrases, frame, engine);
   return result;

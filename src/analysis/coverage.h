@@ -63,9 +63,9 @@ struct coverage {
 };
 
 /// Composes `count` times from `files`, composition i drawing from `random_for(i)`, and counts
-/// what each definition did; and looks for slips in the files. Throws run_error, as a composition would, when a file is not
-/// valid; a fault of the draws ends the count where it happened (see coverage::fault).
-/// `progress`, when given, is told how many compositions are done after each one.
+/// what each definition did; and looks for slips in the files. Throws run_error, as a composition
+/// would, when a file is not valid; a fault of the draws ends the count where it happened (see
+/// coverage::fault). `progress`, when given, is told how many compositions are done after each one.
 [[nodiscard]] coverage measure_coverage(const composition_files& files, std::size_t count,
                                         const std::function<random_bits(std::size_t)>& random_for,
                                         const std::function<void(std::size_t)>& progress = {});

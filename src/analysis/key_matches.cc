@@ -96,8 +96,8 @@ key_search search_for_keys(substitution_engine& engine, std::span<const std::str
   for (std::size_t i = 0; i < keys.size(); ++i) kept[i] = i;
   std::string scratch;
   for (;;) {
-    auto sequence = std::make_shared<substitution_sequence>(
-        engine, kept.size(), [&](std::size_t rule) {
+    auto sequence =
+        std::make_shared<substitution_sequence>(engine, kept.size(), [&](std::size_t rule) {
           return substitution_sequence::rule{keys[kept[rule]], match_itself_list};
         });
     try {
@@ -136,9 +136,8 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
   // frame many times faster than a look-up of every key's text, and most frames hold no word
   // key's bracket at all. Only for a frame long enough to repay finding it.
   const std::string_view common_start =
-      search.plain_one_line_keys && lines.size() >= plain_stretch_size
-          ? shared_start(search)
-          : std::string_view();
+      search.plain_one_line_keys && lines.size() >= plain_stretch_size ? shared_start(search)
+                                                                       : std::string_view();
   std::size_t start = 0;  // where the lines not yet searched start
   while (start < lines.size()) {
     if (!common_start.empty()) {
@@ -177,7 +176,8 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
     // The lines of the stretch that the keys stand in, in order; a key is looked for in the
     // next lines only while it is not settled.
     const auto line_start_of = [&](std::size_t offset) {
-      const std::size_t lf_at = offset == 0 ? std::string_view::npos : stretch.rfind('\n', offset - 1);
+      const std::size_t lf_at =
+          offset == 0 ? std::string_view::npos : stretch.rfind('\n', offset - 1);
       return lf_at == std::string_view::npos ? 0 : lf_at + 1;
     };
     next_lines.clear();

@@ -25,7 +25,8 @@ constexpr std::string_view ideographic_space = "\u3000";
 
 // The lines of `text`, each with its LF when `keep_line_feeds` (as the engine rewrites a frame
 // line) or without it (as a definition line is shown). No line follows a last LF.
-[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text, bool keep_line_feeds) {
+[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text,
+                                                        bool keep_line_feeds) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -134,37 +135,38 @@ void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phr
   std::size_t counted_to = 0;  // the lines before it are counted
   std::size_t lines_before = 0;
   std::string rewritten;
-  for_each_line_with_keys(search, frame, settled, [&](std::size_t start, std::string_view line,
-                                             std::span<const std::size_t> found) {
-    bool rewrite_tried = false;
-    bool rewrite_failed = false;
-    for (const std::size_t i : found) {
-      if (settled[i]) continue;
-      if (composed != nullptr) {
-        // The line once the phrase keys have rewritten it, made when a key first needs it.
-        if (!rewrite_tried) {
-          rewrite_tried = true;
-          try {
-            rewritten = rewrite_line(line, *composed, engine);
-          } catch (const expansion_error&) {
-            // The composition rewrote every line, so this is never reached; a line that
-            // cannot be rewritten keeps nothing to note.
-            rewrite_failed = true;
+  for_each_line_with_keys(
+      search, frame, settled,
+      [&](std::size_t start, std::string_view line, std::span<const std::size_t> found) {
+        bool rewrite_tried = false;
+        bool rewrite_failed = false;
+        for (const std::size_t i : found) {
+          if (settled[i]) continue;
+          if (composed != nullptr) {
+            // The line once the phrase keys have rewritten it, made when a key first needs it.
+            if (!rewrite_tried) {
+              rewrite_tried = true;
+              try {
+                rewritten = rewrite_line(line, *composed, engine);
+              } catch (const expansion_error&) {
+                // The composition rewrote every line, so this is never reached; a line that
+                // cannot be rewritten keeps nothing to note.
+                rewrite_failed = true;
+              }
+            }
+            const std::string_view texts[] = {rewritten};
+            if (rewrite_failed || !find_first_text(engine, keys[i], texts)) continue;
           }
+          lines_before += static_cast<std::size_t>(
+              std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                         frame.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+          counted_to = start;
+          kept_at[i] = lines_before;
+          settled[i] = true;
+          --unsettled;
         }
-        const std::string_view texts[] = {rewritten};
-        if (rewrite_failed || !find_first_text(engine, keys[i], texts)) continue;
-      }
-      lines_before += static_cast<std::size_t>(
-          std::count(frame.begin() + static_cast<std::ptrdiff_t>(counted_to),
-                     frame.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
-      counted_to = start;
-      kept_at[i] = lines_before;
-      settled[i] = true;
-      --unsettled;
-    }
-    return unsettled > 0;
-  });
+        return unsettled > 0;
+      });
   const auto& words = notes.table().entries;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!kept_at[i]) continue;
@@ -172,11 +174,11 @@ void note_word_keys_left_in_frame(file_notes& notes, const definition_table& phr
               // TRANSLATORS: {0} is a word key; {1} is 構文２.txt and {2} a line number in it;
               // {3} is 構文.txt.
               // xgettext:python-brace-format
-              format_message(tr("the word key \"{0}\" stands in {1} (line {2}), and words are put "
-                                "in only inside phrases: there it stays as written. Put it into "
-                                "a phrase in {3}, or define it as a phrase key there"),
-                             {keys[i], frame_file_name, std::to_string(*kept_at[i] + 1),
-                              phrase_file_name}));
+              format_message(
+                  tr("the word key \"{0}\" stands in {1} (line {2}), and words are put "
+                     "in only inside phrases: there it stays as written. Put it into "
+                     "a phrase in {3}, or define it as a phrase key there"),
+                  {keys[i], frame_file_name, std::to_string(*kept_at[i] + 1), phrase_file_name}));
   }
 }
 
@@ -216,22 +218,25 @@ void note_spaces_in_unused_keys(file_notes& notes, std::span<const key_presence>
       at = 0;
       // TRANSLATORS: {0} is the key as written, with its spaces.
       // xgettext:python-brace-format
-      message = tr("the key \"{0}\" starts with a half-width space, which is part of the key, "
-                   "and the key matches no text it is applied to: remove the space at the "
-                   "start of the line");
+      message =
+          tr("the key \"{0}\" starts with a half-width space, which is part of the key, "
+             "and the key matches no text it is applied to: remove the space at the "
+             "start of the line");
     } else if (at == std::string_view::npos) {
       continue;
     } else if (at == wide) {
       // TRANSLATORS: {0} is the key as written, with its spaces.
       // xgettext:python-brace-format
-      message = tr("the key \"{0}\" holds a full-width space (U+3000), which is part of the key, "
-                   "and the key matches no text it is applied to: remove the space, unless the "
-                   "texts are to hold it too");
+      message =
+          tr("the key \"{0}\" holds a full-width space (U+3000), which is part of the key, "
+             "and the key matches no text it is applied to: remove the space, unless the "
+             "texts are to hold it too");
     } else {
       // TRANSLATORS: {0} is the key as written, with its spaces.
       // xgettext:python-brace-format
-      message = tr("the key \"{0}\" ends with a half-width space, which is part of the key, and "
-                   "the key matches no text it is applied to: remove the space before the \":\"");
+      message =
+          tr("the key \"{0}\" ends with a half-width space, which is part of the key, and "
+             "the key matches no text it is applied to: remove the space before the \":\"");
     }
     notes.add(entries[i].line_index, at, format_message(message, {key}));
   }
@@ -389,15 +394,16 @@ std::vector<diagnostic> find_slips(const definition_table& words, const definiti
   const std::vector<std::string_view> phrase_keys = keys_of(phrases);
   // Word keys are applied to phrases and to the words they bring in; phrase keys to the
   // frame, the phrases and the words. Only a key with a space is looked for there.
-  const std::vector<key_presence> words_found =
-      presence_of_spaced_keys(engine, words, word_keys, {alternatives_of(phrases), alternatives_of(words)});
+  const std::vector<key_presence> words_found = presence_of_spaced_keys(
+      engine, words, word_keys, {alternatives_of(phrases), alternatives_of(words)});
   std::vector<std::string_view> frame_lines;
   if (may_hold_spaced_keys(phrases) &&
       std::any_of(phrase_keys.begin(), phrase_keys.end(), may_be_spoilt_by_space)) {
     frame_lines = split_lines(frame, true);
   }
-  const std::vector<key_presence> phrases_found = presence_of_spaced_keys(
-      engine, phrases, phrase_keys, {frame_lines, alternatives_of(phrases), alternatives_of(words)});
+  const std::vector<key_presence> phrases_found =
+      presence_of_spaced_keys(engine, phrases, phrase_keys,
+                              {frame_lines, alternatives_of(phrases), alternatives_of(words)});
 
   const bracket_habits word_habits(word_keys);
   const bracket_habits phrase_habits(phrase_keys);

@@ -23,7 +23,8 @@ std::size_t digits_of(std::uint32_t limb) {
 }  // namespace
 
 text_count::text_count(std::uint64_t value) {
-  for (; value > 0; value /= limb_base) limbs_.push_back(static_cast<std::uint32_t>(value % limb_base));
+  for (; value > 0; value /= limb_base)
+    limbs_.push_back(static_cast<std::uint32_t>(value % limb_base));
 }
 
 double text_count::log10() const {
@@ -33,7 +34,8 @@ double text_count::log10() const {
   // holds.
   double leading = 0;
   const std::size_t top = std::min<std::size_t>(3, limbs_.size());
-  for (std::size_t i = 0; i < top; ++i) leading = leading * limb_base + limbs_[limbs_.size() - 1 - i];
+  for (std::size_t i = 0; i < top; ++i)
+    leading = leading * limb_base + limbs_[limbs_.size() - 1 - i];
   return std::log10(leading) + static_cast<double>((limbs_.size() - top) * limb_digits);
 }
 
@@ -82,7 +84,8 @@ text_count& text_count::operator*=(const text_count& other) {
   for (std::size_t i = 0; i < limbs_.size(); ++i) {
     std::uint64_t carry = 0;
     for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
-      const std::uint64_t cell = product[i + j] + std::uint64_t{limbs_[i]} * other.limbs_[j] + carry;
+      const std::uint64_t cell =
+          product[i + j] + std::uint64_t{limbs_[i]} * other.limbs_[j] + carry;
       product[i + j] = cell % limb_base;
       carry = cell / limb_base;
     }
@@ -110,7 +113,8 @@ std::string text_count::decimal() const {
 }
 
 std::size_t text_count::magnitude() const {
-  if (!beyond_) return limbs_.empty() ? 0 : (limbs_.size() - 1) * limb_digits + digits_of(limbs_.back()) - 1;
+  if (!beyond_)
+    return limbs_.empty() ? 0 : (limbs_.size() - 1) * limb_digits + digits_of(limbs_.back()) - 1;
   // A power of ten whose logarithm came out a hair below its whole number is still that power.
   return static_cast<std::size_t>(std::floor(log10_ + 1e-9));
 }

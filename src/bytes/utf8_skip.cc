@@ -38,9 +38,9 @@ std::size_t skip_blocks_sse2(const unsigned char* data, std::size_t from, std::s
   // E1 to EF but ED: the lead bytes of three-byte sequences that admit every continuation
   // byte after them.
   auto common_three_lead = [&](__m128i v) {
-    return _mm_andnot_si128(equal(v, 0xED - 256),
-                            _mm_and_si128(at_least(v, 0xE1 - 256),
-                                          _mm_cmplt_epi8(v, _mm_set1_epi8(0xF0 - 256))));
+    return _mm_andnot_si128(
+        equal(v, 0xED - 256),
+        _mm_and_si128(at_least(v, 0xE1 - 256), _mm_cmplt_epi8(v, _mm_set1_epi8(0xF0 - 256))));
   };
   std::size_t at = from;
   std::size_t boundary = from;  // where the last stretch that ended a character ended
@@ -101,9 +101,9 @@ SAKUBUN_AVX2_FUNCTION inline std::uint64_t mask_of(__m256i low, __m256i high) {
 // C0 and C1, E0, ED and F0: see skip_blocks_sse2.
 SAKUBUN_AVX2_FUNCTION inline __m256i uncommon_leads(__m256i v) {
   return _mm256_or_si256(
-      _mm256_or_si256(bytes_equal(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE))),
-                                  0xC0),
-                      bytes_equal(v, 0xE0)),
+      _mm256_or_si256(
+          bytes_equal(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE))), 0xC0),
+          bytes_equal(v, 0xE0)),
       _mm256_or_si256(bytes_equal(v, 0xED), bytes_equal(v, 0xF0)));
 }
 
@@ -135,8 +135,7 @@ SAKUBUN_AVX2_FUNCTION std::size_t skip_blocks_avx2(const unsigned char* data, st
     if (lead != mask_of(common_three_leads(a), common_three_leads(b))) {
       lead34 = high & mask_of(bytes_at_least(a, 0xE0), bytes_at_least(b, 0xE0));
       lead4 = high & mask_of(bytes_at_least(a, 0xF0), bytes_at_least(b, 0xF0));
-      const std::uint64_t beyond =
-          high & mask_of(bytes_at_least(a, 0xF4), bytes_at_least(b, 0xF4));
+      const std::uint64_t beyond = high & mask_of(bytes_at_least(a, 0xF4), bytes_at_least(b, 0xF4));
       if ((beyond | mask_of(uncommon_leads(a), uncommon_leads(b))) != 0) break;
     }
     // The continuation bytes each lead calls for, in this stretch and past its end.

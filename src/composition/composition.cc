@@ -37,14 +37,13 @@ diagnostic_list compose(const composition_files& files, const line_sink& sink,
   } catch (const expansion_error& error) {
     throw run_error(describe_expansion_fault(error, word_table, phrase_table, std::nullopt));
   }
-  const bool first_phrase_key_matched = rewrite_frame(
-      {.frame = frame_lines.text(),
-       .word_table = word_table,
-       .phrase_table = phrase_table,
-       .expansions = expansions,
-       .engine = engine,
-       .observer = observer},
-      sink, two_threads);
+  const bool first_phrase_key_matched = rewrite_frame({.frame = frame_lines.text(),
+                                                       .word_table = word_table,
+                                                       .phrase_table = phrase_table,
+                                                       .expansions = expansions,
+                                                       .engine = engine,
+                                                       .observer = observer},
+                                                      sink, two_threads);
   diagnostic_list warnings;
   for (std::optional<diagnostic> warning :
        {byte_order_mark_warning(word_table, word_key_matched(expansions, 0)),

@@ -67,7 +67,7 @@ class key_index {
 constexpr std::string_view fullwidth_colon = "\uFF1A";
 
 [[nodiscard]] diagnostic fullwidth_colon_note(std::string_view file_name, std::size_t line_index,
-                                             std::string_view line) {
+                                              std::string_view line) {
   const std::size_t at = count_characters(line.substr(0, line.find(fullwidth_colon)));
   return diagnostic{
       .file = std::string(file_name),
@@ -180,9 +180,8 @@ definition_table load_definition_table(std::string_view file_name, line_buffer l
       table.entries.push_back(definition_entry{key, alternatives, i});
     } else {
       // A key defined again keeps its place and takes the alternatives of this line.
-      table.redefinitions.push_back({.entry = known,
-                                     .line_index = i,
-                                     .earlier_line = table.entries[known].line_index});
+      table.redefinitions.push_back(
+          {.entry = known, .line_index = i, .earlier_line = table.entries[known].line_index});
       table.entries[known].alternatives = alternatives;
       table.entries[known].line_index = i;
     }

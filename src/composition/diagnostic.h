@@ -28,10 +28,10 @@ struct source_place {
 /// Where a fault is and what it is. Lines are 1-based like a compiler's, columns too, and
 /// columns count characters (code points), not bytes.
 struct diagnostic {
-  std::string file{};       ///< empty for a fault tied to no file
-  std::size_t line = 0;     ///< 0 leaves the line out of the heading
-  std::size_t column = 0;   ///< 0 leaves the column out of the heading
-  std::string message{};    ///< in the diagnostics' language
+  std::string file{};                    ///< empty for a fault tied to no file
+  std::size_t line = 0;                  ///< 0 leaves the line out of the heading
+  std::size_t column = 0;                ///< 0 leaves the column out of the heading
+  std::string message{};                 ///< in the diagnostics' language
   std::optional<std::string> excerpt{};  ///< the text to show under the heading, if any
   std::size_t caret = 0;  ///< 0-based character index into `excerpt` of the faulty character
   diagnostic_kind kind = diagnostic_kind::error;

@@ -87,7 +87,8 @@ std::string format_diagnostic(const diagnostic& fault) {
 
   constexpr std::size_t shown_before_caret = 60;
   constexpr std::size_t shown_in_all = 160;
-  const std::size_t first = caret_in_line > shown_before_caret ? caret_in_line - shown_before_caret : 0;
+  const std::size_t first =
+      caret_in_line > shown_before_caret ? caret_in_line - shown_before_caret : 0;
   std::string shown;
   std::string padding;
   if (first > 0) {

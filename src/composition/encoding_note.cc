@@ -26,8 +26,7 @@ using converter_ptr = std::unique_ptr<UConverter, converter_closer>;
   UErrorCode status = U_ZERO_ERROR;
   converter_ptr converter(ucnv_open(name, &status));
   if (U_FAILURE(status)) return nullptr;
-  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) return nullptr;
   return converter;
 }
@@ -115,8 +114,10 @@ constexpr std::array<candidate, 2> candidates = {{
 
 std::optional<encoding_guess> guess_encoding(std::string_view bytes, std::size_t line_start,
                                              std::size_t fault_offset) {
-  if (bytes.starts_with("\xFF\xFE")) return encoding_guess{.encoding = likely_encoding::utf16_little_endian};
-  if (bytes.starts_with("\xFE\xFF")) return encoding_guess{.encoding = likely_encoding::utf16_big_endian};
+  if (bytes.starts_with("\xFF\xFE"))
+    return encoding_guess{.encoding = likely_encoding::utf16_little_endian};
+  if (bytes.starts_with("\xFE\xFF"))
+    return encoding_guess{.encoding = likely_encoding::utf16_big_endian};
   for (const candidate& c : candidates) {
     const converter_ptr converter = open_strict(c.converter_name);
     if (!converter || !decodes_as_text(converter.get(), bytes)) continue;

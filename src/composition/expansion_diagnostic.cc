@@ -21,9 +21,8 @@ namespace {
 }
 
 // A fault inside a key or an alternative: point into the definition line it was written on.
-[[nodiscard]] diagnostic in_definition(const definition_table& table,
-                                       const definition_entry& entry, std::size_t column,
-                                       std::string message) {
+[[nodiscard]] diagnostic in_definition(const definition_table& table, const definition_entry& entry,
+                                       std::size_t column, std::string message) {
   return diagnostic{
       .file = table.file_name,
       .line = entry.line_index + 1,
@@ -36,8 +35,8 @@ namespace {
 
 // Faults while a word key is applied to a phrase that is being filled.
 [[nodiscard]] diagnostic filling_fault(const expansion_error& error,
-                                        const definition_table& word_table,
-                                        const definition_table& phrase_table) {
+                                       const definition_table& word_table,
+                                       const definition_table& phrase_table) {
   const substitution_fault& fault = error.fault();
   const definition_entry& word = *error.word();
   const expansion_entry& phrase = error.phrase();
@@ -71,8 +70,8 @@ namespace {
 
 // Faults while a phrase key is applied to a frame line.
 [[nodiscard]] diagnostic rewriting_fault(const expansion_error& error,
-                                          const definition_table& phrase_table,
-                                          const std::optional<frame_line>& frame) {
+                                         const definition_table& phrase_table,
+                                         const std::optional<frame_line>& frame) {
   const substitution_fault& fault = error.fault();
   const expansion_entry& phrase = error.phrase();
   const definition_entry& entry = *phrase.phrase;

@@ -122,8 +122,8 @@ class part_rewriter {
         const std::size_t whole_lines_end = frame.ends_with('\n') ? frame.size() : last_line_start_;
         if (many_lines_at_once_ && start >= one_by_one_until_ && line.end <= whole_lines_end) {
           const std::size_t end = end_of_line_at(
-              frame, std::min(whole_lines_end,
-                              std::max(line.end, line.start + lines_at_once_size)) - 1);
+              frame,
+              std::min(whole_lines_end, std::max(line.end, line.start + lines_at_once_size)) - 1);
           text_.assign(frame.substr(line.start, end - line.start));
           if (rewrite_lines_in_place(text_, with_.expansions, with_.engine)) {
             sink.lines(text_);
@@ -161,8 +161,8 @@ class part_rewriter {
   std::string text_;  // one buffer for every rewritten line
 };
 
-// What a thread made of one part of the frame, waiting to go to the sink: its lines. Lines no key touched stay where they are
-// in the frame; only rewritten ones are copied.
+// What a thread made of one part of the frame, waiting to go to the sink: its lines. Lines no key
+// touched stay where they are in the frame; only rewritten ones are copied.
 struct finished_part {
   struct piece {
     std::string_view in_frame;  ///< lines of the frame itself; empty: the next text piece
@@ -210,8 +210,7 @@ struct finished_part {
       return;
     }
     text.append(bytes);
-    if (!one_line && !pieces.empty() && pieces.back().in_frame.empty() &&
-        !pieces.back().one_line) {
+    if (!one_line && !pieces.empty() && pieces.back().in_frame.empty() && !pieces.back().one_line) {
       pieces.back().text_end = text.size();
       return;
     }

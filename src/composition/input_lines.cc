@@ -14,7 +14,6 @@
 #include "translation.h"
 #include "utf8_skip.h"
 
-
 namespace sakubun {
 namespace {
 
@@ -34,7 +33,6 @@ namespace {
 }
 
 }  // namespace
-
 
 std::optional<encoding_fault> find_encoding_fault(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

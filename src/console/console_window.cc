@@ -7,8 +7,7 @@
 namespace sakubun {
 
 bool waits_for_enter(const os::console_facts& console) {
-  return console.processes_on_console == 1 && console.output_is_console &&
-         console.error_is_console;
+  return console.processes_on_console == 1 && console.output_is_console && console.error_is_console;
 }
 
 void keep_own_window_open() {

@@ -1,7 +1,7 @@
 #include "output_writer.h"
 
-#include "diagnostic.h"
 #include "byte_search.h"
+#include "diagnostic.h"
 #include "message_format.h"
 #include "translation.h"
 

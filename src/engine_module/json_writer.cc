@@ -191,7 +191,8 @@ std::string result_json(const composition_result& result) {
   out += result.ok ? "true," : "false,";
   std::vector<std::string> texts;
   std::string whole;  // all of them, as the console prints them on standard error
-  for (const diagnostic& fault : result.diagnostics) whole += texts.emplace_back(format_diagnostic(fault));
+  for (const diagnostic& fault : result.diagnostics)
+    whole += texts.emplace_back(format_diagnostic(fault));
   append_text(out, "diagnostics", whole);
   append_field(out, "faults");
   append_faults(out, result.diagnostics, texts);

@@ -177,7 +177,8 @@ bool can_rewrite_lines_in_place(const expansion_table& expansions, substitution_
   return rewriter_of(expansions, engine).can_apply_to_lines();
 }
 
-bool rewriting_leaves_line_ends_alone(const expansion_table& expansions, substitution_engine& engine) {
+bool rewriting_leaves_line_ends_alone(const expansion_table& expansions,
+                                      substitution_engine& engine) {
   return rewriter_of(expansions, engine).leaves_line_ends_alone();
 }
 

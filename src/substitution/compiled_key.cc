@@ -182,8 +182,8 @@ bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_
       (void)pcre2_jit_compile(code_, PCRE2_JIT_PARTIAL_HARD);
       jit_partial_ = true;
     }
-    const int rc = search(text, end, offset, options | (whole ? 0 : PCRE2_PARTIAL_HARD), steps,
-                          resources);
+    const int rc =
+        search(text, end, offset, options | (whole ? 0 : PCRE2_PARTIAL_HARD), steps, resources);
     if (!budget.spend((end - offset) + (steps > uncounted_steps ? steps : 0))) {
       throw_out_of_work(text, offset, budget);
     }
@@ -201,7 +201,7 @@ bool compiled_key::match(std::string_view text, std::size_t offset, std::uint32_
       budget.found_nothing_in(end - offset);
       offset = end;
       window = text.size() - offset <= resources.limits().whole_text_bytes ? text.size() - offset
-                                                                         : budget.next_window();
+                                                                           : budget.next_window();
       continue;
     }
     if (rc == PCRE2_ERROR_MATCHLIMIT && steps < most_steps) {

@@ -158,7 +158,6 @@ std::uint64_t pair_gram(const char* at, std::size_t room) {
 // and one bit tells so before the index is asked.
 std::uint64_t pair_gram_bit(std::uint64_t gram) { return gram * 0x9E3779B97F4A7C15u >> 48; }
 
-
 // Up to eight bytes as a number, the first byte lowest; with the window's shape mixed in, so
 // that windows of different shapes are filed apart.
 std::uint64_t window_gram(const char* at, literal_set_filter::window shape) {
@@ -277,11 +276,13 @@ literal_set_filter::literal_sizes literal_set_filter::size_up_literals() {
 std::size_t literal_set_filter::choose_literals_searched_alone(bool all_alone) {
   std::size_t tiny = 0;
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
-    tiny += !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
+    tiny +=
+        !literals_[rule].empty() && literals_[rule].size() < short_gram_bytes && !repeated_[rule];
   }
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     if (literals_[rule].empty() || repeated_[rule]) continue;
-    if (all_alone || (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
+    if (all_alone ||
+        (literals_[rule].size() < short_gram_bytes && tiny <= searched_alone_at_most)) {
       searched_alone_.push_back(rule);
     }
   }
@@ -400,9 +401,10 @@ void literal_set_filter::file_short_literals(const gram_plan& plan,
   for (std::uint32_t rule = 0; rule < literals_.size(); ++rule) {
     if (literals_[rule].size() < short_gram_bytes || !filed_here(rule)) continue;
     const char* const gram = literals_[rule].data() + filed_at[rule];
-    const unsigned bit = short_lengths_ == 1u << pair_gram_bytes
-                             ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
-                             : load_pair(gram + 1);
+    const unsigned bit =
+        short_lengths_ == 1u << pair_gram_bytes
+            ? static_cast<unsigned>(pair_gram_bit(pair_gram(gram, pair_gram_bytes)))
+            : load_pair(gram + 1);
     gram_bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
     gram_first_bytes[static_cast<unsigned char>(*gram)] = true;
   }
@@ -589,8 +591,7 @@ void literal_set_filter::for_each_pair_hit(std::string_view text, std::size_t fr
   const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
   // Up to where eight bytes can be read at once, then the last places a byte at a time: two
   // loops, so that the first asks at no place how much room is left.
-  const std::size_t whole_words_end =
-      std::max(from, size >= sizeof(std::uint64_t) ? size - 7 : 0);
+  const std::size_t whole_words_end = std::max(from, size >= sizeof(std::uint64_t) ? size - 7 : 0);
   bool go_on = true;
   auto look_at = [&](std::size_t i, std::uint64_t gram) {
     const std::uint64_t bit = pair_gram_bit(gram);
@@ -680,17 +681,17 @@ std::size_t literal_set_filter::first_occurrence(std::string_view text) const {
     const std::size_t end = std::min(text.size(), start + stretch);
     for (const std::uint32_t rule : searched_alone_) {
       const std::string_view literal = literals_[rule];
-      first = std::min(
-          first, find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)),
-                           literal, start));
+      first =
+          std::min(first, find_text(text.substr(0, std::min(text.size(), end + literal.size() - 1)),
+                                    literal, start));
     }
     if (end == text.size()) break;
     start = end;
   }
   if (tiny_bytes_) {
     // The first of the bytes that tiny literals start with: no tiny literal starts before.
-    first = std::min(first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()),
-                                              0, first));
+    first = std::min(
+        first, tiny_bytes_->find(reinterpret_cast<const unsigned char*>(text.data()), 0, first));
   }
   if (pairs_only) {
     // The first literal that occurs, and any that a gram further into it lets start earlier:
@@ -742,7 +743,8 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
            .candidates = candidates,
            .wanted = filed_from_[std::min<std::size_t>(first_rule, literals_.size())]};
   for (const std::uint32_t rule : searched_alone_) {
-    if (last_rule_[rule] >= first_rule && find_text(text, literals_[rule], 0) != std::string_view::npos) {
+    if (last_rule_[rule] >= first_rule &&
+        find_text(text, literals_[rule], 0) != std::string_view::npos) {
       report(rule, first_rule, candidates);
     }
   }
@@ -776,13 +778,14 @@ void literal_set_filter::find(std::string_view text, std::vector<std::uint32_t>&
 
 void literal_set_filter::find_tiny_literals(search& s) const {
   const char* const data = s.text.data();
-  tiny_bytes_->for_each(reinterpret_cast<const unsigned char*>(data), s.text.size(), [&](std::size_t at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
-    for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
-      if (check(s.text, at, tiny_anchors_[k], s.first_rule, s.candidates)) ++s.found;
-    }
-    return s.wants_more();
-  });
+  tiny_bytes_->for_each(
+      reinterpret_cast<const unsigned char*>(data), s.text.size(), [&](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        for (std::uint32_t k = tiny_start_[byte]; k < tiny_start_[byte + 1u]; ++k) {
+          if (check(s.text, at, tiny_anchors_[k], s.first_rule, s.candidates)) ++s.found;
+        }
+        return s.wants_more();
+      });
 }
 
 void literal_set_filter::find_by_rare_bytes(search& s) const {

@@ -76,13 +76,12 @@ class gram_index {
   }
 
  private:
-
   [[nodiscard]] std::uint64_t hash(std::uint64_t gram) const {
     return gram * 0x9E3779B97F4A7C15u >> (64 - bits_);
   }
 
-  int bits_ = 6;          ///< of the hash: the bit table has 2^bits_ bits
-  int bucket_shift_ = 0;  ///< a hash value's bucket is hash >> bucket_shift_
+  int bits_ = 6;                             ///< of the hash: the bit table has 2^bits_ bits
+  int bucket_shift_ = 0;                     ///< a hash value's bucket is hash >> bucket_shift_
   std::vector<std::uint64_t> present_;       ///< one bit per hash value
   std::vector<std::uint32_t> bucket_start_;  ///< anchors_ by bucket
   std::vector<anchor> anchors_;
@@ -107,8 +106,9 @@ gram_index::gram_index(std::size_t count, ForEachEntry&& for_each_entry) {
   // A counting sort into the buckets: bucket_start_ serves as each bucket's next free place,
   // which leaves it shifted by one bucket in the end.
   anchors_.resize(bucket_start_.back());
-  for_each_entry(
-      [this](const entry& e) { anchors_[bucket_start_[hash(e.gram) >> bucket_shift_]++] = e.where; });
+  for_each_entry([this](const entry& e) {
+    anchors_[bucket_start_[hash(e.gram) >> bucket_shift_]++] = e.where;
+  });
   for (std::size_t b = bucket_start_.size() - 1; b > 0; --b)
     bucket_start_[b] = bucket_start_[b - 1];
   bucket_start_[0] = 0;
@@ -162,7 +162,9 @@ class literal_set_filter {
 
   /// Whether literals of two characters or more are filed under two of their characters
   /// (six bytes) rather than one: a kanji alone stands all over a text, two in a row rarely.
-  [[nodiscard]] bool files_character_pairs() const { return (short_lengths_ >> pair_gram_bytes & 1) != 0; }
+  [[nodiscard]] bool files_character_pairs() const {
+    return (short_lengths_ >> pair_gram_bytes & 1) != 0;
+  }
 
   /// The bytes of a literal it is filed under around its rare byte: `length` bytes, of which
   /// `before` stand before the rare one.
@@ -190,7 +192,6 @@ class literal_set_filter {
   static constexpr std::uint32_t none = UINT32_MAX;
   /// Two characters of three bytes: the gram of a short literal that has them.
   static constexpr std::size_t pair_gram_bytes = 6;
-
 
   struct literal_sizes;
   struct gram_plan;

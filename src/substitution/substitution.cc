@@ -128,7 +128,8 @@ bool replace_text(std::string_view needle, std::span<const std::size_t> groups,
     for (std::size_t k = 0; k < groups.size(); ++k) ovector[k] = groups[k];
     parsed->write(needle, ovector.data(), written);
   }
-  const std::string_view inserted = parsed != nullptr ? std::string_view(written) : replacement.text;
+  const std::string_view inserted =
+      parsed != nullptr ? std::string_view(written) : replacement.text;
   std::vector<written_piece> pieces;  // the same for every match
   if (observer != nullptr && observer->needs_pieces())
     (void)replacement.pieces(ovector.data(), pieces);

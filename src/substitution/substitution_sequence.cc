@@ -582,8 +582,8 @@ void substitution_sequence::find_matching_rules(std::string_view text,
       continue;
     }
     try {
-      if (replace_matches(*key->compiled, {&key->replacement(match_itself), {}}, text,
-                          s.scratch, s.cache.resources, unlimited)) {
+      if (replace_matches(*key->compiled, {&key->replacement(match_itself), {}}, text, s.scratch,
+                          s.cache.resources, unlimited)) {
         found.push_back(i);
       }
     } catch (const substitution_error&) {

@@ -86,8 +86,8 @@ class substitution_sequence {
   /// Where in `text` a key may first match, or text.size() when none can: apply(text) would
   /// leave what stands before it as it is. May answer earlier, down to 0, where finding out
   /// costs as much as applying; always 0 before the first apply that went through, which
-  /// checks every rule in order. Where it can, it also notes which rules may match from there to the end
-  /// of that line, and an apply to those same bytes next takes them as noted.
+  /// checks every rule in order. Where it can, it also notes which rules may match from there to
+  /// the end of that line, and an apply to those same bytes next takes them as noted.
   [[nodiscard]] std::size_t first_possible_match(std::string_view text) const;
 
   /// Whether apply_to_lines may be used, and is worth using: every key is plain text, not

@@ -45,8 +45,8 @@ class case_table {
     if (U_SUCCESS(status)) {
       for (int32_t i = 0; i < cased.getRangeCount(); ++i) {
         for (UChar32 c = cased.getRangeStart(i); c <= cased.getRangeEnd(i); ++c) {
-          for (UChar32 m : {u_tolower(c), u_toupper(c), u_totitle(c),
-                            u_foldCase(c, U_FOLD_CASE_DEFAULT)}) {
+          for (UChar32 m :
+               {u_tolower(c), u_toupper(c), u_totitle(c), u_foldCase(c, U_FOLD_CASE_DEFAULT)}) {
             if (m != c) unite(static_cast<char32_t>(c), static_cast<char32_t>(m));
           }
         }
@@ -66,7 +66,6 @@ class case_table {
   std::map<char32_t, std::size_t> class_of_;
   std::vector<std::vector<char32_t>> classes_;
 };
-
 
 }  // namespace
 

@@ -10,7 +10,10 @@ class character_ranges {
  public:
   using range = std::pair<char32_t, char32_t>;  ///< inclusive
 
-  void add(char32_t low, char32_t high) { ranges_.emplace_back(low, high); normalized_ = false; }
+  void add(char32_t low, char32_t high) {
+    ranges_.emplace_back(low, high);
+    normalized_ = false;
+  }
   void add(const character_ranges& other);
   /// Everything from U+0000 to U+10FFFF that is not in the set.
   [[nodiscard]] character_ranges complement() const;

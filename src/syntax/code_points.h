@@ -14,13 +14,20 @@ constexpr bool is_octal_digit(char32_t c) { return c >= U'0' && c <= U'7'; }
 /// replacements (\t \n \r \f \v \a), or 0 for any other letter.
 constexpr char32_t control_escape(char32_t letter) {
   switch (letter) {
-    case U't': return U'\t';
-    case U'n': return U'\n';
-    case U'r': return U'\r';
-    case U'f': return U'\f';
-    case U'v': return U'\v';
-    case U'a': return U'\a';
-    default: return 0;
+    case U't':
+      return U'\t';
+    case U'n':
+      return U'\n';
+    case U'r':
+      return U'\r';
+    case U'f':
+      return U'\f';
+    case U'v':
+      return U'\v';
+    case U'a':
+      return U'\a';
+    default:
+      return 0;
   }
 }
 

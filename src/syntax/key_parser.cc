@@ -25,13 +25,20 @@ constexpr bool is_flag_letter(char32_t c) {
 /// The class that "\" and `letter` stand for, in a set or outside.
 std::optional<class_kind> class_of_letter(char32_t letter) {
   switch (letter) {
-    case U'd': return class_kind::digit;
-    case U'D': return class_kind::not_digit;
-    case U'w': return class_kind::word;
-    case U'W': return class_kind::not_word;
-    case U's': return class_kind::space;
-    case U'S': return class_kind::not_space;
-    default: return std::nullopt;
+    case U'd':
+      return class_kind::digit;
+    case U'D':
+      return class_kind::not_digit;
+    case U'w':
+      return class_kind::word;
+    case U'W':
+      return class_kind::not_word;
+    case U's':
+      return class_kind::space;
+    case U'S':
+      return class_kind::not_space;
+    default:
+      return std::nullopt;
   }
 }
 int hex_value(char32_t c) {
@@ -242,8 +249,10 @@ class parser {
   std::optional<char32_t> read_character_escape(char32_t letter, std::size_t backslash) {
     if (const char32_t control = control_escape(letter)) return control;
     switch (letter) {
-      case U'x': return read_hex(backslash, 2);
-      case U'u': return read_hex(backslash, 4);
+      case U'x':
+        return read_hex(backslash, 2);
+      case U'u':
+        return read_hex(backslash, 4);
       case U'U': {
         std::uint32_t value = read_hex(backslash, 8);
         if (value > 0x10FFFF) fail(fault_kind::code_point_out_of_range, backslash, pos_);
@@ -260,7 +269,8 @@ class parser {
         if (!found) fail(fault_kind::unknown_character_name, backslash, pos_);
         return *found;
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -280,12 +290,18 @@ class parser {
     if (auto kind = class_of_letter(c)) return make(backslash, sc.flags, character_class{*kind});
     auto anc = [&](anchor_kind k) { return make(backslash, sc.flags, anchor{k}); };
     switch (c) {
-      case U'A': return anc(anchor_kind::text_start);
-      case U'Z': return anc(anchor_kind::text_end);
-      case U'b': return anc(anchor_kind::word_boundary);
-      case U'B': return anc(anchor_kind::not_word_boundary);
-      case U'0': return make(backslash, sc.flags, literal{read_octal(backslash, c, 2)});
-      default: break;
+      case U'A':
+        return anc(anchor_kind::text_start);
+      case U'Z':
+        return anc(anchor_kind::text_end);
+      case U'b':
+        return anc(anchor_kind::word_boundary);
+      case U'B':
+        return anc(anchor_kind::not_word_boundary);
+      case U'0':
+        return make(backslash, sc.flags, literal{read_octal(backslash, c, 2)});
+      default:
+        break;
     }
     if (c >= U'1' && c <= U'9') return parse_numbered_escape(sc, backslash, c);
     if (auto ch = read_character_escape(c, backslash)) {
@@ -301,7 +317,8 @@ class parser {
     std::uint32_t number = first - U'0';
     if (!at_end() && is_ascii_digit(src_[pos_])) {
       char32_t second = src_[pos_++];
-      if (is_octal_digit(first) && is_octal_digit(second) && !at_end() && is_octal_digit(src_[pos_])) {
+      if (is_octal_digit(first) && is_octal_digit(second) && !at_end() &&
+          is_octal_digit(src_[pos_])) {
         char32_t third = src_[pos_++];
         std::uint32_t value = (first - U'0') * 64 + (second - U'0') * 8 + (third - U'0');
         if (value > 0377) fail(fault_kind::octal_out_of_range, backslash, pos_);
@@ -420,19 +437,27 @@ class parser {
     if (at_end()) fail(fault_kind::missing_parenthesis, open, pos_);
     char32_t c = src_[pos_++];
     switch (c) {
-      case U':': return parse_body_group(sc, depth, open, 0);
-      case U'P': return parse_p_group(sc, depth, open);
+      case U':':
+        return parse_body_group(sc, depth, open, 0);
+      case U'P':
+        return parse_p_group(sc, depth, open);
       case U'=':
-      case U'!': return parse_look_around(sc, depth, open, false, c == U'!');
+      case U'!':
+        return parse_look_around(sc, depth, open, false, c == U'!');
       case U'<':
         if (accept(U'=')) return parse_look_around(sc, depth, open, true, false);
         if (accept(U'!')) return parse_look_around(sc, depth, open, true, true);
         fail(fault_kind::unknown_extension, open, pos_ + 1);
-      case U'#': skip_comment(open); return nullptr;
-      case U'(': return parse_conditional(sc, depth, open);
-      default: break;
+      case U'#':
+        skip_comment(open);
+        return nullptr;
+      case U'(':
+        return parse_conditional(sc, depth, open);
+      default:
+        break;
     }
-    if (is_flag_letter(c) || c == U'-') return parse_flags(sc, depth, open, c, may_set_global_flags);
+    if (is_flag_letter(c) || c == U'-')
+      return parse_flags(sc, depth, open, c, may_set_global_flags);
     fail(fault_kind::unknown_extension, open, pos_);
   }
 
@@ -455,7 +480,8 @@ class parser {
       if (!is_identifier(name)) fail(fault_kind::bad_group_name, name_start, pos_ - 1);
       auto found = names_.find(encode_utf8(name));
       if (found == names_.end()) fail(fault_kind::unknown_group_name, name_start, pos_ - 1);
-      if (group_bodies_[found->second] == nullptr) fail(fault_kind::open_group_reference, open, pos_);
+      if (group_bodies_[found->second] == nullptr)
+        fail(fault_kind::open_group_reference, open, pos_);
       return make(open, sc.flags, back_reference{found->second});
     }
     fail(fault_kind::unknown_extension, open, pos_ + 1);
@@ -579,13 +605,26 @@ class parser {
   static void apply_flags(scope& sc, const std::string& on, const std::string& off) {
     auto set = [&](char f, bool value) {
       switch (f) {
-        case 'i': sc.flags.ignore_case = value; break;
-        case 'm': sc.flags.multiline = value; break;
-        case 's': sc.flags.dot_all = value; break;
-        case 'x': sc.verbose = value; break;
-        case 'a': sc.flags.ascii = true; break;
-        case 'u': sc.flags.ascii = false; break;
-        default: break;
+        case 'i':
+          sc.flags.ignore_case = value;
+          break;
+        case 'm':
+          sc.flags.multiline = value;
+          break;
+        case 's':
+          sc.flags.dot_all = value;
+          break;
+        case 'x':
+          sc.verbose = value;
+          break;
+        case 'a':
+          sc.flags.ascii = true;
+          break;
+        case 'u':
+          sc.flags.ascii = false;
+          break;
+        default:
+          break;
       }
     };
     for (char f : on) set(f, true);

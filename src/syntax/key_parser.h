@@ -18,7 +18,7 @@ struct parsed_key {
   key_syntax::node_ptr root;
   int group_count = 0;
   std::map<std::string, int, std::less<>> group_names;  ///< UTF-8 name -> group number
-  std::vector<const key_syntax::node*> group_bodies;      ///< by group number; [0] is null
+  std::vector<const key_syntax::node*> group_bodies;    ///< by group number; [0] is null
 };
 
 /// Parses and validates `key` (valid UTF-8). Throws substitution_error (subject key).

@@ -36,28 +36,40 @@ struct node;
 using node_ptr = std::unique_ptr<node>;
 
 struct empty {};
-struct literal { char32_t code_point; };
+struct literal {
+  char32_t code_point;
+};
 struct any_character {};
-struct character_class { class_kind kind; };
+struct character_class {
+  class_kind kind;
+};
 struct character_set {
   bool negated = false;
   std::vector<std::pair<char32_t, char32_t>> ranges;  ///< inclusive, as written
   std::vector<class_kind> classes;
 };
-struct anchor { anchor_kind kind; };
+struct anchor {
+  anchor_kind kind;
+};
 struct group {
   int number = 0;  ///< 0 for a group that does not capture
   node_ptr body;
 };
-struct alternation { std::vector<node_ptr> branches; };
-struct sequence { std::vector<node_ptr> items; };
+struct alternation {
+  std::vector<node_ptr> branches;
+};
+struct sequence {
+  std::vector<node_ptr> items;
+};
 struct repeat {
   std::uint32_t min = 0;
   std::uint32_t max = unbounded;
   bool lazy = false;
   node_ptr body;
 };
-struct back_reference { int group; };
+struct back_reference {
+  int group;
+};
 struct look_around {
   bool behind = false;
   bool negated = false;

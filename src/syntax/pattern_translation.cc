@@ -23,9 +23,16 @@ struct class_parts {
 /// and every space or line/paragraph separator, but not U+180E or U+200B.
 character_ranges unicode_space() {
   character_ranges r;
-  for (auto [low, high] : {std::pair<char32_t, char32_t>{0x09, 0x0D}, {0x1C, 0x20}, {0x85, 0x85},
-                          {0xA0, 0xA0}, {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029},
-                          {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}}) {
+  for (auto [low, high] : {std::pair<char32_t, char32_t>{0x09, 0x0D},
+                           {0x1C, 0x20},
+                           {0x85, 0x85},
+                           {0xA0, 0xA0},
+                           {0x1680, 0x1680},
+                           {0x2000, 0x200A},
+                           {0x2028, 0x2029},
+                           {0x202F, 0x202F},
+                           {0x205F, 0x205F},
+                           {0x3000, 0x3000}}) {
     r.add(low, high);
   }
   return r;
@@ -298,10 +305,12 @@ class translator {
           if constexpr (std::is_same_v<T, group>) {
             return v.number != 0 || has_capture(*v.body);
           } else if constexpr (std::is_same_v<T, alternation>) {
-            for (const auto& b : v.branches) if (has_capture(*b)) return true;
+            for (const auto& b : v.branches)
+              if (has_capture(*b)) return true;
             return false;
           } else if constexpr (std::is_same_v<T, sequence>) {
-            for (const auto& b : v.items) if (has_capture(*b)) return true;
+            for (const auto& b : v.items)
+              if (has_capture(*b)) return true;
             return false;
           } else if constexpr (std::is_same_v<T, repeat> || std::is_same_v<T, look_around>) {
             return has_capture(*v.body);

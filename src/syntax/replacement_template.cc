@@ -42,8 +42,8 @@ class replacement_template::parser {
  private:
   [[noreturn]] void fail(fault_kind kind, std::size_t from, std::size_t to) const {
     to = std::min(to, src_.size());
-    throw substitution_error(substitution_fault{fault_subject::replacement, kind, from,
-                                                encode_utf8(src_.substr(from, to - from)), {}});
+    throw substitution_error(substitution_fault{
+        fault_subject::replacement, kind, from, encode_utf8(src_.substr(from, to - from)), {}});
   }
 
   // Adds c, written as characters from..i_-1 of the replacement.
@@ -54,7 +54,8 @@ class replacement_template::parser {
     piece& last = pieces.back();
     const std::size_t before = last.text.size();
     append_utf8(last.text, c);
-    const source_run run{pieces.size() - 1, last.text.size() - before, byte_at_[from], byte_at_[i_]};
+    const source_run run{pieces.size() - 1, last.text.size() - before, byte_at_[from],
+                         byte_at_[i_]};
     const bool as_written = i_ - from == 1;
     if (!sources.empty() && sources.back().piece == run.piece) {
       source_run& previous = sources.back();
@@ -138,7 +139,8 @@ class replacement_template::parser {
     int number = static_cast<int>(c - U'0');
     if (i_ < src_.size() && is_ascii_digit(src_[i_])) {
       const char32_t second = src_[i_++];
-      if (is_octal_digit(c) && is_octal_digit(second) && i_ < src_.size() && is_octal_digit(src_[i_])) {
+      if (is_octal_digit(c) && is_octal_digit(second) && i_ < src_.size() &&
+          is_octal_digit(src_[i_])) {
         const std::uint32_t value = (c - U'0') * 64 + (second - U'0') * 8 + (src_[i_++] - U'0');
         if (value > 0377) fail(fault_kind::octal_out_of_range, at, i_);
         add_text(value, at);
@@ -163,7 +165,7 @@ replacement_template parse_replacement(std::string_view replacement, int group_c
 }
 
 void replacement_template::write(std::string_view text, const PCRE2_SIZE* ovector,
-                                  std::string& out) const {
+                                 std::string& out) const {
   for (const piece& p : pieces_) {
     if (p.group < 0) {
       out += p.text;

@@ -65,8 +65,7 @@ facts facts_of(const node& n) {
           if (v.min == 0) return {};
           facts body = facts_of(*v.body);
           facts out{std::nullopt, body.required};
-          if (body.exact && v.min == v.max &&
-              body.exact->size() * v.min <= max_exact_length) {
+          if (body.exact && v.min == v.max && body.exact->size() * v.min <= max_exact_length) {
             std::u32string text;
             for (std::uint32_t i = 0; i < v.min; ++i) text += *body.exact;
             out.exact = text;
@@ -115,7 +114,6 @@ void place_groups(const node& n, std::size_t& at, std::vector<std::size_t>& offs
       },
       n.value);
 }
-
 
 // --- sets of texts ----------------------------------------------------------------------
 // A key without a required text often has a few texts of which every match holds one: the
@@ -228,7 +226,8 @@ set_facts set_facts_of(const node& n) {
           if (v.code_point >= 0xD800 && v.code_point <= 0xDFFF) return {};
           text_set set;
           if (n.flags.ignore_case) {
-            for (const char32_t c : case_variants(v.code_point, n.flags.ascii)) set.emplace_back(1, c);
+            for (const char32_t c : case_variants(v.code_point, n.flags.ascii))
+              set.emplace_back(1, c);
           } else {
             set.emplace_back(1, v.code_point);
           }
@@ -241,7 +240,8 @@ set_facts set_facts_of(const node& n) {
           if (n.flags.ignore_case) members = close_over_case(members, n.flags.ascii);
           text_set set;
           for (const auto& [low, high] : members.ranges()) {
-            if (high - low >= max_set_size || set.size() + (high - low + 1) > max_set_size) return {};
+            if (high - low >= max_set_size || set.size() + (high - low + 1) > max_set_size)
+              return {};
             for (char32_t c = low; c <= high; ++c) {
               if (c >= 0xD800 && c <= 0xDFFF) return {};
               set.emplace_back(1, c);
@@ -258,11 +258,15 @@ set_facts set_facts_of(const node& n) {
           bool all_exact = true, all_required = true;
           for (const auto& branch : v.branches) {
             const set_facts f = set_facts_of(*branch);
-            if (f.exact) exact.insert(exact.end(), f.exact->begin(), f.exact->end());
-            else all_exact = false;
+            if (f.exact)
+              exact.insert(exact.end(), f.exact->begin(), f.exact->end());
+            else
+              all_exact = false;
             const std::optional<text_set> r = required_of(f);
-            if (r) required.insert(required.end(), r->begin(), r->end());
-            else all_required = false;
+            if (r)
+              required.insert(required.end(), r->begin(), r->end());
+            else
+              all_required = false;
           }
           normalize(exact);
           if (all_exact && exact.size() <= max_set_size) out.exact = exact;
@@ -285,7 +289,8 @@ set_facts set_facts_of(const node& n) {
           set_facts out{std::nullopt, required_of(body)};
           if (body.exact && v.min == v.max) {
             std::optional<text_set> joined = text_set{std::u32string()};
-            for (std::uint32_t i = 0; i < v.min && joined; ++i) joined = product(*joined, *body.exact);
+            for (std::uint32_t i = 0; i < v.min && joined; ++i)
+              joined = product(*joined, *body.exact);
             out.exact = std::move(joined);
           }
           return out;
@@ -316,7 +321,8 @@ struct run_facts {
   std::optional<required_run> run;
 };
 
-void keep_longer_run(std::optional<required_run>& best, const std::optional<required_run>& candidate) {
+void keep_longer_run(std::optional<required_run>& best,
+                     const std::optional<required_run>& candidate) {
   if (candidate && candidate->length > 0 && (!best || candidate->length > best->length)) {
     best = candidate;
   }

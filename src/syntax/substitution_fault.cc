@@ -84,7 +84,8 @@ std::string_view describe(fault_kind kind) {
 [[nodiscard]] static std::string_view fix_for(fault_kind kind) {
   switch (kind) {
     case fault_kind::bad_escape:
-      return tr_noop("write \\\\ for a backslash itself, or use one of the escapes the guide lists");
+      return tr_noop(
+          "write \\\\ for a backslash itself, or use one of the escapes the guide lists");
     case fault_kind::incomplete_escape:
       return tr_noop("write \\x with 2 hexadecimal digits, \\u with 4, \\U with 8, or \\N{name}");
     case fault_kind::octal_out_of_range:
@@ -92,7 +93,9 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::code_point_out_of_range:
       return tr_noop("keep the value of \\U at 0010FFFF or below");
     case fault_kind::unknown_character_name:
-      return tr_noop("write the character\'s Unicode name as it is listed, such as \\N{HIRAGANA LETTER A}, or the character itself");
+      return tr_noop(
+          "write the character\'s Unicode name as it is listed, such as \\N{HIRAGANA LETTER A}, or "
+          "the character itself");
     case fault_kind::trailing_backslash:
       return tr_noop("remove the last backslash, or write \\\\ for a backslash itself");
     case fault_kind::missing_parenthesis:
@@ -104,7 +107,9 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::bad_character_range:
       return tr_noop("write a range low to high, such as [a-z], or \\- for a hyphen itself");
     case fault_kind::nothing_to_repeat:
-      return tr_noop("put what is to be repeated before the sign, or write \\* \\+ \\? \\{ for the sign itself");
+      return tr_noop(
+          "put what is to be repeated before the sign, or write \\* \\+ \\? \\{ for the sign "
+          "itself");
     case fault_kind::multiple_repeat:
       return tr_noop("keep one repetition sign, or write \\* \\+ \\? \\{ for the sign itself");
     case fault_kind::repeat_count_too_large:
@@ -112,17 +117,23 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::min_greater_than_max:
       return tr_noop("write {m,n} with m no greater than n");
     case fault_kind::unknown_extension:
-      return tr_noop("after \"(?\" write one of the forms the guide lists, such as (?: or (?=, or write \\( for a parenthesis itself");
+      return tr_noop(
+          "after \"(?\" write one of the forms the guide lists, such as (?: or (?=, or write \\( "
+          "for a parenthesis itself");
     case fault_kind::unterminated_comment:
       return tr_noop("add the \")\" that closes the comment");
     case fault_kind::bad_flag:
       return tr_noop("use only the flags a, i, m, s, u and x, each on or off, not both");
     case fault_kind::global_flags_not_at_start:
-      return tr_noop("move the flags, such as (?i), to the start of the key, or write (?i:...) for a part");
+      return tr_noop(
+          "move the flags, such as (?i), to the start of the key, or write (?i:...) for a part");
     case fault_kind::variable_lookbehind:
-      return tr_noop("make what a look-behind holds of one length, such as (?<=[春夏]) in place of (?<=春|夏の)");
+      return tr_noop(
+          "make what a look-behind holds of one length, such as (?<=[春夏]) in place of "
+          "(?<=春|夏の)");
     case fault_kind::bad_conditional:
-      return tr_noop("write (?(group)yes|no) with a group that the key has, and two alternatives at most");
+      return tr_noop(
+          "write (?(group)yes|no) with a group that the key has, and two alternatives at most");
     case fault_kind::nesting_too_deep:
       return tr_noop("nest fewer groups inside one another");
     case fault_kind::key_too_large:
@@ -146,7 +157,9 @@ std::string_view describe(fault_kind kind) {
     case fault_kind::match_limit:
       return tr_noop("make the key simpler: fewer repetitions inside repetitions, such as (a+)+");
     case fault_kind::text_too_large:
-      return tr_noop("make the words or phrases shorter, or keep a replacement from bringing back its own key");
+      return tr_noop(
+          "make the words or phrases shorter, or keep a replacement from bringing back its own "
+          "key");
     case fault_kind::internal_error:
       return {};
   }

@@ -18,12 +18,12 @@ enum class fault_subject {
 /// Every kind of fault. Positions are 0-based code point indices into the subject.
 enum class fault_kind {
   // Escapes (keys and replacements).
-  bad_escape,              ///< backslash and a letter the dialect does not list
-  incomplete_escape,       ///< \x, \u, \U with too few hex digits; \N without "{" or "}"
-  octal_out_of_range,      ///< octal escape above 377
-  code_point_out_of_range, ///< \U beyond U+10FFFF
-  unknown_character_name,  ///< \N{...} that names no single character
-  trailing_backslash,      ///< a backslash as the last character
+  bad_escape,               ///< backslash and a letter the dialect does not list
+  incomplete_escape,        ///< \x, \u, \U with too few hex digits; \N without "{" or "}"
+  octal_out_of_range,       ///< octal escape above 377
+  code_point_out_of_range,  ///< \U beyond U+10FFFF
+  unknown_character_name,   ///< \N{...} that names no single character
+  trailing_backslash,       ///< a backslash as the last character
   // Structure of a key.
   missing_parenthesis,     ///< "(" without its ")"
   unbalanced_parenthesis,  ///< ")" without its "("
@@ -37,23 +37,23 @@ enum class fault_kind {
   unterminated_comment,    ///< "(?#" without its ")"
   bad_flag,                ///< unknown flag, flag on and off, -a, a with u, missing ":"
   global_flags_not_at_start,
-  variable_lookbehind,     ///< look-behind body without a fixed length
-  bad_conditional,         ///< group 0 or more than two branches
-  nesting_too_deep,        ///< groups nested deeper than the program supports
-  key_too_large,           ///< beyond what the matching engine can compile
+  variable_lookbehind,  ///< look-behind body without a fixed length
+  bad_conditional,      ///< group 0 or more than two branches
+  nesting_too_deep,     ///< groups nested deeper than the program supports
+  key_too_large,        ///< beyond what the matching engine can compile
   // Groups and references (keys and replacements).
-  invalid_group_reference, ///< a group number the key does not have
-  open_group_reference,    ///< reference to a group that is still open
-  missing_group_name,      ///< "(?P<>", "\g<>"
-  bad_group_name,          ///< a name that is not an identifier (or, in "\g<>", not a number)
-  unterminated_group_name, ///< "<" without ">" or "(" without ")" around a name
-  group_name_redefined,    ///< two groups with one name
-  unknown_group_name,      ///< a name the key does not define
-  missing_less_than,       ///< "\g" without "<"
+  invalid_group_reference,  ///< a group number the key does not have
+  open_group_reference,     ///< reference to a group that is still open
+  missing_group_name,       ///< "(?P<>", "\g<>"
+  bad_group_name,           ///< a name that is not an identifier (or, in "\g<>", not a number)
+  unterminated_group_name,  ///< "<" without ">" or "(" without ")" around a name
+  group_name_redefined,     ///< two groups with one name
+  unknown_group_name,       ///< a name the key does not define
+  missing_less_than,        ///< "\g" without "<"
   // Matching.
-  match_limit,             ///< the engine hit a limit (backtracking, stack or memory)
-  text_too_large,          ///< replacements made a text larger than a run allows
-  internal_error,          ///< the engine refused something it should have accepted
+  match_limit,     ///< the engine hit a limit (backtracking, stack or memory)
+  text_too_large,  ///< replacements made a text larger than a run allows
+  internal_error,  ///< the engine refused something it should have accepted
 };
 
 /// A short description of the kind, in words, e.g. "bad escape".

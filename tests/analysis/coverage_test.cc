@@ -43,21 +43,34 @@ struct coverage_case {
 TEST(measure_coverage, counts_what_each_definition_line_did_in_ten_compositions) {
   const std::vector<coverage_case> cases = {
       {"a phrase key twice in a line, a word key in its phrase",
-       "【色】:赤,青\n", "〈句〉:【色】の花\n", "〈句〉と〈句〉\n何もない行\n",
+       "【色】:赤,青\n",
+       "〈句〉:【色】の花\n",
+       "〈句〉と〈句〉\n何もない行\n",
        {{"文字列.txt", 1, 10, 10, 10, 10}, {"構文.txt", 1, 10, 20, 10, 10}}},
       {"a word key in no phrase is never drawn; a phrase key in no frame line is drawn, unused",
-       "【色】:赤\n【無】:x,y\n", "〈句〉:【色】\n〈未〉:あ,い\n", "〈句〉\n",
-       {{"文字列.txt", 1, 10, 10, 10, 10}, {"文字列.txt", 2, 0, 0, 0, 0},
-        {"構文.txt", 1, 10, 10, 10, 10}, {"構文.txt", 2, 0, 0, 10, 0}}},
+       "【色】:赤\n【無】:x,y\n",
+       "〈句〉:【色】\n〈未〉:あ,い\n",
+       "〈句〉\n",
+       {{"文字列.txt", 1, 10, 10, 10, 10},
+        {"文字列.txt", 2, 0, 0, 0, 0},
+        {"構文.txt", 1, 10, 10, 10, 10},
+        {"構文.txt", 2, 0, 0, 10, 0}}},
       {"a frame line that only another phrase's text makes match",
-       "", "〈外〉:〈内〉と〈内〉\n〈内〉:中\n", "〈外〉\n",
+       "",
+       "〈外〉:〈内〉と〈内〉\n〈内〉:中\n",
+       "〈外〉\n",
        {{"構文.txt", 1, 10, 10, 10, 10}, {"構文.txt", 2, 10, 20, 10, 10}}},
       {"a key defined again: the earlier line is never drawn",
-       "【色】:赤\n【色】:青,緑\n", "〈句〉:【色】\n", "〈句〉\n",
-       {{"文字列.txt", 1, 0, 0, 0, 0}, {"文字列.txt", 2, 10, 10, 10, 10},
+       "【色】:赤\n【色】:青,緑\n",
+       "〈句〉:【色】\n",
+       "〈句〉\n",
+       {{"文字列.txt", 1, 0, 0, 0, 0},
+        {"文字列.txt", 2, 10, 10, 10, 10},
         {"構文.txt", 1, 10, 10, 10, 10}}},
       {"a word key drawn in a phrase where it does not match: drawn, unused",
-       "【色.】:赤\n", "〈句〉:【色】\n", "〈句〉\n",
+       "【色.】:赤\n",
+       "〈句〉:【色】\n",
+       "〈句〉\n",
        {{"文字列.txt", 1, 0, 0, 10, 0}, {"構文.txt", 1, 10, 10, 10, 10}}},
   };
   for (const coverage_case& c : cases) {
@@ -85,8 +98,8 @@ TEST(measure_coverage, counts_what_each_definition_line_did_in_ten_compositions)
 }
 
 TEST(measure_coverage, says_which_line_replaced_a_key_defined_again) {
-  const coverage result =
-      measure_coverage(files_of("【色】:赤\n【形】:丸\n【色】:青\n", "〈句〉:【色】\n", "〈句〉\n"), 3, seeded);
+  const coverage result = measure_coverage(
+      files_of("【色】:赤\n【形】:丸\n【色】:青\n", "〈句〉:【色】\n", "〈句〉\n"), 3, seeded);
   EXPECT_EQ(result.definitions[0].replaced_by_line, 3u);
   EXPECT_EQ(result.definitions[1].replaced_by_line, std::nullopt);
   EXPECT_EQ(result.definitions[2].replaced_by_line, std::nullopt);
@@ -122,21 +135,24 @@ TEST(measure_coverage, counts_the_different_texts_the_files_can_make) {
   std::string past_double_phrases, past_double_frame;
   for (int p = 0; p < 120; ++p) {
     past_double_phrases += "〈長" + std::to_string(p) + "〉:";
-    for (int a = 0; a < 1000; ++a) past_double_phrases += (a ? ",【二】" : "【二】") + std::to_string(a);
+    for (int a = 0; a < 1000; ++a)
+      past_double_phrases += (a ? ",【二】" : "【二】") + std::to_string(a);
     past_double_phrases += "\n";
     past_double_frame += "〈長" + std::to_string(p) + "〉";
   }
-  const std::string past_double_texts = "1329227995784915872903807060280344576" + std::string(360, '0');
+  const std::string past_double_texts =
+      "1329227995784915872903807060280344576" + std::string(360, '0');
   const std::vector<variety_case> cases = {
       {"nothing to draw", "", "", "ただの行\n", "1"},
       {"one phrase key, one word key in it", "【色】:赤,青\n", "〈句〉:【色】の花\n",
        "〈句〉と〈句〉\n", "2"},
-      {"alternatives add, keys multiply: (2*3 + 1) * 3",
-       "【色】:赤,青\n【形】:丸,角,星\n", "〈A〉:【色】の【形】,無地\n〈B〉:x,y,z\n", "〈A〉〈B〉\n", "21"},
-      {"a phrase key in no frame line takes no part", "", "〈A〉:x,y\n〈B〉:x,y,z\n", "〈A〉\n", "2"},
+      {"alternatives add, keys multiply: (2*3 + 1) * 3", "【色】:赤,青\n【形】:丸,角,星\n",
+       "〈A〉:【色】の【形】,無地\n〈B〉:x,y,z\n", "〈A〉〈B〉\n", "21"},
+      {"a phrase key in no frame line takes no part", "", "〈A〉:x,y\n〈B〉:x,y,z\n", "〈A〉\n",
+       "2"},
       {"past 2^53, still exact", "", many_phrases, many_frame + "\n", "1" + std::string(18, '0')},
-      {"past what a double holds, still exact", "【二】:甲,乙\n", past_double_phrases, past_double_frame + "\n",
-       past_double_texts},
+      {"past what a double holds, still exact", "【二】:甲,乙\n", past_double_phrases,
+       past_double_frame + "\n", past_double_texts},
   };
   for (const variety_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,20 +2,19 @@
 // part of the message that names the slip), each check with a case that must not fire.
 #include "slip_checks.h"
 
-#include "diagnostic_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "composition.h"
 #include "definition_file.h"
+#include "diagnostic_text.h"
 #include "example_files.h"
 
 namespace sakubun {
@@ -64,17 +63,19 @@ bool on_two_threads(const std::function<void()>& side, const std::function<void(
                                                             const side_by_side& threads = {}) {
   auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
   std::uint64_t state = 7;
-  return compose({bytes(c.words), bytes(c.phrases), bytes(c.frame)},
-                 {[](std::string_view) {}, [](std::string_view) {}},
-                 [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; },
-                 nullptr, threads, [](const composition_parts& parts) {
-                   return find_slips(parts.words, parts.phrases, parts.frame, parts.engine,
-                                     &parts.expansions);
-                 });
+  return compose(
+      {bytes(c.words), bytes(c.phrases), bytes(c.frame)},
+      {[](std::string_view) {}, [](std::string_view) {}},
+      [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; }, nullptr,
+      threads,
+      [](const composition_parts& parts) {
+        return find_slips(parts.words, parts.phrases, parts.frame, parts.engine, &parts.expansions);
+      });
 }
 
-void check_notes(const std::vector<diagnostic>& notes, const std::vector<expected_note>& expected_notes,
-                 const definition_table& words, const definition_table& phrases);
+void check_notes(const std::vector<diagnostic>& notes,
+                 const std::vector<expected_note>& expected_notes, const definition_table& words,
+                 const definition_table& phrases);
 
 void check_case(const slip_case& c) {
   SCOPED_TRACE(c.name);
@@ -90,8 +91,9 @@ void check_case(const slip_case& c) {
   }
 }
 
-void check_notes(const std::vector<diagnostic>& notes, const std::vector<expected_note>& expected_notes,
-                 const definition_table& words, const definition_table& phrases) {
+void check_notes(const std::vector<diagnostic>& notes,
+                 const std::vector<expected_note>& expected_notes, const definition_table& words,
+                 const definition_table& phrases) {
   std::string all;
   for (const diagnostic& note : notes) all += format_diagnostic(note);
   SCOPED_TRACE("notes given:\n" + all);
@@ -117,93 +119,150 @@ void check_notes(const std::vector<diagnostic>& notes, const std::vector<expecte
 TEST(find_slips, notes_each_slip_and_leaves_its_near_miss_alone) {
   const std::vector<slip_case> cases = {
       {"a word key in the frame and in no phrase",
-       "【花】:桜,梅\n【鳥】:鶯,燕\n", "〈題〉:【花】の歌\n", "〈題〉\n【鳥】が鳴く\n",
+       "【花】:桜,梅\n【鳥】:鶯,燕\n",
+       "〈題〉:【花】の歌\n",
+       "〈題〉\n【鳥】が鳴く\n",
        {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 2), and words are put in"}}},
       {"a pattern key counts where the engine matches it: in the frame",
-       "【(朝|夕)】:朝,夕\n", "〈題〉:夕暮れ\n", "〈題〉\n【夕】\n",
+       "【(朝|夕)】:朝,夕\n",
+       "〈題〉:夕暮れ\n",
+       "〈題〉\n【夕】\n",
        {{word_file_name, 1, 1, "stands in 構文２.txt (line 2)"}}},
       {"a word key in the frame, though a phrase holds it too",
-       "【(朝|夕)】:朝,夕\n", "〈題〉:【朝】の光\n", "〈題〉【夕】\n",
+       "【(朝|夕)】:朝,夕\n",
+       "〈題〉:【朝】の光\n",
+       "〈題〉【夕】\n",
        {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}}},
       {"a word key in the frame that a word brings into a phrase",
-       "【景色】:【花】の丘\n【花】:桜\n", "〈題〉:【景色】\n", "〈題〉【花】\n",
+       "【景色】:【花】の丘\n【花】:桜\n",
+       "〈題〉:【景色】\n",
+       "〈題〉【花】\n",
        {{word_file_name, 2, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}},
-      {"a word key in no line of the frame", "【花】:桜\n", "〈題〉:【花】\n", "〈題〉【花\n花】\n",
+      {"a word key in no line of the frame",
+       "【花】:桜\n",
+       "〈題〉:【花】\n",
+       "〈題〉【花\n花】\n",
        {}},
       {"a word key that a phrase key replaces on one line and not on the next",
-       "【花】:桜\n", "【花】(?=が):椿\n", "【花】が咲く\n【花】を見る\n",
+       "【花】:桜\n",
+       "【花】(?=が):椿\n",
+       "【花】が咲く\n【花】を見る\n",
        {{word_file_name, 1, 1, "stands in 構文２.txt (line 1)"}},
        {{{word_file_name, 1, 1, "stands in 構文２.txt (line 2)"}}}},
       {"a word key that the phrase key written the same brings back",
-       "【花】:桜\n【鳥】:【花】\n", "【花】:【鳥】\n", "【花】\n", {},
+       "【花】:桜\n【鳥】:【花】\n",
+       "【花】:【鳥】\n",
+       "【花】\n",
+       {},
        {{{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}}},
       {"a word key whose end a phrase key takes away, and one a phrase key puts together",
-       "【花】:桜\n【鳥】:鶯\n", "花】:春\n〈題〉:【鳥\n", "【花】\n〈題〉】\n",
+       "【花】:桜\n【鳥】:鶯\n",
+       "花】:春\n〈題〉:【鳥\n",
+       "【花】\n〈題〉】\n",
        {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}},
        {{}}},
-      {"a word key written as the last line, with no LF after it", "【花】:桜\n",
-       "〈題〉:【花】\n", "〈題〉\n\n【花】",
+      {"a word key written as the last line, with no LF after it",
+       "【花】:桜\n",
+       "〈題〉:【花】\n",
+       "〈題〉\n\n【花】",
        {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 3)"}}},
-      {"CR LF line ends", "【花】:桜\r\n【鳥】:鶯\r\n", "〈題〉:【花】\r\n",
+      {"CR LF line ends",
+       "【花】:桜\r\n【鳥】:鶯\r\n",
+       "〈題〉:【花】\r\n",
        "〈題〉\r\n\r\n【鳥】が鳴く\r\n",
        {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 3)"}}},
-      {"a word key after the frame's byte order mark", "【花】:桜\n", "〈題〉:【花】\n",
+      {"a word key after the frame's byte order mark",
+       "【花】:桜\n",
+       "〈題〉:【花】\n",
        "\xEF\xBB\xBF【花】〈題〉\n",
        {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 1)"}}},
       {"a word key twice in one line, and two word keys in one line",
-       "【花】:桜\n【鳥】:鶯\n【風】:南風\n", "〈題〉:【風】\n",
+       "【花】:桜\n【鳥】:鶯\n【風】:南風\n",
+       "〈題〉:【風】\n",
        "〈題〉\n【花】と【花】\n【鳥】【風】\n",
        {{word_file_name, 1, 1, "\"【花】\" stands in 構文２.txt (line 2)"},
         {word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 3)"},
         {word_file_name, 3, 1, "\"【風】\" stands in 構文２.txt (line 3)"}}},
       {"a faulty key leaves the other keys checked",
-       "a**:x\n【鳥】:鶯\n", "〈題〉:春\n", "【鳥】\n",
-       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}}, std::nullopt, false},
+       "a**:x\n【鳥】:鶯\n",
+       "〈題〉:春\n",
+       "【鳥】\n",
+       {{word_file_name, 2, 1, "\"【鳥】\" stands in 構文２.txt (line 1)"}},
+       std::nullopt,
+       false},
 
-      {"one word holding Japanese commas", "【花】:桜、梅，菊\n", "〈題〉:【花】\n", "〈題〉\n",
+      {"one word holding Japanese commas",
+       "【花】:桜、梅，菊\n",
+       "〈題〉:【花】\n",
+       "〈題〉\n",
        {{word_file_name, 1, 6, "has a single word, \"桜、梅，菊\", which holds \"、\""}}},
       {"two words holding Japanese commas, and a phrase holding one",
-       "【花】:桜、梅,菊\n", "〈題〉:【花】、春\n", "〈題〉\n", {}},
+       "【花】:桜、梅,菊\n",
+       "〈題〉:【花】、春\n",
+       "〈題〉\n",
+       {}},
 
       {"spaces that keep keys from matching",
-       " 【花】:桜\n【鳥】 :鶯\n", "〈題　〉:【花】【鳥】\n", "〈題〉\n",
+       " 【花】:桜\n【鳥】 :鶯\n",
+       "〈題　〉:【花】【鳥】\n",
+       "〈題〉\n",
        {{word_file_name, 1, 1, "\" 【花】\" starts with a half-width space"},
         {word_file_name, 2, 4, "\"【鳥】 \" ends with a half-width space"},
         {phrase_file_name, 1, 3, "holds a full-width space (U+3000)"}}},
       {"spaces the texts hold too, and a space inside a key",
-       "【花】 :桜\n【good morning】:おはよう\n", "〈題　〉:【花】 と【good morning】\n",
-       "〈題　〉\n", {}},
+       "【花】 :桜\n【good morning】:おはよう\n",
+       "〈題　〉:【花】 と【good morning】\n",
+       "〈題　〉\n",
+       {}},
 
-      {"an alternative listed twice", "【花】:桜,梅,桜,桜\n", "〈題〉:【花】\n", "〈題〉\n",
+      {"an alternative listed twice",
+       "【花】:桜,梅,桜,桜\n",
+       "〈題〉:【花】\n",
+       "〈題〉\n",
        {{word_file_name, 1, 9, "\"桜\" stands twice in this list (alternatives 1 and 3)"}}},
-      {"one alternative in two lists", "【花】:桜,梅\n【木】:桜,松\n", "〈題〉:【花】【木】\n",
-       "〈題〉\n", {}},
+      {"one alternative in two lists",
+       "【花】:桜,梅\n【木】:桜,松\n",
+       "〈題〉:【花】【木】\n",
+       "〈題〉\n",
+       {}},
 
-      {"a key defined again in its file", "【花】:桜\n【鳥】:鶯\n【花】:梅\n",
-       "〈題〉:【花】【鳥】\n〈題〉:【鳥】\n", "〈題〉\n",
+      {"a key defined again in its file",
+       "【花】:桜\n【鳥】:鶯\n【花】:梅\n",
+       "〈題〉:【花】【鳥】\n〈題〉:【鳥】\n",
+       "〈題〉\n",
        {{word_file_name, 3, 1, "\"【花】\" is defined again here, after line 1"},
         {phrase_file_name, 2, 1, "\"〈題〉\" is defined again here, after line 1"}}},
-      {"a key defined a third time, after the line before", "【花】:桜\n【花】:梅\n【花】:菊\n",
-       "〈題〉:【花】\n", "〈題〉\n",
+      {"a key defined a third time, after the line before",
+       "【花】:桜\n【花】:梅\n【花】:菊\n",
+       "〈題〉:【花】\n",
+       "〈題〉\n",
        {{word_file_name, 2, 1, "\"【花】\" is defined again here, after line 1"},
         {word_file_name, 3, 1, "\"【花】\" is defined again here, after line 2"}}},
       {"one key in each definition file", "【花】:桜\n", "【花】:【花】の歌\n", "【花】\n", {}},
 
       {"brackets that do not pair up as the other keys' do",
        "【花】:桜\n【鳥〉:鶯\n【風]:南風\n【空:青\n",
-       "〈題】:【花】【鳥〉【風]【空\n〈結び〉:終\n", "〈題】〈結び〉\n",
+       "〈題】:【花】【鳥〉【風]【空\n〈結び〉:終\n",
+       "〈題】〈結び〉\n",
        {{word_file_name, 2, 3, "opens with \"【\" but ends with \"〉\""},
         {word_file_name, 3, 3, "opens with \"【\" but ends with \"]\""},
         {word_file_name, 4, 3, "has no \"】\" to close it"},
         {phrase_file_name, 1, 3, "opens with \"〈\" but ends with \"】\""}}},
       {"a word key opened with the phrase keys' bracket",
-       "【花】:桜\n〈鳥】:鶯\n", "〈題〉:【花】〈鳥】\n", "〈題〉\n",
+       "【花】:桜\n〈鳥】:鶯\n",
+       "〈題〉:【花】〈鳥】\n",
+       "〈題〉\n",
        {{word_file_name, 2, 1, "ends with \"】\" but opens with \"〈\""}}},
       {"a pattern key ending in its own group, its closing bracket missing",
-       "【花】:桜\n【(朝|夕):朝\n", "〈題〉:【花】\n", "〈題〉\n",
+       "【花】:桜\n【(朝|夕):朝\n",
+       "〈題〉:【花】\n",
+       "〈題〉\n",
        {{word_file_name, 2, 7, "has no \"】\" to close it"}}},
       {"an unclosed bracket no other key closes, and a pair closed inside",
-       "【空:青\n「こんにちは」と:挨拶\n", "〈題〉:【空「こんにちは」と\n", "〈題〉\n", {}},
+       "【空:青\n「こんにちは」と:挨拶\n",
+       "〈題〉:【空「こんにちは」と\n",
+       "〈題〉\n",
+       {}},
   };
   for (const slip_case& c : cases) check_case(c);
 }
@@ -249,10 +308,12 @@ TEST(find_slips, finds_each_key_where_it_is_first_kept_in_a_long_frame) {
   with_tenth.insert(with_tenth.begin() + 2,
                     {word_file_name, 11, 1, "\"【語10】\" stands in 構文２.txt (line 4500)"});
   std::vector<expected_note> with_tenth_composed = plain_composed;
-  with_tenth_composed.insert(with_tenth_composed.begin() + 2,
-                             {word_file_name, 11, 1, "\"【語10】\" stands in 構文２.txt (line 4500)"});
+  with_tenth_composed.insert(
+      with_tenth_composed.begin() + 2,
+      {word_file_name, 11, 1, "\"【語10】\" stands in 構文２.txt (line 4500)"});
   std::vector<expected_note> with_pattern = plain_notes;
-  with_pattern.push_back({word_file_name, 3001, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 4500)"});
+  with_pattern.push_back(
+      {word_file_name, 3001, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 4500)"});
   std::vector<expected_note> with_pattern_composed = plain_composed;
   with_pattern_composed.push_back(
       {word_file_name, 3001, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 4500)"});

@@ -35,15 +35,15 @@ TEST(find_text, agrees_with_a_plain_search_wherever_the_needle_stands) {
   // place of a text among near misses: its first byte alone, its last byte alone, and the
   // needle cut short, and the needle with its third byte changed, so that places that agree
   // in first and last bytes but not between are passed over.
-  const std::string needles[] = {"の", "です", "x", "ab", "aXb", "date", "\xE3\x81",
-                                 "アシスタントの騎兵隊"};
+  const std::string needles[] = {"の",  "です", "x",        "ab",
+                                 "aXb", "date", "\xE3\x81", "アシスタントの騎兵隊"};
   for (const std::string& needle : needles) {
     const std::string third_byte_differs =
         needle.size() < 4 ? "" : needle.substr(0, 2) + char(needle[2] ^ 2) + needle.substr(3);
     const std::string miss = needle.front() + std::string("-") + needle.back() +
-                             needle.substr(0, needle.size() - 1) + "\xE3\x81\xAE" +
-                             needle.front() + needle.substr(needle.size() > 2 ? 2 : 0) +
-                             needle.back() + third_byte_differs;
+                             needle.substr(0, needle.size() - 1) + "\xE3\x81\xAE" + needle.front() +
+                             needle.substr(needle.size() > 2 ? 2 : 0) + needle.back() +
+                             third_byte_differs;
     for (std::size_t place = 0; place <= 40; ++place) {
       std::string text;
       while (text.size() < place) text += miss.substr(0, place - text.size());
@@ -64,9 +64,11 @@ TEST(text_places, are_every_place_find_text_gives_after_the_one_before) {
   // agree with the text only in their first, second and last bytes, in texts of every length
   // around the sixteen-place blocks, so that places at a block's end, across two blocks and
   // in the overlapping last block are all reached.
-  const std::string needles[] = {"の", "aa", "です", "x", "aXb", "\xE3\x81", "ます。", "アシスタント"};
-  const std::string pieces[] = {"の", "aa", "a", "です", "でし", "aXb", "aYb", "ま", "ます。", "ますか",
-                                "アシ", "アシスタント", "アシスタンス", "x", "-"};
+  const std::string needles[] = {"の",  "aa",       "です",   "x",
+                                 "aXb", "\xE3\x81", "ます。", "アシスタント"};
+  const std::string pieces[] = {"の",           "aa", "a",      "です",   "でし", "aXb",
+                                "aYb",          "ま", "ます。", "ますか", "アシ", "アシスタント",
+                                "アシスタンス", "x",  "-"};
   std::mt19937 random(2026);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   for (const std::string& needle : needles) {

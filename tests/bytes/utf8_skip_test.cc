@@ -88,10 +88,21 @@ TEST(skip_common_utf8, stops_where_a_character_starts_among_characters_of_every_
 }
 
 TEST(skip_common_utf8, never_passes_a_fault) {
-  const std::string faults[] = {"\x80",         "\xC0\x80",     "\xC1\xBF",     "\xE0\x9F\xBF",
-                                "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-                                "\xF5\x80\x80\x80", "\xFF",     "\xE3\x81",     "\xE3\x81" "a",
-                                "\xC3z",        "\xF1\x80\x80z", "\xE3\xE3\x81\x82"};
+  const std::string faults[] = {"\x80",
+                                "\xC0\x80",
+                                "\xC1\xBF",
+                                "\xE0\x9F\xBF",
+                                "\xED\xA0\x80",
+                                "\xF0\x8F\xBF\xBF",
+                                "\xF4\x90\x80\x80",
+                                "\xF5\x80\x80\x80",
+                                "\xFF",
+                                "\xE3\x81",
+                                "\xE3\x81"
+                                "a",
+                                "\xC3z",
+                                "\xF1\x80\x80z",
+                                "\xE3\xE3\x81\x82"};
   for (const std::string& fault : faults) {
     SCOPED_TRACE(testing::PrintToString(fault));
     check_ways({"a", "あ", "漢", "é", "𝄞"}, fault + std::string(200, 'z'), false);

@@ -1,8 +1,6 @@
 // Where few plain phrase keys stand in most lines, compose() rewrites many frame lines at
 // once; with an observer it rewrites them one by one; with a second thread lent, a large
 // frame is rewritten on two. All must hand the sink the same lines, and the same fault.
-#include "composition.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "composition.h"
 #include "diagnostic.h"
 
 namespace sakubun {
@@ -51,18 +50,18 @@ composed_text compose_with(const std::string& words, const std::string& phrases,
   std::mt19937_64 generator(42);
   const auto bytes = [](const std::string& text) { return [&text] { return byte_buffer(text); }; };
   try {
-    const diagnostic_list warnings = compose(
-        {.words = bytes(words), .phrases = bytes(phrases), .frame = bytes(frame)},
-        {.line = [&](std::string_view line) { out.lines.append(line) += "|"; },
-         .lines =
-             [&](std::string_view lines) {
-               for (const char c : lines) {
-                 out.lines += c;
-                 if (c == '\n') out.lines += '|';
-               }
-               if (!lines.empty() && lines.back() != '\n') out.lines += '|';
-             }},
-        std::ref(generator), observer, threads);
+    const diagnostic_list warnings =
+        compose({.words = bytes(words), .phrases = bytes(phrases), .frame = bytes(frame)},
+                {.line = [&](std::string_view line) { out.lines.append(line) += "|"; },
+                 .lines =
+                     [&](std::string_view lines) {
+                       for (const char c : lines) {
+                         out.lines += c;
+                         if (c == '\n') out.lines += '|';
+                       }
+                       if (!lines.empty() && lines.back() != '\n') out.lines += '|';
+                     }},
+                std::ref(generator), observer, threads);
     EXPECT_TRUE(warnings.empty()) << warnings.front().message;
   } catch (const run_error& fault) {
     out.fault = fault.diagnostics();
@@ -70,8 +69,8 @@ composed_text compose_with(const std::string& words, const std::string& phrases,
   return out;
 }
 
-std::string composed(const std::string& words, const std::string& phrases,
-                     const std::string& frame, expansion_observer* observer) {
+std::string composed(const std::string& words, const std::string& phrases, const std::string& frame,
+                     expansion_observer* observer) {
   composed_text out = compose_with(words, phrases, frame, observer);
   EXPECT_TRUE(out.fault.empty());
   return out.lines;
@@ -83,8 +82,8 @@ TEST(compose, rewrites_many_lines_at_once_as_it_rewrites_each) {
   // at once, the last without an LF.
   const std::string words = "語:花,鳥\n";
   const std::string phrases = "の:が語,は\nが:を\nは:\nです:だ。\n";
-  const std::string lines[] = {"私の本です。\n", "何もない行\n", "\n", "ののの\n",
-                               "花が咲くのです\n", "はがのはがの\n"};
+  const std::string lines[] = {"私の本です。\n", "何もない行\n",     "\n",
+                               "ののの\n",       "花が咲くのです\n", "はがのはがの\n"};
   std::mt19937 random(9);
   std::string frame;
   while (frame.size() < 100'000) frame += lines[random() % std::size(lines)];
@@ -141,8 +140,8 @@ TEST(compose, rewrites_a_large_frame_on_two_threads_as_on_one) {
       {"a key in the first line alone", "", "最初:始め\n", "", "最初の行\n"},
       {"a replacement that makes a line into two", "", "の:が\\n\n", "", ""},
   };
-  const std::string lines[] = {"私の本です。\n", "何もない行\n", "\n", "ののの OK\n",
-                               "「花」が咲くのです\n", "漢字熟語の行\n"};
+  const std::string lines[] = {"私の本です。\n", "何もない行\n",         "\n",
+                               "ののの OK\n",    "「花」が咲くのです\n", "漢字熟語の行\n"};
   for (const grammar& g : grammars) {
     SCOPED_TRACE(g.name);
     std::mt19937 random(5);
@@ -215,8 +214,7 @@ TEST(compose, counts_the_first_phrase_key_as_matched_where_only_the_second_threa
   // Behind a byte-order mark the first phrase key is "\uFEFF鍵", which a frame rarely holds:
   // here only in lines the second thread rewrites. Lines of a mebibyte make a part each, so
   // that the second thread, run to its end before the first goes on, takes all but the first.
-  const auto side_first = [](const std::function<void()>& side,
-                             const std::function<void()>& main) {
+  const auto side_first = [](const std::function<void()>& side, const std::function<void()>& main) {
     std::thread(side).join();
     main();
     return true;

@@ -121,14 +121,16 @@ TEST(load_definition_table, malformed_line_names_position_and_field_count) {
        "has 1 field separated by \":\"; line position 1, counted from 0)\n"
        "\n"
        "^\n"
-       "構文.txt:2:1" + empty_line_note + "\n^\n"},
+       "構文.txt:2:1" +
+           empty_line_note + "\n^\n"},
       {"a line of spaces between definitions",
        {"k:v\n", " \u3000\t\n", "m:w\n"},
        "構文.txt:2:4: error: write the line as key:alternatives, with one half-width \":\" (it "
        "has 1 field separated by \":\"; line position 1, counted from 0)\n"
        " \u3000\t\n"
        " \u3000\t^\n"
-       "構文.txt:2:1" + empty_line_note + "\n^\n"},
+       "構文.txt:2:1" +
+           empty_line_note + "\n^\n"},
       {"a line that holds a space and a letter is no empty line",
        {" x\n"},
        "構文.txt:1:3: error: write the line as key:alternatives, with one half-width \":\" (it "

@@ -1,8 +1,8 @@
-#include "diagnostic_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "diagnostic_text.h"
 
 namespace sakubun {
 namespace {

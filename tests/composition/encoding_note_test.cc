@@ -26,15 +26,15 @@ TEST(guess_encoding, names_the_encoding_that_explains_the_whole_file) {
       {"utf-16 big-endian", "\xFE\xFF\x30\x10", likely_encoding::utf16_big_endian},
       {"shift_jis", "\x81\x79\x90\x46\x81\x7A:\x90\xD4,\x90\xC2\n", likely_encoding::shift_jis,
        "【色】:赤,青", 0},
-      {"shift_jis, fault on a later line, caret on its character",
-       "W:w\r\nP:ab\x82\xA0\r\nQ:q\n", likely_encoding::shift_jis, "P:abあ", 4},
+      {"shift_jis, fault on a later line, caret on its character", "W:w\r\nP:ab\x82\xA0\r\nQ:q\n",
+       likely_encoding::shift_jis, "P:abあ", 4},
       // C3 A9 is é in UTF-8 but two half-width katakana in Shift_JIS: columns differ.
-      {"valid utf-8 before the fault is counted as shift_jis characters",
-       "\xC3\xA9\x82\xA0", likely_encoding::shift_jis, "ﾃｩあ", 2},
+      {"valid utf-8 before the fault is counted as shift_jis characters", "\xC3\xA9\x82\xA0",
+       likely_encoding::shift_jis, "ﾃｩあ", 2},
       // E3 81 82 is あ in UTF-8; in Shift_JIS E3 81 is one kanji and 82 A0 is あ, so the
       // fault at A0 stands inside a character.
-      {"fault inside a shift_jis character", "\xE3\x81\x82\xA0", likely_encoding::shift_jis,
-       "縺あ", 1},
+      {"fault inside a shift_jis character", "\xE3\x81\x82\xA0", likely_encoding::shift_jis, "縺あ",
+       1},
       // Every byte is 0xA1-0xDF or ASCII: this reads as half-width katakana in Shift_JIS too.
       {"euc-jp that also decodes as shift_jis", "\xA1\xDA\xBF\xA7\xA1\xDB:\xC0\xD6,\xC0\xC4\n",
        likely_encoding::euc_jp, "【色】:赤,青", 0},

@@ -175,8 +175,8 @@ TEST(part_queue, a_fault_in_a_part_reaches_the_caller_after_the_parts_before_it)
   // Handing on is slow, so the side thread is ahead and most often the one that meets the
   // fault; whichever thread makes part 4, the parts before it go on, then what it made, then
   // its fault, and the side thread makes nothing more.
-  const outcome out =
-      run_queue({.first = 0, .end = 30, .caller_pause = std::chrono::microseconds(2000), .fails_at = 4});
+  const outcome out = run_queue(
+      {.first = 0, .end = 30, .caller_pause = std::chrono::microseconds(2000), .fails_at = 4});
   EXPECT_EQ(out.fault, "failed at 4");
   EXPECT_EQ(out.handed_on, numbers(0, 5));
   EXPECT_EQ(out.side_calls_after_its_fault, 0);

@@ -217,8 +217,8 @@ TEST_F(end_to_end_in_users_language, faults_in_reading_and_in_definition_lines) 
       // A ":" anywhere on the line makes the full-width one ordinary text: no note.
       {.name = "a full-width colon beside too many half-width ones",
        .words = "a:b：c:d\n",
-       .english = "文字列.txt:1:6: error: " + malformed_in_english(3, 0) +
-                  "\na:b：c:d\n   \u3000 ^\n",
+       .english =
+           "文字列.txt:1:6: error: " + malformed_in_english(3, 0) + "\na:b：c:d\n   \u3000 ^\n",
        .japanese =
            "文字列.txt:1:6: エラー: " + malformed_in_japanese(3, 0) + "\na:b：c:d\n   \u3000 ^\n"},
   };
@@ -316,13 +316,14 @@ TEST_F(end_to_end_in_users_language, notes_on_slips_after_the_text_of_a_run_that
          .words = "【花】:桜、向日葵\n【鳥】:鶯\n",
          .phrases = "〈題〉:【花】\n",
          .frame = "〈題〉【鳥】\n",
-         .english = "文字列.txt:1:6: note: the word key \"【花】\" has a single word, \"桜、向日葵\", "
-                    "which holds \"、\": words are separated only by the half-width \",\". If "
-                    "these are meant as separate words, write \",\" between them with Japanese "
-                    "input off (the 半角/全角 key)\n【花】:桜、向日葵\n　　　 　^\n"
-                    "文字列.txt:2:1: note: the word key \"【鳥】\" stands in 構文２.txt (line 1), "
-                    "and words are put in only inside phrases: there it stays as written. Put it "
-                    "into a phrase in 構文.txt, or define it as a phrase key there\n【鳥】:鶯\n^\n",
+         .english =
+             "文字列.txt:1:6: note: the word key \"【花】\" has a single word, \"桜、向日葵\", "
+             "which holds \"、\": words are separated only by the half-width \",\". If "
+             "these are meant as separate words, write \",\" between them with Japanese "
+             "input off (the 半角/全角 key)\n【花】:桜、向日葵\n　　　 　^\n"
+             "文字列.txt:2:1: note: the word key \"【鳥】\" stands in 構文２.txt (line 1), "
+             "and words are put in only inside phrases: there it stays as written. Put it "
+             "into a phrase in 構文.txt, or define it as a phrase key there\n【鳥】:鶯\n^\n",
          .japanese = "文字列.txt:1:6: 注記: 単語キー \"【花】\" の単語は \"桜、向日葵\" の 1 個"
                      "だけで、その中に \"、\" があります。単語を区切るのは半角の \",\" だけです。"
                      "別々の単語のつもりなら、「半角/全角」キーで日本語入力をオフにして、単語の間"

@@ -98,8 +98,9 @@ TEST_F(output_writer_test, a_line_whose_echo_failed_never_reaches_the_file) {
     writer.finish();
     ADD_FAILURE() << "no fault";
   } catch (const run_error& error) {
-    EXPECT_EQ(format_diagnostics(error.diagnostics()), "sakubun: error: cannot write to standard output: " +
-                                             os::describe_error(disk_full) + "\n");
+    EXPECT_EQ(
+        format_diagnostics(error.diagnostics()),
+        "sakubun: error: cannot write to standard output: " + os::describe_error(disk_full) + "\n");
   }
   writer.finish();  // already closed: nothing more to do, no second fault
   EXPECT_EQ(out(), "");

@@ -1,8 +1,8 @@
 // The parts of starting the program that are the same on every platform.
+#include "program_runner.h"
+
 #include <fstream>
 #include <iterator>
-
-#include "program_runner.h"
 
 namespace sakubun::testing {
 

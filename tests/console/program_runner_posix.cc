@@ -23,8 +23,8 @@ std::string as_redirected(std::string_view text) { return std::string(text); }
 
 run_result run_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments,
-                       const std::filesystem::path& directory,
-                       const std::filesystem::path& scratch, echo_target target) {
+                       const std::filesystem::path& directory, const std::filesystem::path& scratch,
+                       echo_target target) {
   const std::filesystem::path out_path = scratch / "stdout";
   const std::filesystem::path err_path = scratch / "stderr";
   int pipe_ends[2] = {-1, -1};

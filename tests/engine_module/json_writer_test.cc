@@ -82,7 +82,9 @@ class strict_json {
         if (at_ >= text_.size()) return false;
         if (text_[at_] == 'u') {
           for (int i = 1; i <= 4; ++i) {
-            if (at_ + i >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_ + i]))) return false;
+            if (at_ + i >= text_.size() ||
+                !std::isxdigit(static_cast<unsigned char>(text_[at_ + i])))
+              return false;
           }
           at_ += 4;
         } else if (std::string_view("\"\\/bfnrt").find(text_[at_]) == std::string_view::npos) {
@@ -127,7 +129,9 @@ class strict_json {
     return true;
   }
   void space() {
-    while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) ++at_;
+    while (at_ < text_.size() &&
+           std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
+      ++at_;
   }
   char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
 
@@ -135,8 +139,9 @@ class strict_json {
 };
 
 TEST(strict_json, refuses_what_json_has_no_place_for) {
-  for (const std::string_view bad : {R"({"texts":inf})", R"({"texts":nan})", R"({"a":01})", R"({"a":+1})",
-                                     R"([1,])", R"({"a":1.})", R"({"a":1e})", "{\"a\":\"\x01\"}"}) {
+  for (const std::string_view bad :
+       {R"({"texts":inf})", R"({"texts":nan})", R"({"a":01})", R"({"a":+1})", R"([1,])",
+        R"({"a":1.})", R"({"a":1e})", "{\"a\":\"\x01\"}"}) {
     EXPECT_FALSE(strict_json(bad).valid()) << bad;
   }
   EXPECT_TRUE(strict_json(R"({"a":[0,-1.5e+3,"x\"\u00e9"],"b":null})").valid());
@@ -157,8 +162,9 @@ TEST(coverage_json, every_number_it_writes_is_read_by_a_strict_parser) {
   const std::vector<count_case> counts = {
       {0, "0"},
       {1, "1"},
-      {analysis::text_count(9007199254740993), "9007199254740993"},  // 2^53 + 1, past a double's units
-      {power_of_ten(309), "1" + std::string(309, '0')},               // past the largest double
+      {analysis::text_count(9007199254740993),
+       "9007199254740993"},                              // 2^53 + 1, past a double's units
+      {power_of_ten(309), "1" + std::string(309, '0')},  // past the largest double
       {power_of_ten(1500), "10^1500"},
   };
   for (const count_case& c : counts) {
@@ -196,8 +202,11 @@ TEST(coverage_json, every_number_it_writes_is_read_by_a_strict_parser) {
     for (const std::string& number : parser.numbers) {
       EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
     }
-    EXPECT_NE(std::find(parser.numbers.begin(), parser.numbers.end(), std::to_string(most)), parser.numbers.end());
-    EXPECT_NE(json.find("\"texts\":\"" + c.written + "\",\"exact\":" + (c.texts.exact() ? "true" : "false")), std::string::npos);
+    EXPECT_NE(std::find(parser.numbers.begin(), parser.numbers.end(), std::to_string(most)),
+              parser.numbers.end());
+    EXPECT_NE(json.find("\"texts\":\"" + c.written +
+                        "\",\"exact\":" + (c.texts.exact() ? "true" : "false")),
+              std::string::npos);
   }
 }
 

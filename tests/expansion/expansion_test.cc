@@ -323,7 +323,8 @@ TEST(rewrite_line, phrases_may_add_only_so_much_to_each_line) {
   EXPECT_EQ(rewrite_line("PP\n", expansions, engine), "pppppppppp\n");
 }
 
-TEST(rewrite_lines_in_place, gives_lines_back_to_be_rewritten_one_by_one_where_one_may_outgrow_its_limit) {
+TEST(rewrite_lines_in_place,
+     gives_lines_back_to_be_rewritten_one_by_one_where_one_may_outgrow_its_limit) {
   growing_phrase fixture;
   auto& [phrases, engine, bits, expansions] = fixture;
   ASSERT_TRUE(can_rewrite_lines_in_place(expansions, engine));

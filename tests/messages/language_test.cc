@@ -44,8 +44,8 @@ TEST(language_of_locale, reads_the_language_before_territory_code_set_and_modifi
     language expected;
   };
   const name_case cases[] = {
-      {"ja", language::japanese},          {"ja_JP", language::japanese},
-      {"ja_JP.eucJP", language::japanese}, {"ja.UTF-8", language::japanese},
+      {"ja", language::japanese},           {"ja_JP", language::japanese},
+      {"ja_JP.eucJP", language::japanese},  {"ja.UTF-8", language::japanese},
       {"ja@cjknarrow", language::japanese}, {"POSIX", language::english},
       {"jam_JM", language::english},        {"en_JP.UTF-8", language::english},
       {"JA_JP", language::english},

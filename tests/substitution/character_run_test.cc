@@ -34,8 +34,13 @@ const character_ranges katakana = ranges_of({{U'ァ', U'ヶ'}, {U'ー', U'ー'}}
 const character_ranges kanji = ranges_of({{U'一', U'龥'}});
 const character_ranges hiragana = ranges_of({{U'ぁ', U'ん'}});
 // First bytes of many kinds: looked for one byte at a time.
-const character_ranges scattered = ranges_of({{U'a', U'c'}, {U'x', U'z'}, {U'5', U'5'}, {U'#', U'#'},
-                                              {U'ж', U'ж'}, {U'😀', U'😀'}, {U'ア', U'ア'}});
+const character_ranges scattered = ranges_of({{U'a', U'c'},
+                                              {U'x', U'z'},
+                                              {U'5', U'5'},
+                                              {U'#', U'#'},
+                                              {U'ж', U'ж'},
+                                              {U'😀', U'😀'},
+                                              {U'ア', U'ア'}});
 
 TEST(character_run, tells_whether_a_text_holds_a_run) {
   const std::string filler = "これは試験の文です。ASCII too, ";  // more than 16 bytes
@@ -73,15 +78,16 @@ TEST(character_run, agrees_with_a_count_over_the_characters) {
   // asked for, at every offset from a sixteen-byte block.
   // Long runs of kana and kanji are looked at a byte every so often: runs that just fit, or
   // fall one short, anywhere between two looks.
-  const char* const pieces[] = {"ア", "ー", "の", "文", "a", "z", " ", "ж", "😀", "5", "。", "ヶ",
-                                "アイウ", "の文字", "ひらがな"};
+  const char* const pieces[] = {"ア", "ー", "の", "文", "a",      "z",      " ",       "ж",
+                                "😀",  "5",  "。", "ヶ", "アイウ", "の文字", "ひらがな"};
   std::mt19937 random(7);
   for (const character_ranges* members : {&katakana, &kanji, &hiragana, &scattered}) {
     for (std::size_t length = 1; length <= 7; ++length) {
       const character_run run(*members, length);
       for (int t = 0; t < 300; ++t) {
         std::string text;
-        for (int k = static_cast<int>(random() % 60); k > 0; --k) text += pieces[random() % std::size(pieces)];
+        for (int k = static_cast<int>(random() % 60); k > 0; --k)
+          text += pieces[random() % std::size(pieces)];
         SCOPED_TRACE("«" + text + "», " + std::to_string(length) + " in a row");
         ASSERT_EQ(run.occurs_in(text), holds_run(*members, length, text));
       }

@@ -98,9 +98,9 @@ void check_against_plain_search(const std::vector<std::string>& literals, int te
       continue;
     }
     const std::size_t line_feed = text.find('\n', told);
-    ASSERT_EQ(stretch, std::string_view(text).substr(
-                           told, line_feed == std::string::npos ? std::string::npos
-                                                                : line_feed + 1 - told));
+    ASSERT_EQ(stretch,
+              std::string_view(text).substr(
+                  told, line_feed == std::string::npos ? std::string::npos : line_feed + 1 - told));
     ASSERT_EQ(candidates, plain_search(literals, std::string(stretch), 0));
   }
   for (const std::string& text : texts) {
@@ -207,18 +207,19 @@ TEST(literal_set_filter, looks_up_grams_only_where_they_can_start) {
   // of one) is looked for at its own first byte. ASCII words of many first letters need
   // every position looked up.
   const std::vector<std::string> japanese = {"ファイル", "指定", "文字列", "ですか", "パッケージの",
-                                             "の設定", "ー", "。", "する"};
+                                             "の設定",   "ー",   "。",     "する"};
   std::vector<std::string> cut = japanese;
   cut.push_back(std::string("ファイル").substr(1));
   cut.push_back(std::string("指定").substr(2, 3));
   std::vector<std::string> mixed = japanese;
-  for (const char* word : {"time", "Zone", "quiet", "Mode", "~x", "(a)", "9z"}) mixed.push_back(word);
+  for (const char* word : {"time", "Zone", "quiet", "Mode", "~x", "(a)", "9z"})
+    mixed.push_back(word);
   struct filter_case {
     const std::vector<std::string>* literals;
     bool gram_starts_only;
   };
-  for (const filter_case& c : {filter_case{&japanese, true}, filter_case{&cut, true},
-                               filter_case{&mixed, false}}) {
+  for (const filter_case& c :
+       {filter_case{&japanese, true}, filter_case{&cut, true}, filter_case{&mixed, false}}) {
     SCOPED_TRACE("literals ending in «" + c.literals->back() + "»");
     const literal_set_filter filter({c.literals->begin(), c.literals->end()});
     EXPECT_EQ(filter.looks_up_gram_starts_only(), c.gram_starts_only);
@@ -230,9 +231,18 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
   // A kanji alone (「体」) stands all over a text; two in a row (「体験」) rarely. Nouns of two
   // characters or more, of kanji, katakana and kana, some cut inside a character, some
   // sharing characters, and some with a gram only at an end: every one must still be found.
-  const std::vector<std::string> nouns = {"体験", "実験", "経験値", "アシスタント", "の騎兵隊",
-                                          "日本", "本日", "日本語", "ファイル", "設定の",
-                                          std::string("指定の").substr(1), "語の本"};
+  const std::vector<std::string> nouns = {"体験",
+                                          "実験",
+                                          "経験値",
+                                          "アシスタント",
+                                          "の騎兵隊",
+                                          "日本",
+                                          "本日",
+                                          "日本語",
+                                          "ファイル",
+                                          "設定の",
+                                          std::string("指定の").substr(1),
+                                          "語の本"};
   std::vector<std::string> with_one_character = nouns;
   with_one_character.push_back("本");
   // Hundreds of katakana words, ending in every katakana: each byte but the lead one stands
@@ -267,12 +277,8 @@ TEST(literal_set_filter, files_words_of_two_characters_or_more_under_two_of_them
     std::string text;
     std::size_t first;
   } texts[] = {
-      {"ああ体験", 6},
-      {"実\n体実験の日", 7},
-      {"アシスタ アシスタント", 13},
-      {"語の本日本語", 0},
-      {"経験の騎兵隊", 6},
-      {"ひらがなだけ", 18},
+      {"ああ体験", 6},     {"実\n体実験の日", 7}, {"アシスタ アシスタント", 13},
+      {"語の本日本語", 0}, {"経験の騎兵隊", 6},   {"ひらがなだけ", 18},
   };
   for (const auto& t : texts) {
     SCOPED_TRACE("text «" + t.text + "»");
@@ -286,8 +292,8 @@ TEST(literal_set_filter, tells_the_rules_of_the_first_literals_line_as_find_woul
   // after. A second literal at every distance behind the first, in its line and in the next,
   // puts it on either side of where the one search ends and the other starts. A literal
   // whose first characters others share is filed far inside it, which makes that far long.
-  const std::vector<std::string> nouns = {"体験", "実験", "経験値", "アシスタント", "日本語",
-                                          "ファイル", "設定の", "アシスタントの設定"};
+  const std::vector<std::string> nouns = {"体験",   "実験",     "経験値", "アシスタント",
+                                          "日本語", "ファイル", "設定の", "アシスタントの設定"};
   const literal_set_filter filter({nouns.begin(), nouns.end()});
   ASSERT_TRUE(filter.tells_line_candidates());
   std::vector<std::uint32_t> candidates;
@@ -295,13 +301,13 @@ TEST(literal_set_filter, tells_the_rules_of_the_first_literals_line_as_find_woul
     for (const std::string& second : nouns) {
       for (std::size_t gap = 0; gap <= 24; ++gap) {
         for (const char* between : {"", "\n"}) {
-          const std::string text = "前置き" + first + std::string(gap, 'a') + between + second +
-                                   "の後\n次の行" + first;
+          const std::string text =
+              "前置き" + first + std::string(gap, 'a') + between + second + "の後\n次の行" + first;
           SCOPED_TRACE("text «" + text + "»");
           std::string_view stretch;
           const std::size_t told = filter.first_occurrence(text, candidates, stretch);
-          ASSERT_EQ(told, text.find(first) < text.find(second) ? text.find(first)
-                                                                : text.find(second));
+          ASSERT_EQ(told,
+                    text.find(first) < text.find(second) ? text.find(first) : text.find(second));
           ASSERT_EQ(stretch, std::string_view(text).substr(told, text.find('\n', told) + 1 - told));
           ASSERT_EQ(candidates, plain_search(nouns, std::string(stretch), 0));
         }

@@ -126,8 +126,7 @@ TEST(SubstitutionSequenceTest, SameResultAsOneCallPerKey) {
 TEST(SubstitutionSequenceTest, FindsLaterKeysAfterThousandsOfReplacements) {
   // A key that matches thousands of times, close together or far apart, and a later key
   // whose text only the last replacement makes: it must be found however many there were.
-  const std::vector<std::pair<std::string, std::string>> rules = {{"(q)", "\\1z"},
-                                                                  {"Yqz", "!"}};
+  const std::vector<std::pair<std::string, std::string>> rules = {{"(q)", "\\1z"}, {"Yqz", "!"}};
   auto repeated = [](std::string_view piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += piece;
@@ -144,13 +143,13 @@ TEST(SubstitutionSequenceTest, ManyLinesAtOnceAsEachLineAlone) {
   // that one replacement brings in for a later one, and empty replacements that join what
   // stood on either side.
   const std::vector<std::pair<std::string, std::string>> pool = {
-      {"の", "が"},   {"が", "は"},   {"は", ""},     {"ます", "です"}, {"す", "るで"},
-      {"でき", "可"}, {"。", "、"},   {"、", "。\r"}, {"て", "ても"},   {"もも", "桃"},
-      {"x", "xx"},    {"xx", "y"},    {"y", ""},      {"ない", "ある"}, {"\r", "改"},
+      {"の", "が"},   {"が", "は"}, {"は", ""},     {"ます", "です"}, {"す", "るで"},
+      {"でき", "可"}, {"。", "、"}, {"、", "。\r"}, {"て", "ても"},   {"もも", "桃"},
+      {"x", "xx"},    {"xx", "y"},  {"y", ""},      {"ない", "ある"}, {"\r", "改"},
   };
   const std::vector<std::string> lines = {
-      "私の机がある。\n", "ですます\n", "\n", "のはのはのは\n", "xyxxy。\n", "できてもも\n",
-      "改行\r\n",       "すすすす\n", "ないない\n", "の\n",          "。、\n",
+      "私の机がある。\n", "ですます\n", "\n",         "のはのはのは\n", "xyxxy。\n", "できてもも\n",
+      "改行\r\n",         "すすすす\n", "ないない\n", "の\n",           "。、\n",
   };
   std::mt19937 random(777);
   std::uniform_int_distribution<std::size_t> pick_rule(0, pool.size() - 1);
@@ -220,8 +219,8 @@ TEST(SubstitutionSequenceTest, RulesNotedForOneTextServeOnlyThoseBytes) {
   // where a key may first match also notes the rules of that line. Texts of one length, so
   // that only their bytes tell them apart.
   const std::vector<std::pair<std::string, std::string>> keys = {
-      {"体験", "実験"},       {"実験", "日本"},       {"日本語", "英語"},
-      {"経験値", ""},         {"アシスタント", "助手"}, {"ファイル", "書類"}};
+      {"体験", "実験"}, {"実験", "日本"},         {"日本語", "英語"},
+      {"経験値", ""},   {"アシスタント", "助手"}, {"ファイル", "書類"}};
   rule_list rules{};
   for (const auto& [key, replacement] : keys) rules.add(key, {replacement});
   substitution_engine engine;

@@ -80,7 +80,11 @@ TEST(SubstitutionTest, OrdinaryCharactersAndEscapes) {
       {"\\N{lf}\\N{NBSP}\\N{LATIN CAPITAL LETTER GHA}", "X", "\n\u00a0\u01a2", "X"},
       {"\\101\\0\\07", "X", std::string("A\0\a", 3), "X"},
       {"\\0777", "X", "?7", "X"},
-      {"\\08", "X", std::string("\0" "8", 2), "X"},
+      {"\\08", "X",
+       std::string("\0"
+                   "8",
+                   2),
+       "X"},
       {"\\ud800", "X", "a", "a"},  // a surrogate can never occur in valid text
   });
 }
@@ -94,7 +98,10 @@ TEST(SubstitutionTest, SetsAndClasses) {
       {"[^]]", "X", "]a", "]X"},
       {"[a-]", "X", "a-b", "XXb"},
       {"[-a]", "X", "a-b", "XXb"},
-      {"[\\1]", "X", "\x01" "1", "X1"},
+      {"[\\1]", "X",
+       "\x01"
+       "1",
+       "X1"},
       {"[[=a=]]", "X", "=]a]x]", "XXx]"},
       {"(?x)[ a]", "X", " a b", "XXXb"},
       {"[\\W\\d]", "X", "a1!é_", "aXXé_"},
@@ -254,7 +261,10 @@ TEST(SubstitutionTest, Replacements) {
       {"a", "\\077", "a", "?"},
       {"a", "\\0777", "a", "?7"},
       {"a", "\\0", "a", std::string("\0", 1)},
-      {"a", "\\00000", "a", std::string("\0" "00", 3)},
+      {"a", "\\00000", "a",
+       std::string("\0"
+                   "00",
+                   3)},
       {"a", "\\123", "a", "S"},
       {"(a)", "\\1a", "a", "aa"},
       {twelve_groups, "\\128", "abcdefghijkl", "l8"},
@@ -312,7 +322,8 @@ TEST(SubstitutionFaultTest, Escapes) {
       {"[\\B]", "", key, fault_kind::bad_escape, 1},
       {"[\\777]", "", key, fault_kind::octal_out_of_range, 1},
   };
-  for (const char* letter : {"p", "h", "e", "z", "G", "Q", "K", "R", "X", "c", "g", "k", "o", "y"}) {
+  for (const char* letter :
+       {"p", "h", "e", "z", "G", "Q", "K", "R", "X", "c", "g", "k", "o", "y"}) {
     cases.push_back({std::string("a\\") + letter, "", key, fault_kind::bad_escape, 1});
   }
   check_faults(cases);
@@ -423,7 +434,8 @@ TEST(SubstitutionFaultTest, Replacements) {
       // The key is checked first.
       {"a**", "\\q", key, fault_kind::multiple_repeat, 2},
   };
-  for (const char* escape : {"\\u0041", "\\N{DIGIT ONE}", "\\x41", "\\d", "\\w", "\\s", "\\q", "\\Z"}) {
+  for (const char* escape :
+       {"\\u0041", "\\N{DIGIT ONE}", "\\x41", "\\d", "\\w", "\\s", "\\q", "\\Z"}) {
     cases.push_back({two, escape, repl, fault_kind::bad_escape, 0});
   }
   check_faults(cases);
@@ -582,7 +594,7 @@ TEST(SubstitutionTest, ALongTextSearchedInWindowsMatchesAsWhole) {
   // Searched in windows, a long text must give every match the whole text gives: keys that
   // look past their match, at the end, around a window's edge, back at what came before.
   const std::vector<std::string> keys = {
-      "a$",  "$",        "a\\b",   "\\B",     "a(?!b)", "a(?=b)", "(?<=a)b", "x*",   "a+",
+      "a$",     "$",        "a\\b",  "\\B",    "a(?!b)", "a(?=b)", "(?<=a)b", "x*",       "a+",
       "(a)\\1", "a(?=.*z)", "[^z]+", "(?m)^a", "(?m)b$", "あ+",    "a{2,}",   "(?:ab)*z", "(?i)q"};
   std::string text;
   for (int i = 0; i < 3000; ++i) {

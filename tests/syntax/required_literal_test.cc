@@ -36,8 +36,9 @@ TEST(RequiredLiteralTest, KeysWithoutOneRequiredTextRequireOneOfAFew) {
       {"(?i)ok", {"OK", "Ok", "oK", "ok", "O\u212A", "o\u212A"}, "o\u212A"},
       {"(?ai)ok", {"OK", "Ok", "oK", "ok"}, "oK"},
       // A word too long for all its spellings: the longest stretch that has few enough.
-      {"(?ai)abcdef", {"ABCD", "ABCd", "ABcD", "ABcd", "AbCD", "AbCd", "AbcD", "Abcd",
-                       "aBCD", "aBCd", "aBcD", "aBcd", "abCD", "abCd", "abcD", "abcd"},
+      {"(?ai)abcdef",
+       {"ABCD", "ABCd", "ABcD", "ABcd", "AbCD", "AbCd", "AbcD", "Abcd", "aBCD", "aBCd", "aBcD",
+        "aBcd", "abCD", "abCd", "abcD", "abcd"},
        "ABCDEF"},
       {"(?=(猫|犬))..", {"犬", "猫"}, "犬だ"},
       {"(?!猫)..", {}, "犬だ"},

@@ -26,7 +26,9 @@ const runs = Number(process.argv[2] ?? 3);
 
 const watchLongTasks = () => {
   const tasks: number[] = [];
-  new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: "longtask", buffered: true });
+  new PerformanceObserver((list) =>
+    list.getEntries().forEach((entry) => tasks.push(entry.duration)),
+  ).observe({ type: "longtask", buffered: true });
   (window as unknown as { longTasks: number[] }).longTasks = tasks;
 };
 
@@ -35,37 +37,56 @@ function rendererMegabytes(): number {
   const table = execFileSync("ps", ["-eo", "rss=,args="], { encoding: "utf8" });
   let kilobytes = 0;
   for (const row of table.split("\n")) {
-    if (row.includes("--type=renderer") && row.includes("chromium")) kilobytes += Number(row.trim().split(/\s+/)[0]);
+    if (row.includes("--type=renderer") && row.includes("chromium"))
+      kilobytes += Number(row.trim().split(/\s+/)[0]);
   }
   return Math.round(kilobytes / 1024);
 }
 
-const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
+const compositions = (page: Page) =>
+  page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 
 /**
  * Times `action` until the text it composes is shown, or with `checked` until the check it
  * starts has shown its counts.
  */
-async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, checked = false, settleMs = 300) {
+async function measure(
+  page: Page,
+  session: CDPSession,
+  action: () => Promise<unknown>,
+  checked = false,
+  settleMs = 300,
+) {
   const before = await compositions(page);
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
   let shown = 0;
-  const trace = await record(session, ["devtools.timeline", "disabled-by-default-devtools.timeline"], async () => {
-    const started = Date.now();
-    await action();
-    if (checked) await page.waitForFunction(() => document.body.dataset.check === "done", undefined, { timeout: 300_000 });
-    else {
-      await page.waitForFunction(
-        (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
-        before,
-        { timeout: 120_000 },
+  const trace = await record(
+    session,
+    ["devtools.timeline", "disabled-by-default-devtools.timeline"],
+    async () => {
+      const started = Date.now();
+      await action();
+      if (checked)
+        await page.waitForFunction(() => document.body.dataset.check === "done", undefined, {
+          timeout: 300_000,
+        });
+      else {
+        await page.waitForFunction(
+          (count) =>
+            Number(document.body.dataset.compositions ?? 0) > count &&
+            document.body.dataset.status !== "composing",
+          before,
+          { timeout: 120_000 },
+        );
+      }
+      // The text is shown once the task that drew it has ended and a frame was painted.
+      await page.evaluate(
+        () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
       );
-    }
-    // The text is shown once the task that drew it has ended and a frame was painted.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-    shown = Date.now() - started;
-    await page.waitForTimeout(settleMs);
-  });
+      shown = Date.now() - started;
+      await page.waitForTimeout(settleMs);
+    },
+  );
   const tasks = mainThreadTasks(trace);
   const longestWall = Math.max(0, ...tasks.map((task) => (task.dur ?? 0) / 1000));
   const longestCpu = Math.max(0, ...tasks.map((task) => (task.tdur ?? 0) / 1000));
@@ -78,7 +99,11 @@ async function measure(page: Page, session: CDPSession, action: () => Promise<un
       elements: document.querySelectorAll("*").length,
     };
   }, shown);
-  return { ...figures, longestTaskWallMs: Math.round(longestWall), longestTaskCpuMs: Math.round(longestCpu) };
+  return {
+    ...figures,
+    longestTaskWallMs: Math.round(longestWall),
+    longestTaskCpuMs: Math.round(longestCpu),
+  };
 }
 
 const rows: Record<string, string | number>[] = [];
@@ -88,7 +113,11 @@ for (let run = 0; run < runs; run++) {
   await page.addInitScript(watchLongTasks);
   await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
   // The editors are built right after the first text is shown: not part of what is measured here.
-  await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.editors === "ready");
+  await page.waitForFunction(
+    () =>
+      Number(document.body.dataset.compositions ?? 0) >= 1 &&
+      document.body.dataset.editors === "ready",
+  );
   const session = await browser.context.newCDPSession(page);
   await placeFrame(page);
   // Playwright puts its own script into the page on its first click: not the page's work.
@@ -123,24 +152,42 @@ if (bigFrame) {
     const page = await browser.context.newPage();
     await page.addInitScript(watchLongTasks);
     await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.editors === "ready");
+    await page.waitForFunction(
+      () =>
+        Number(document.body.dataset.compositions ?? 0) >= 1 &&
+        document.body.dataset.editors === "ready",
+    );
     const session = await browser.context.newCDPSession(page);
     await placeFrame(page, frame);
     const before = await compositions(page);
     await pickFrame(page);
-    await page.waitForFunction((count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing", before, {
-      timeout: 300_000,
-    });
+    await page.waitForFunction(
+      (count) =>
+        Number(document.body.dataset.compositions ?? 0) > count &&
+        document.body.dataset.status !== "composing",
+      before,
+      {
+        timeout: 300_000,
+      },
+    );
     // The opened frame is kept meanwhile, between other tasks.
     await page.waitForTimeout(15_000);
     await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
     await page.keyboard.press("Control+End");
     await page.waitForTimeout(1000);
     const typed = await measure(page, session, () => page.keyboard.press("x"), false, 3000);
-    rows.push({ case: `type 1 character, ${megabytes} MB`, ...typed, rendererMB: rendererMegabytes() });
+    rows.push({
+      case: `type 1 character, ${megabytes} MB`,
+      ...typed,
+      rendererMB: rendererMegabytes(),
+    });
     await browser.close();
   }
 }
 
 console.table(rows);
-printWorst(rows, runs, 50, { wall: "longestTaskMs", "trace wall": "longestTaskWallMs", CPU: "longestTaskCpuMs" });
+printWorst(rows, runs, 50, {
+  wall: "longestTaskMs",
+  "trace wall": "longestTaskWallMs",
+  CPU: "longestTaskCpuMs",
+});

@@ -11,7 +11,9 @@ const runs = Number(process.argv[2] ?? 5);
 
 const watchLongTasks = () => {
   const tasks: number[] = [];
-  new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: "longtask", buffered: true });
+  new PerformanceObserver((list) =>
+    list.getEntries().forEach((entry) => tasks.push(entry.duration)),
+  ).observe({ type: "longtask", buffered: true });
   (window as unknown as { longTasks: number[] }).longTasks = tasks;
 };
 
@@ -19,7 +21,12 @@ const browser = await launchOffline();
 const page = await browser.context.newPage();
 await page.addInitScript(watchLongTasks);
 await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.status === "done" && document.body.dataset.editors === "ready");
+await page.waitForFunction(
+  () =>
+    Number(document.body.dataset.compositions ?? 0) >= 1 &&
+    document.body.dataset.status === "done" &&
+    document.body.dataset.editors === "ready",
+);
 const rows: { run: number; shownMs: number; inPageMs: number; longestTaskMs: number }[] = [];
 for (let run = 0; run < runs; run++) {
   await page.fill(".seed-input", `bench ${run}`);
@@ -27,10 +34,16 @@ for (let run = 0; run < runs; run++) {
   await page.evaluate(() => ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
   const started = Date.now();
   await page.click("button.check-hundred");
-  await page.waitForFunction(() => document.body.dataset.check === "done", undefined, { timeout: 60_000 });
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  await page.waitForFunction(() => document.body.dataset.check === "done", undefined, {
+    timeout: 60_000,
+  });
+  await page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
+  );
   const shownMs = Date.now() - started;
-  const longestTaskMs = await page.evaluate(() => Math.round(Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks)));
+  const longestTaskMs = await page.evaluate(() =>
+    Math.round(Math.max(0, ...(window as unknown as { longTasks: number[] }).longTasks)),
+  );
   const inPageMs = await page.evaluate(() => Number(document.body.dataset.checkMs));
   rows.push({ run, shownMs, inPageMs, longestTaskMs });
 }

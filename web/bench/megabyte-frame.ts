@@ -14,14 +14,18 @@ export const megabyteFrame = `${Array.from({ length: 20000 }, (_, n) => `${n}${l
  */
 export async function placeFrame(page: Page, frame = megabyteFrame): Promise<void> {
   await page.evaluate((text) => {
-    (window as unknown as { benchFile: File }).benchFile = new File([text], "構文２.txt", { type: "text/plain" });
+    (window as unknown as { benchFile: File }).benchFile = new File([text], "構文２.txt", {
+      type: "text/plain",
+    });
   }, frame);
 }
 
 /** Picks the placed file in the frame editor's Open…, as the file chooser does. */
 export async function pickFrame(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const input = document.querySelector<HTMLInputElement>('.editor-panel[data-file="構文２.txt"] input[type=file]')!;
+    const input = document.querySelector<HTMLInputElement>(
+      '.editor-panel[data-file="構文２.txt"] input[type=file]',
+    )!;
     const picked = new DataTransfer();
     picked.items.add((window as unknown as { benchFile: File }).benchFile);
     input.files = picked.files;

@@ -26,7 +26,8 @@ const recordTimes = () => {
 };
 
 type Times = { composed: number[]; edits: number[]; editors: number };
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const readyTimes: number[] = [];
 const editorTimes: number[] = [];
@@ -37,10 +38,14 @@ for (let run = 0; run < runs; run++) {
   await page.addInitScript(recordTimes);
   await page.goto(pathToFileURL(htmlPath).href);
   await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1);
-  const first = await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes.composed[0]);
+  const first = await page.evaluate(
+    () => (window as unknown as { sakubunTimes: Times }).sakubunTimes.composed[0],
+  );
   readyTimes.push(first);
   await page.waitForFunction(() => document.body.dataset.editors === "ready");
-  editorTimes.push(await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes.editors));
+  editorTimes.push(
+    await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes.editors),
+  );
 
   // Each edit appends a character to the frame's last line and waits for its composition.
   await page.click('.editor-panel[data-file="構文２.txt"] .cm-content');
@@ -48,11 +53,17 @@ for (let run = 0; run < runs; run++) {
   for (let edit = 0; edit < 10; edit++) {
     const before = await page.evaluate(() => Number(document.body.dataset.compositions));
     await page.keyboard.insertText("。");
-    await page.waitForFunction((count) => Number(document.body.dataset.compositions) > count, before);
-    const times = await page.evaluate(() => (window as unknown as { sakubunTimes: Times }).sakubunTimes);
+    await page.waitForFunction(
+      (count) => Number(document.body.dataset.compositions) > count,
+      before,
+    );
+    const times = await page.evaluate(
+      () => (window as unknown as { sakubunTimes: Times }).sakubunTimes,
+    );
     editTimes.push(times.composed.at(-1)! - times.edits.at(-1)!);
   }
-  if (browser.networkRequests.length > 0) throw new Error(`the page asked the network for ${browser.networkRequests.join(", ")}`);
+  if (browser.networkRequests.length > 0)
+    throw new Error(`the page asked the network for ${browser.networkRequests.join(", ")}`);
   await browser.close();
 }
 
@@ -60,15 +71,32 @@ const html = readFileSync(htmlPath);
 const gzipped = gzipSync(html, { level: 9 }).length;
 const megabytes = (bytes: number) => (bytes / 1024 / 1024).toFixed(2);
 const rows: [string, string, string, boolean][] = [
-  ["page ready (engine loaded, example composed), median", `${median(readyTimes).toFixed(0)} ms`, "≤ 800 ms", median(readyTimes) <= 800],
+  [
+    "page ready (engine loaded, example composed), median",
+    `${median(readyTimes).toFixed(0)} ms`,
+    "≤ 800 ms",
+    median(readyTimes) <= 800,
+  ],
   ["page ready, slowest", `${Math.max(...readyTimes).toFixed(0)} ms`, "", true],
-  ["editors built (after the text is shown), median", `${median(editorTimes).toFixed(0)} ms`, "", true],
-  ["edit to composed example, median", `${median(editTimes).toFixed(1)} ms`, "< 50 ms", median(editTimes) < 50],
+  [
+    "editors built (after the text is shown), median",
+    `${median(editorTimes).toFixed(0)} ms`,
+    "",
+    true,
+  ],
+  [
+    "edit to composed example, median",
+    `${median(editTimes).toFixed(1)} ms`,
+    "< 50 ms",
+    median(editTimes) < 50,
+  ],
   ["edit to composed example, slowest", `${Math.max(...editTimes).toFixed(1)} ms`, "", true],
   ["sakubun.html", `${megabytes(html.length)} MB`, "≤ 3 MB", html.length <= 3 * 1024 * 1024],
   ["sakubun.html gzipped", `${megabytes(gzipped)} MB`, "≤ 1.2 MB", gzipped <= 1.2 * 1024 * 1024],
 ];
 console.log(`${runs} page loads, ${editTimes.length} edits`);
 for (const [what, figure, target, pass] of rows) {
-  console.log(`${what.padEnd(54)} ${figure.padStart(10)}  ${target.padEnd(9)} ${target ? (pass ? "pass" : "FAIL") : ""}`);
+  console.log(
+    `${what.padEnd(54)} ${figure.padStart(10)}  ${target.padEnd(9)} ${target ? (pass ? "pass" : "FAIL") : ""}`,
+  );
 }

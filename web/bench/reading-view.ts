@@ -13,26 +13,44 @@ import { mainThreadTasks, printWorst, record } from "./page-trace";
 
 const runs = Number(process.argv[2] ?? 3);
 
-const painted = (page: Page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+const painted = (page: Page) =>
+  page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
+  );
 
 /**
  * Runs `action` and reports how long until the next frame was painted, and the longest task
  * meanwhile and in the `settle` ms after.
  */
-async function measure(page: Page, session: CDPSession, action: () => Promise<unknown>, settle = 300) {
+async function measure(
+  page: Page,
+  session: CDPSession,
+  action: () => Promise<unknown>,
+  settle = 300,
+) {
   let shownMs = 0;
-  const trace = await record(session, ["devtools.timeline", "disabled-by-default-devtools.timeline"], async () => {
-    const started = Date.now();
-    await action();
-    await painted(page);
-    shownMs = Date.now() - started;
-    await page.waitForTimeout(settle);
-  });
+  const trace = await record(
+    session,
+    ["devtools.timeline", "disabled-by-default-devtools.timeline"],
+    async () => {
+      const started = Date.now();
+      await action();
+      await painted(page);
+      shownMs = Date.now() - started;
+      await page.waitForTimeout(settle);
+    },
+  );
   const tasks = mainThreadTasks(trace);
   const longestTaskMs = Math.round(Math.max(0, ...tasks.map((task) => (task.dur ?? 0) / 1000)));
   const longestTaskCpuMs = Math.round(Math.max(0, ...tasks.map((task) => (task.tdur ?? 0) / 1000)));
   const switchMs = await page.evaluate(() => Number(document.body.dataset.lookMs ?? NaN));
-  return { shownMs, switchInPageMs: switchMs, longestTaskMs, longestTaskCpuMs, elements: await page.evaluate(() => document.querySelectorAll("*").length) };
+  return {
+    shownMs,
+    switchInPageMs: switchMs,
+    longestTaskMs,
+    longestTaskCpuMs,
+    elements: await page.evaluate(() => document.querySelectorAll("*").length),
+  };
 }
 
 const toggleVertical = (page: Page) => page.click("button.toggle-vertical");
@@ -43,18 +61,33 @@ for (let run = 0; run < runs; run++) {
   const { page } = opened;
   const session = await page.context().newCDPSession(page);
   await page.hover("button.toggle-vertical");
-  rows.push({ case: "example: to vertical", ...(await measure(page, session, () => toggleVertical(page))) });
-  rows.push({ case: "example: to horizontal", ...(await measure(page, session, () => toggleVertical(page))) });
+  rows.push({
+    case: "example: to vertical",
+    ...(await measure(page, session, () => toggleVertical(page))),
+  });
+  rows.push({
+    case: "example: to horizontal",
+    ...(await measure(page, session, () => toggleVertical(page))),
+  });
 
   await placeFrame(page);
   const before = await page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
   await pickFrame(page);
-  await page.waitForFunction((count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing", before, {
-    timeout: 120_000,
-  });
+  await page.waitForFunction(
+    (count) =>
+      Number(document.body.dataset.compositions ?? 0) > count &&
+      document.body.dataset.status !== "composing",
+    before,
+    {
+      timeout: 120_000,
+    },
+  );
   await page.waitForTimeout(1000);
   await page.hover("button.toggle-vertical");
-  rows.push({ case: "1 MB: to vertical", ...(await measure(page, session, () => toggleVertical(page), 1000)) });
+  rows.push({
+    case: "1 MB: to vertical",
+    ...(await measure(page, session, () => toggleVertical(page), 1000)),
+  });
   await page.hover(".output");
   rows.push({
     case: "1 MB vertical: 10 screens by wheel",
@@ -67,14 +100,26 @@ for (let run = 0; run < runs; run++) {
   });
   rows.push({
     case: "1 MB vertical: Compose again",
-    ...(await measure(page, session, async () => {
-      const count = await page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
-      await page.click("button.compose-again");
-      await page.waitForFunction((before) => Number(document.body.dataset.compositions ?? 0) > before, count, { timeout: 120_000 });
-    }, 1000)),
+    ...(await measure(
+      page,
+      session,
+      async () => {
+        const count = await page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
+        await page.click("button.compose-again");
+        await page.waitForFunction(
+          (before) => Number(document.body.dataset.compositions ?? 0) > before,
+          count,
+          { timeout: 120_000 },
+        );
+      },
+      1000,
+    )),
   });
   await page.hover("button.toggle-vertical");
-  rows.push({ case: "1 MB: to horizontal", ...(await measure(page, session, () => toggleVertical(page), 1000)) });
+  rows.push({
+    case: "1 MB: to horizontal",
+    ...(await measure(page, session, () => toggleVertical(page), 1000)),
+  });
   await opened.close();
 }
 console.table(rows);

@@ -8,7 +8,17 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { andComposed, editor, openPage, replaceText, setSeed, typeAtEnd, waitForComposition, waitForKept, withFolder } from "../tests/page-harness";
+import {
+  andComposed,
+  editor,
+  openPage,
+  replaceText,
+  setSeed,
+  typeAtEnd,
+  waitForComposition,
+  waitForKept,
+  withFolder,
+} from "../tests/page-harness";
 
 const outDir = process.argv[2] ?? "screenshots";
 mkdirSync(outDir, { recursive: true });
@@ -21,7 +31,11 @@ async function shoot(page: Page, name: string): Promise<void> {
 }
 
 /** Opens the page, does `steps` and takes one screenshot. */
-async function shot(name: string, options: { locale: string; width: number; height: number }, steps: (page: Page) => Promise<void> = async () => {}) {
+async function shot(
+  name: string,
+  options: { locale: string; width: number; height: number },
+  steps: (page: Page) => Promise<void> = async () => {},
+) {
   const opened = await openPage({ locale: options.locale });
   try {
     await opened.page.setViewportSize({ width: options.width, height: options.height });
@@ -49,15 +63,27 @@ await shot("restored-after-reload", { locale: "en-US", width: 1366, height: 768 
   await page.locator(".notice").waitFor();
 });
 
-await shot("folder-opened-and-saved", { locale: "en-US", width: 1366, height: 768 }, async (page) => {
-  await withFolder(page, { "文字列.txt": "【色】:赤,青\n", "構文.txt": "〈文〉:【色】い花\n", "構文２.txt": "〈文〉が咲いた\n" });
-  await page.reload();
-  await waitForComposition(page, 0);
-  await andComposed(page, () => page.click("button.open-folder"));
-  await typeAtEnd(page, "構文２.txt", "〈文〉");
-  await page.click(`${editor("構文２.txt")} button.save-file`);
-  await page.waitForFunction(() => (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes.length === 1);
-});
+await shot(
+  "folder-opened-and-saved",
+  { locale: "en-US", width: 1366, height: 768 },
+  async (page) => {
+    await withFolder(page, {
+      "文字列.txt": "【色】:赤,青\n",
+      "構文.txt": "〈文〉:【色】い花\n",
+      "構文２.txt": "〈文〉が咲いた\n",
+    });
+    await page.reload();
+    await waitForComposition(page, 0);
+    await andComposed(page, () => page.click("button.open-folder"));
+    await typeAtEnd(page, "構文２.txt", "〈文〉");
+    await page.click(`${editor("構文２.txt")} button.save-file`);
+    await page.waitForFunction(
+      () =>
+        (window as unknown as { folderForTests: { writes: string[] } }).folderForTests.writes
+          .length === 1,
+    );
+  },
+);
 
 /**
  * Files with one of each slip: a word with 「、」, a word listed twice, a key defined twice, a
@@ -65,8 +91,10 @@ await shot("folder-opened-and-saved", { locale: "en-US", width: 1366, height: 76
  * not pair up.
  */
 const slips = {
-  "文字列.txt": "【季節】:春,夏,秋,冬\n【花】:桜、梅\n【色】:赤,青,赤\n【鳥】:鶯,燕\n【鳥】:雀,白鷺\n【風】 :そよ風,木枯らし\n【空】:青空,曇り空\n【雲]:白い雲,雨雲\n",
-  "構文.txt": "〈題〉:【季節】の【花】,【色】の【鳥】\n〈結び〉:【風】が吹いた。,【雲】が流れた。\n",
+  "文字列.txt":
+    "【季節】:春,夏,秋,冬\n【花】:桜、梅\n【色】:赤,青,赤\n【鳥】:鶯,燕\n【鳥】:雀,白鷺\n【風】 :そよ風,木枯らし\n【空】:青空,曇り空\n【雲]:白い雲,雨雲\n",
+  "構文.txt":
+    "〈題〉:【季節】の【花】,【色】の【鳥】\n〈結び〉:【風】が吹いた。,【雲】が流れた。\n",
   "構文２.txt": "〈題〉\n\n【空】の下で、〈結び〉\n",
 };
 

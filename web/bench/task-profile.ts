@@ -36,19 +36,28 @@ function report(label: string, events: TraceEvent[]): void {
   const onMain = events.filter((e) => mains.has(`${e.pid}:${e.tid}`) && e.ph === "X");
   const tasks = mainThreadTasks(events);
   const long = tasks.filter((e) => (e.dur ?? 0) > 50_000);
-  console.log(`\n== ${label}: ${tasks.length} tasks, ${long.length} over 50 ms, longest ${(Math.max(0, ...tasks.map((t) => t.dur ?? 0)) / 1000).toFixed(1)} ms`);
+  console.log(
+    `\n== ${label}: ${tasks.length} tasks, ${long.length} over 50 ms, longest ${(Math.max(0, ...tasks.map((t) => t.dur ?? 0)) / 1000).toFixed(1)} ms`,
+  );
 
   // The CPU profile's samples, with their stacks, on the main thread.
   const nodes = new Map<string, Map<number, { name: string; parent?: number }>>();
   const samples: { ts: number; stack: string[]; key: string }[] = [];
   const starts = new Map<string, number>();
   for (const e of events) {
-    if (e.name === "Profile" && e.args?.data?.startTime !== undefined) starts.set(`${e.pid}:${e.id}`, e.args.data.startTime);
+    if (e.name === "Profile" && e.args?.data?.startTime !== undefined)
+      starts.set(`${e.pid}:${e.id}`, e.args.data.startTime);
   }
   const clocks = new Map<string, number>();
   // A profile is named on the thread it samples; its chunks come from the profiler's thread.
-  const mainProfiles = new Set(events.filter((x) => x.name === "Profile" && mains.has(`${x.pid}:${x.tid}`)).map((x) => `${x.pid}:${x.id}`));
-  const profileChunks = events.filter((x) => x.name === "ProfileChunk" && mainProfiles.has(`${x.pid}:${x.id}`));
+  const mainProfiles = new Set(
+    events
+      .filter((x) => x.name === "Profile" && mains.has(`${x.pid}:${x.tid}`))
+      .map((x) => `${x.pid}:${x.id}`),
+  );
+  const profileChunks = events.filter(
+    (x) => x.name === "ProfileChunk" && mainProfiles.has(`${x.pid}:${x.id}`),
+  );
   for (const e of profileChunks) {
     const key = `${e.pid}:${e.id}`;
     const data = e.args?.data;
@@ -56,7 +65,10 @@ function report(label: string, events: TraceEvent[]): void {
     nodes.set(key, table);
     for (const node of data?.cpuProfile?.nodes ?? []) {
       const frame = node.callFrame;
-      table.set(node.id, { name: `${frame.functionName || "(anonymous)"}${frame.url ? `@${frame.url.slice(-20)}:${frame.lineNumber}` : ""}`, parent: node.parent });
+      table.set(node.id, {
+        name: `${frame.functionName || "(anonymous)"}${frame.url ? `@${frame.url.slice(-20)}:${frame.lineNumber}` : ""}`,
+        parent: node.parent,
+      });
     }
     let clock = clocks.get(key) ?? starts.get(key) ?? 0;
     const ids: number[] = data?.cpuProfile?.samples ?? [];
@@ -70,13 +82,16 @@ function report(label: string, events: TraceEvent[]): void {
   const stackOf = (key: string, id: number): string[] => {
     const table = nodes.get(key)!;
     const names: string[] = [];
-    for (let at: number | undefined = id; at !== undefined; at = table.get(at)?.parent) names.push(table.get(at)?.name ?? "?");
+    for (let at: number | undefined = id; at !== undefined; at = table.get(at)?.parent)
+      names.push(table.get(at)?.name ?? "?");
     return names;
   };
 
   for (const task of long) {
     const end = task.ts + task.dur!;
-    const inside = onMain.filter((e) => e.ts >= task.ts && e.ts + (e.dur ?? 0) <= end && e !== task);
+    const inside = onMain.filter(
+      (e) => e.ts >= task.ts && e.ts + (e.dur ?? 0) <= end && e !== task,
+    );
     // Each event's own time, less the events nested inside it.
     const self = new Map<string, number>();
     const sorted = [...inside].sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
@@ -92,7 +107,8 @@ function report(label: string, events: TraceEvent[]): void {
     const inclusive = new Map<string, number>();
     const leaf = new Map<string, number>();
     const within = samples.filter((s) => s.ts >= task.ts && s.ts <= end);
-    const interval = within.length > 1 ? (within.at(-1)!.ts - within[0].ts) / (within.length - 1) : 0;
+    const interval =
+      within.length > 1 ? (within.at(-1)!.ts - within[0].ts) / (within.length - 1) : 0;
     for (const sample of within) {
       const stack = stackOf(sample.key, Number(sample.stack[0]));
       leaf.set(stack[0], (leaf.get(stack[0]) ?? 0) + interval);
@@ -105,12 +121,15 @@ function report(label: string, events: TraceEvent[]): void {
   }
 }
 
-const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
+const compositions = (page: Page) =>
+  page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 async function composed(page: Page, action: () => Promise<unknown>): Promise<void> {
   const before = await compositions(page);
   await action();
   await page.waitForFunction(
-    (count) => Number(document.body.dataset.compositions ?? 0) > count && document.body.dataset.status !== "composing",
+    (count) =>
+      Number(document.body.dataset.compositions ?? 0) > count &&
+      document.body.dataset.status !== "composing",
     before,
     { timeout: 120_000 },
   );
@@ -124,19 +143,27 @@ report(
   "open the page",
   await record(session, categories, async () => {
     await page.goto(pathToFileURL(join(BUILD_DIR, "sakubun.html")).href);
-    await page.waitForFunction(() => Number(document.body.dataset.compositions ?? 0) >= 1 && document.body.dataset.editors === "ready");
+    await page.waitForFunction(
+      () =>
+        Number(document.body.dataset.compositions ?? 0) >= 1 &&
+        document.body.dataset.editors === "ready",
+    );
   }),
 );
 const frameEditor = '.editor-panel[data-file="構文２.txt"]';
 await placeFrame(page);
 report(
   "open 1 MB frame",
-  await record(session, categories, () =>
-    composed(page, () => pickFrame(page)),
-  ),
+  await record(session, categories, () => composed(page, () => pickFrame(page))),
 );
-report("Compose again", await record(session, categories, () => composed(page, () => page.click("button.compose-again"))));
-report("Compose 10", await record(session, categories, () => composed(page, () => page.click("button.compose-ten"))));
+report(
+  "Compose again",
+  await record(session, categories, () => composed(page, () => page.click("button.compose-again"))),
+);
+report(
+  "Compose 10",
+  await record(session, categories, () => composed(page, () => page.click("button.compose-ten"))),
+);
 await composed(page, () => page.click("button.compose-again"));
 await page.click(`${frameEditor} .cm-content`);
 await page.keyboard.press("Control+End");

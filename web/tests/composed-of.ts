@@ -3,13 +3,17 @@
 import type { LineTrace, PackedComposition } from "sakubun-engine";
 import { ComposedText } from "../src/protocol/composed-text";
 
-export function composedOf(lines: readonly string[], traced: readonly LineTrace[] = []): ComposedText {
+export function composedOf(
+  lines: readonly string[],
+  traced: readonly LineTrace[] = [],
+): ComposedText {
   const lineEnds = new Int32Array(lines.length);
   let end = 0;
   lines.forEach((line, index) => (lineEnds[index] = end += line.length));
   const units = new Uint16Array(end);
   let at = 0;
-  for (const line of lines) for (let index = 0; index < line.length; index++) units[at++] = line.charCodeAt(index);
+  for (const line of lines)
+    for (let index = 0; index < line.length; index++) units[at++] = line.charCodeAt(index);
   const spans: number[] = [];
   const spanStarts: number[] = [];
   for (const line of traced) {
@@ -20,6 +24,11 @@ export function composedOf(lines: readonly string[], traced: readonly LineTrace[
     }
   }
   spanStarts.push(spans.length);
-  const packed: PackedComposition = { units, lineEnds, spans: Int32Array.from(spans), spanStarts: Int32Array.from(spanStarts) };
+  const packed: PackedComposition = {
+    units,
+    lineEnds,
+    spans: Int32Array.from(spans),
+    spanStarts: Int32Array.from(spanStarts),
+  };
   return new ComposedText(packed);
 }

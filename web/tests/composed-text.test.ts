@@ -11,19 +11,46 @@ import { composedOf } from "./composed-of";
 
 // The folder of the page's build, where the engine's module stands beside sakubun.html.
 declare const BUILD_DIR: string;
-const engine: typeof Engine = await import(pathToFileURL(join(BUILD_DIR, "sakubun-engine.mjs")).href);
+const engine: typeof Engine = await import(
+  pathToFileURL(join(BUILD_DIR, "sakubun-engine.mjs")).href
+);
 const bytes = (text: string) => new TextEncoder().encode(text);
 
 test("each line, its length, its spans and the whole text read as compose() gives them", async () => {
   const cases = [
-    { name: "two phrases in a line, words, a last line without LF", words: "<w>:桜\n<x>:𠮷野\n", phrases: "〈花〉:<w>と<x>\n〈鳥〉:鶯\n", frame: "〈花〉の下に〈鳥〉\n鳥だけ〈鳥〉\n終わり〈花〉" },
-    { name: "the frame's own byte-order mark and CR LF", words: "", phrases: "〈花〉:桜\n", frame: "\uFEFF〈花〉\r\n二行目\r\n" },
-    { name: "a word that brings a line feed into its line", words: "<w>:上\\n下\n", phrases: "〈花〉:<w>\n", frame: "〈花〉と\n" },
-    { name: "a fault on the second frame line", words: "", phrases: "〈花〉:桜\n(a+)+$:x\n", frame: "〈花〉\n" + "a".repeat(40) + "b\n" },
+    {
+      name: "two phrases in a line, words, a last line without LF",
+      words: "<w>:桜\n<x>:𠮷野\n",
+      phrases: "〈花〉:<w>と<x>\n〈鳥〉:鶯\n",
+      frame: "〈花〉の下に〈鳥〉\n鳥だけ〈鳥〉\n終わり〈花〉",
+    },
+    {
+      name: "the frame's own byte-order mark and CR LF",
+      words: "",
+      phrases: "〈花〉:桜\n",
+      frame: "\uFEFF〈花〉\r\n二行目\r\n",
+    },
+    {
+      name: "a word that brings a line feed into its line",
+      words: "<w>:上\\n下\n",
+      phrases: "〈花〉:<w>\n",
+      frame: "〈花〉と\n",
+    },
+    {
+      name: "a fault on the second frame line",
+      words: "",
+      phrases: "〈花〉:桜\n(a+)+$:x\n",
+      frame: "〈花〉\n" + "a".repeat(40) + "b\n",
+    },
     { name: "an empty frame", words: "", phrases: "", frame: "" },
   ];
   for (const { name, ...files } of cases) {
-    const input = { words: bytes(files.words), phrases: bytes(files.phrases), frame: bytes(files.frame), seed: "7" };
+    const input = {
+      words: bytes(files.words),
+      phrases: bytes(files.phrases),
+      frame: bytes(files.frame),
+      seed: "7",
+    };
     const plain = await engine.compose(input);
     const read = pageResult(await engine.composePacked(input));
     assert.equal(read.ok, plain.ok, name);
@@ -35,7 +62,11 @@ test("each line, its length, its spans and the whole text read as compose() give
     plain.lines.forEach((line, index) => {
       assert.equal(text.line(index), line, `${name}: line ${index}`);
       assert.equal(text.lineLength(index), line.length, `${name}: line ${index}`);
-      assert.deepEqual(text.lineSpans(index), plain.trace.lines[index] ?? { spans: [] }, `${name}: line ${index}`);
+      assert.deepEqual(
+        text.lineSpans(index),
+        plain.trace.lines[index] ?? { spans: [] },
+        `${name}: line ${index}`,
+      );
     });
   }
 });
@@ -43,9 +74,27 @@ test("each line, its length, its spans and the whole text read as compose() give
 test("lines finished after the trace ended have no spans, and lines read as ranges", () => {
   const traced: LineTrace[] = [
     { spans: [] },
-    { spans: [{ phrase: 0, start: 1, end: 9, words: [{ word: 0, start: 2, end: 4 }, { word: 3, start: 5, end: 9 }] }, { phrase: 1, start: 9, end: 12, words: [] }] },
+    {
+      spans: [
+        {
+          phrase: 0,
+          start: 1,
+          end: 9,
+          words: [
+            { word: 0, start: 2, end: 4 },
+            { word: 3, start: 5, end: 9 },
+          ],
+        },
+        { phrase: 1, start: 9, end: 12, words: [] },
+      ],
+    },
   ];
-  const lines = ["一行目\n", "𠮷野家の\u{1F338}と、さらに長い行\n", `${"長".repeat(20000)}𠮷\n`, "最後の行"];
+  const lines = [
+    "一行目\n",
+    "𠮷野家の\u{1F338}と、さらに長い行\n",
+    `${"長".repeat(20000)}𠮷\n`,
+    "最後の行",
+  ];
   const text = composedOf(lines, traced);
   assert.deepEqual(text.lineSpans(1), traced[1]);
   assert.deepEqual(text.lineSpans(2), { spans: [] });

@@ -5,7 +5,15 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
-import { andComposed, editor, exampleFile, type OpenedPage, openPage, rememberText, replaceText } from "./page-harness";
+import {
+  andComposed,
+  editor,
+  exampleFile,
+  type OpenedPage,
+  openPage,
+  rememberText,
+  replaceText,
+} from "./page-harness";
 
 const words = exampleFile("文字列.txt");
 const lastLine = words.split("\n").length - (words.endsWith("\n") ? 1 : 0);
@@ -15,13 +23,21 @@ const lastLine = words.split("\n").length - (words.endsWith("\n") ? 1 : 0);
  * caret where it was.
  */
 async function savedText(page: Page, file: string): Promise<string> {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor(file)} button.save-file`)]);
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.click(`${editor(file)} button.save-file`),
+  ]);
   await page.focus(`${editor(file)} .cm-content`);
   return readFileSync(await download.path(), "utf8");
 }
 
 /** Puts the caret at the start or end of 1-based line `line`, with keys only. */
-async function caretTo(page: Page, file: string, line: number, where: "start" | "end"): Promise<void> {
+async function caretTo(
+  page: Page,
+  file: string,
+  line: number,
+  where: "start" | "end",
+): Promise<void> {
   await page.click(`${editor(file)} .cm-content`);
   await page.keyboard.press("Control+Home");
   for (let down = 1; down < line; down++) await page.keyboard.press("ArrowDown");
@@ -46,13 +62,55 @@ interface Row {
 
 const rows: Row[] = [
   // The band of "backslash at the end" is drawn under line 1 before the q is typed.
-  { decoration: "fault band under the line", start: words, line: 1, where: "end", keys: ["\\", "q"] },
-  { decoration: "fault band under the last line", start: words, line: lastLine, where: "end", keys: ["\\", "q", "x"] },
-  { decoration: "fault band, the file without its last line ending", start: words.replace(/\n$/, ""), line: lastLine, where: "end", keys: ["\\", "q"] },
-  { decoration: "mark past the line's end (no ':')", start: `【空】\n${words}`, line: 1, where: "end", keys: ["x", ":", "y"] },
-  { decoration: "fault band over the line (typing at its start)", start: `a**:x\n${words}`, line: 2, where: "start", keys: ["x", "y"] },
-  { decoration: "underlined character inside the line", start: `a**:x\n${words}`, line: 1, where: "start", keys: ["b", "c"] },
-  { decoration: "byte-order mark drawn as BOM", start: `\uFEFF${words}`, line: 1, where: "end", keys: ["\\", "q"] },
+  {
+    decoration: "fault band under the line",
+    start: words,
+    line: 1,
+    where: "end",
+    keys: ["\\", "q"],
+  },
+  {
+    decoration: "fault band under the last line",
+    start: words,
+    line: lastLine,
+    where: "end",
+    keys: ["\\", "q", "x"],
+  },
+  {
+    decoration: "fault band, the file without its last line ending",
+    start: words.replace(/\n$/, ""),
+    line: lastLine,
+    where: "end",
+    keys: ["\\", "q"],
+  },
+  {
+    decoration: "mark past the line's end (no ':')",
+    start: `【空】\n${words}`,
+    line: 1,
+    where: "end",
+    keys: ["x", ":", "y"],
+  },
+  {
+    decoration: "fault band over the line (typing at its start)",
+    start: `a**:x\n${words}`,
+    line: 2,
+    where: "start",
+    keys: ["x", "y"],
+  },
+  {
+    decoration: "underlined character inside the line",
+    start: `a**:x\n${words}`,
+    line: 1,
+    where: "start",
+    keys: ["b", "c"],
+  },
+  {
+    decoration: "byte-order mark drawn as BOM",
+    start: `\uFEFF${words}`,
+    line: 1,
+    where: "end",
+    keys: ["\\", "q"],
+  },
 ];
 
 describe("typing beside what the editors draw", () => {
@@ -73,10 +131,18 @@ describe("typing beside what the editors draw", () => {
       for (const key of row.keys) {
         await andComposed(page, () => page.keyboard.type(key));
         typed += key;
-        assert.equal(await savedText(page, "文字列.txt"), typedInto(row.start, row.line, row.where, typed), `after typing ${typed}`);
+        assert.equal(
+          await savedText(page, "文字列.txt"),
+          typedInto(row.start, row.line, row.where, typed),
+          `after typing ${typed}`,
+        );
       }
       for (let left = typed.length; left > 0; left--) await page.keyboard.press("Backspace");
-      assert.equal(await savedText(page, "文字列.txt"), row.start, "deleting what was typed gives the text back");
+      assert.equal(
+        await savedText(page, "文字列.txt"),
+        row.start,
+        "deleting what was typed gives the text back",
+      );
       rememberText("文字列.txt", row.start);
     });
   }
@@ -87,7 +153,10 @@ describe("typing beside what the editors draw", () => {
     await replaceText(page, "文字列.txt", start);
     await page.focus(".fault-list pre.fault.jumps");
     await page.keyboard.press("Enter");
-    assert.ok(await page.evaluate(() => document.activeElement?.classList.contains("cm-content")), "the editor has the focus");
+    assert.ok(
+      await page.evaluate(() => document.activeElement?.classList.contains("cm-content")),
+      "the editor has the focus",
+    );
     assert.equal(await savedText(page, "文字列.txt"), start);
   });
 
@@ -97,8 +166,16 @@ describe("typing beside what the editors draw", () => {
     await caretTo(page, "文字列.txt", 1, "end");
     await andComposed(page, () => page.keyboard.type("\\"));
     const session = await page.context().newCDPSession(page);
-    await session.send("Input.imeSetComposition", { text: "は", selectionStart: 1, selectionEnd: 1 });
-    await session.send("Input.imeSetComposition", { text: "はな", selectionStart: 2, selectionEnd: 2 });
+    await session.send("Input.imeSetComposition", {
+      text: "は",
+      selectionStart: 1,
+      selectionEnd: 1,
+    });
+    await session.send("Input.imeSetComposition", {
+      text: "はな",
+      selectionStart: 2,
+      selectionEnd: 2,
+    });
     await andComposed(page, () => session.send("Input.insertText", { text: "花" }));
     assert.equal(await savedText(page, "文字列.txt"), typedInto(words, 1, "end", "\\花"));
   });

@@ -10,9 +10,18 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import puppeteer, { type Browser, type Page } from "puppeteer-core";
-import { buildDir, composeWithEngine, editor, example, pageUrl, readKeptWork, utf8 } from "./page-harness";
+import {
+  buildDir,
+  composeWithEngine,
+  editor,
+  example,
+  pageUrl,
+  readKeptWork,
+  utf8,
+} from "./page-harness";
 
-const compositions = (page: Page) => page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
+const compositions = (page: Page) =>
+  page.evaluate(() => Number(document.body.dataset.compositions ?? 0));
 
 async function waitForComposition(page: Page, before: number): Promise<void> {
   await page.waitForFunction(
@@ -41,8 +50,14 @@ async function typeAtEnd(page: Page, file: string, typed: string): Promise<void>
   });
 }
 
-const shownLines = (page: Page) => page.$$eval(".output .composition:first-child .line", (lines) => lines.map((line) => line.textContent ?? ""));
-const editorText = (page: Page, file: string) => page.$$eval(`${editor(file)} .cm-line`, (lines) => lines.map((line) => line.textContent).join("\n"));
+const shownLines = (page: Page) =>
+  page.$$eval(".output .composition:first-child .line", (lines) =>
+    lines.map((line) => line.textContent ?? ""),
+  );
+const editorText = (page: Page, file: string) =>
+  page.$$eval(`${editor(file)} .cm-line`, (lines) =>
+    lines.map((line) => line.textContent).join("\n"),
+  );
 
 describe("the page in Firefox ESR", () => {
   let browser: Browser;
@@ -92,8 +107,16 @@ describe("the page in Firefox ESR", () => {
       await page.click(".seed-input");
       await page.keyboard.type("狐");
     });
-    const expected = await composeWithEngine({ words: utf8(example.words), phrases: utf8(example.phrases), frame: utf8(example.frame), seed: "狐" });
-    assert.deepEqual(await shownLines(page), expected.lines.map((line) => line.replace(/\n$/, "")));
+    const expected = await composeWithEngine({
+      words: utf8(example.words),
+      phrases: utf8(example.phrases),
+      frame: utf8(example.frame),
+      seed: "狐",
+    });
+    assert.deepEqual(
+      await shownLines(page),
+      expected.lines.map((line) => line.replace(/\n$/, "")),
+    );
     assert.deepEqual(networkRequests, []);
   });
 
@@ -102,7 +125,10 @@ describe("the page in Firefox ESR", () => {
     const mark = await page.$(`${editor("文字列.txt")} .cm-fault`);
     assert.ok(mark, "the fault is marked");
     assert.equal(await mark.evaluate((element) => element.textContent), "*");
-    assert.match(await page.$eval(".fault-list", (list) => list.textContent ?? ""), /文字列\.txt:7:\d+: error: /);
+    assert.match(
+      await page.$eval(".fault-list", (list) => list.textContent ?? ""),
+      /文字列\.txt:7:\d+: error: /,
+    );
     await andComposed(page, async () => {
       for (let i = 0; i < 5; i++) await page.keyboard.press("Backspace");
     });
@@ -115,24 +141,45 @@ describe("the page in Firefox ESR", () => {
     await typeAtEnd(page, "構文２.txt", "〈題〉の終わり");
     for (const started = Date.now(); ; await new Promise((resolve) => setTimeout(resolve, 200))) {
       const kept = await page.evaluate(readKeptWork, undefined);
-      if (kept?.files.frame?.endsWith("〈題〉の終わり") && kept.lineEnding === "crlf" && kept.seed === "狐") break;
+      if (
+        kept?.files.frame?.endsWith("〈題〉の終わり") &&
+        kept.lineEnding === "crlf" &&
+        kept.seed === "狐"
+      )
+        break;
       assert.ok(Date.now() - started < 30_000, "the typed frame is kept");
     }
     await page.reload();
     await waitForComposition(page, 0);
     assert.equal(await editorText(page, "構文２.txt"), `${example.frame}〈題〉の終わり`);
-    assert.equal(await page.$eval(".seed-input", (input) => (input as HTMLInputElement).value), "狐");
-    assert.equal(await page.$eval(".line-ending-select", (select) => (select as HTMLSelectElement).value), "crlf");
-    assert.match(await page.$eval(".notice", (notice) => (notice as HTMLElement).innerText), /last visit is back/);
+    assert.equal(
+      await page.$eval(".seed-input", (input) => (input as HTMLInputElement).value),
+      "狐",
+    );
+    assert.equal(
+      await page.$eval(".line-ending-select", (select) => (select as HTMLSelectElement).value),
+      "crlf",
+    );
+    assert.match(
+      await page.$eval(".notice", (notice) => (notice as HTMLElement).innerText),
+      /last visit is back/,
+    );
   });
 
   test("Check 100 counts every definition line and says how many texts the example makes", async () => {
     await page.click("button.check-hundred");
     await page.waitForFunction(() => document.body.dataset.check === "done", { timeout: 30_000 });
-    const summary = await page.$$eval(".check-summary p", (lines) => lines.map((line) => line.textContent));
+    const summary = await page.$$eval(".check-summary p", (lines) =>
+      lines.map((line) => line.textContent),
+    );
     assert.equal(summary[0], "Definition lines used: 10 of 10, in 100 compositions.");
     assert.match(summary[1] ?? "", /different texts\.$/);
-    assert.equal(await page.$$eval(`${editor("構文.txt")} .cm-coverage-count`, (marks) => marks.length), 4);
-    await page.screenshot({ path: join(buildDir, "screenshots", "firefox-check.png") as `${string}.png` });
+    assert.equal(
+      await page.$$eval(`${editor("構文.txt")} .cm-coverage-count`, (marks) => marks.length),
+      4,
+    );
+    await page.screenshot({
+      path: join(buildDir, "screenshots", "firefox-check.png") as `${string}.png`,
+    });
   });
 });

@@ -26,7 +26,8 @@ import {
 
 /** About `bytes` of UTF-8 in lines that each differ from every other. */
 function uniqueLines(bytes: number): string {
-  const characters = "あいうえおかきくけこさしすせそたちつてとなにぬねの山川花鳥風月雪空海森林道町駅雨音光影夜朝";
+  const characters =
+    "あいうえおかきくけこさしすせそたちつてとなにぬねの山川花鳥風月雪空海森林道町駅雨音光影夜朝";
   let state = 20261218;
   const lines: string[] = [];
   for (let total = 0, n = 0; total < bytes; n++) {
@@ -41,7 +42,9 @@ function uniqueLines(bytes: number): string {
   return `${lines.join("\n")}\n`;
 }
 
-const bigFrame = process.env.SAKUBUN_BIG_FRAME ? readFileSync(process.env.SAKUBUN_BIG_FRAME, "utf8") : uniqueLines(20_000_000);
+const bigFrame = process.env.SAKUBUN_BIG_FRAME
+  ? readFileSync(process.env.SAKUBUN_BIG_FRAME, "utf8")
+  : uniqueLines(20_000_000);
 const folder = mkdtempSync(join(tmpdir(), "sakubun-big-"));
 const bigFramePath = join(folder, "構文２.txt");
 writeFileSync(bigFramePath, bigFrame);
@@ -49,13 +52,19 @@ after(() => rmSync(folder, { recursive: true, force: true }));
 
 /** Opens `path` in an editor as a person does: Open…, then the file in the browser's picker. */
 async function openFromDisk(page: Page, file: string, path: string): Promise<void> {
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(`${editor(file)} button.open-file`)]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.click(`${editor(file)} button.open-file`),
+  ]);
   await chooser.setFiles(path);
 }
 
 /** The bytes Save writes for an editor's file. */
 async function savedBytes(page: Page, file: string): Promise<Buffer> {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor(file)} button.save-file`)]);
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.click(`${editor(file)} button.save-file`),
+  ]);
   return readFileSync(await download.path());
 }
 
@@ -81,7 +90,11 @@ describe("a frame of 20 MB", () => {
     const frame = `${bigFrame}最後の行`;
     await waitForKept(
       page,
-      (kept) => kept.files.frame === tail(frame) && kept.files.words === tail(words) && kept.seed === "二十" && kept.lineEnding === "crlf",
+      (kept) =>
+        kept.files.frame === tail(frame) &&
+        kept.files.words === tail(words) &&
+        kept.seed === "二十" &&
+        kept.lineEnding === "crlf",
       "the typed frame",
       20,
     );
@@ -91,7 +104,10 @@ describe("a frame of 20 MB", () => {
     assert.match(await page.locator(".notice").innerText(), /last visit is back\. /);
     assert.equal(await page.inputValue(".seed-input"), "二十");
     assert.equal(await page.inputValue(".line-ending-select"), "crlf");
-    assert.ok((await savedBytes(page, "構文２.txt")).equals(Buffer.from(frame)), "the frame comes back byte for byte");
+    assert.ok(
+      (await savedBytes(page, "構文２.txt")).equals(Buffer.from(frame)),
+      "the frame comes back byte for byte",
+    );
     assert.equal((await savedBytes(page, "文字列.txt")).toString(), words);
     assert.equal((await savedBytes(page, "構文.txt")).toString(), example.phrases);
   });
@@ -123,11 +139,17 @@ describe("storage with no room for the frame", () => {
       const { put, delete: remove } = IDBObjectStore.prototype;
       IDBObjectStore.prototype.put = function (value: unknown, key?: IDBValidKey) {
         const request = put.call(this, value, key);
-        change(this.transaction, `${this.name}/${String(key)}`, typeof value === "string" ? value.length * 2 : JSON.stringify(value).length * 2);
+        change(
+          this.transaction,
+          `${this.name}/${String(key)}`,
+          typeof value === "string" ? value.length * 2 : JSON.stringify(value).length * 2,
+        );
         const transaction = this.transaction;
         if (used > room && !aborting.has(transaction)) {
           aborting.add(transaction);
-          Object.defineProperty(transaction, "error", { value: new DOMException("The quota has been exceeded.", "QuotaExceededError") });
+          Object.defineProperty(transaction, "error", {
+            value: new DOMException("The quota has been exceeded.", "QuotaExceededError"),
+          });
           queueMicrotask(() => transaction.abort());
         }
         return request;
@@ -149,10 +171,16 @@ describe("storage with no room for the frame", () => {
     await setSeed(page, "残す");
     await page.selectOption(".line-ending-select", "crlf");
     await typeAtEnd(page, "文字列.txt", "【天気】:晴れ,曇り\n");
-    await waitForKept(page, (kept) => kept.files.words === words && kept.seed === "残す", "the typed words");
+    await waitForKept(
+      page,
+      (kept) => kept.files.words === words && kept.seed === "残す",
+      "the typed words",
+    );
     await andComposed(page, () => openFromDisk(page, "構文２.txt", bigFramePath));
     const notice = page.locator(".notice .notice-message");
-    await page.waitForFunction(() => document.querySelector(".notice")?.getAttribute("data-kind") === "warning");
+    await page.waitForFunction(
+      () => document.querySelector(".notice")?.getAttribute("data-kind") === "warning",
+    );
     const said = await notice.innerText();
     console.log(`notice: ${said}`);
     assert.equal(
@@ -180,7 +208,10 @@ describe("storage with no room for the frame", () => {
     assert.equal(await page.inputValue(".seed-input"), "残す");
     assert.equal(await page.inputValue(".line-ending-select"), "crlf");
     assert.equal((await savedBytes(page, "文字列.txt")).toString(), words);
-    assert.equal((await savedBytes(page, "構文.txt")).toString(), `${example.phrases}〈天〉:【天気】\n`);
+    assert.equal(
+      (await savedBytes(page, "構文.txt")).toString(),
+      `${example.phrases}〈天〉:【天気】\n`,
+    );
     assert.equal((await savedBytes(page, "構文２.txt")).toString(), example.frame);
   });
 });
@@ -204,7 +235,11 @@ describe("work kept by an earlier version of the page", () => {
       localStorage.setItem(
         "sakubun.work",
         JSON.stringify({
-          files: { words: "【色】:赤\n", phrases: "〈文〉:【色】い花\n", frame: { pieces: ["sakubun.piece.old.0", "sakubun.piece.old.1"] } },
+          files: {
+            words: "【色】:赤\n",
+            phrases: "〈文〉:【色】い花\n",
+            frame: { pieces: ["sakubun.piece.old.0", "sakubun.piece.old.1"] },
+          },
           seed: "古い",
           lineEnding: "crlf",
           revision: 7,
@@ -218,7 +253,15 @@ describe("work kept by an earlier version of the page", () => {
       assert.equal(await page.inputValue(".seed-input"), "古い", visit);
       assert.equal((await savedBytes(page, "構文２.txt")).toString(), frame, visit);
       assert.equal((await savedBytes(page, "構文.txt")).toString(), "〈文〉:【色】い花\n", visit);
-      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((key) => key === "sakubun.work" || key.startsWith("sakubun.piece."))), [], visit);
+      assert.deepEqual(
+        await page.evaluate(() =>
+          Object.keys(localStorage).filter(
+            (key) => key === "sakubun.work" || key.startsWith("sakubun.piece."),
+          ),
+        ),
+        [],
+        visit,
+      );
     }
     assert.equal((await keptWork(page))?.files.frame, frame);
   });
@@ -243,6 +286,9 @@ describe("storage the browser blocks", () => {
   test("the page composes from the example and says that the work is not kept", async () => {
     const { page } = opened;
     await typeAtEnd(page, "構文２.txt", "終わり");
-    await page.locator(".notice .notice-message").getByText("does not let this page keep your work").waitFor();
+    await page
+      .locator(".notice .notice-message")
+      .getByText("does not let this page keep your work")
+      .waitFor();
   });
 });

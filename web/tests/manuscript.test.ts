@@ -84,32 +84,64 @@ test("characters, spaces and line breaks are counted apart, and pages of 20 x 20
     ["あ\n".repeat(21), 21, 0, 21, 21, 2],
   ];
   for (const [text, characters, spaces, lineBreaks, lines, pages] of table) {
-    assert.deepEqual(countText(text), { characters, spaces, lineBreaks, lines, pages }, JSON.stringify(text));
+    assert.deepEqual(
+      countText(text),
+      { characters, spaces, lineBreaks, lines, pages },
+      JSON.stringify(text),
+    );
   }
   // Another grid: 11 characters in lines of 5 make 3 lines, 2 pages of 2 lines.
-  assert.deepEqual(countText("あいうえおかきくけこさ", { columns: 5, rows: 2 }), { characters: 11, spaces: 0, lineBreaks: 0, lines: 3, pages: 2 });
+  assert.deepEqual(countText("あいうえおかきくけこさ", { columns: 5, rows: 2 }), {
+    characters: 11,
+    spaces: 0,
+    lineBreaks: 0,
+    lines: 3,
+    pages: 2,
+  });
 });
 
 test("the lines laid out for print hold what the count counts", () => {
   const lines = layOut("　|東京《とうきょう》の《《空》》は青い。」\n\nあいうえおか。", 5);
   const written = lines.map((line) =>
-    line.map((unit) => (unit.kind === "char" ? (unit.emphasis ? `<${unit.text}>` : unit.text) : `[${unit.base}/${unit.reading}]`)).join(""),
+    line
+      .map((unit) =>
+        unit.kind === "char"
+          ? unit.emphasis
+            ? `<${unit.text}>`
+            : unit.text
+          : `[${unit.base}/${unit.reading}]`,
+      )
+      .join(""),
   );
   assert.deepEqual(written, ["　[東京/とうきょう]の<空>", "は青い。」", "", "あいうえお", "か。"]);
-  assert.equal(lines.length, countText("　|東京《とうきょう》の《《空》》は青い。」\n\nあいうえおか。", { columns: 5, rows: 20 }).lines);
+  assert.equal(
+    lines.length,
+    countText("　|東京《とうきょう》の《《空》》は青い。」\n\nあいうえおか。", {
+      columns: 5,
+      rows: 20,
+    }).lines,
+  );
   // A ruby base longer than a line is split, its reading over the first part.
   assert.deepEqual(
-    layOut("|一二三四五六七《ながい》", 5).map((line) => line.map((unit) => (unit.kind === "ruby" ? `${unit.base}/${unit.reading}` : unit.text))),
+    layOut("|一二三四五六七《ながい》", 5).map((line) =>
+      line.map((unit) => (unit.kind === "ruby" ? `${unit.base}/${unit.reading}` : unit.text)),
+    ),
     [["一二三四五/ながい"], ["六七/"]],
   );
 });
 
 test("a long text counted some lines at a time counts as it does whole", async () => {
-  const lines = Array.from({ length: 6000 }, (_, n) => `${n % 7 === 0 ? "" : "　|東京《とうきょう》の《《空》》は"}${"あ".repeat(n % 45)}」\n`);
+  const lines = Array.from(
+    { length: 6000 },
+    (_, n) =>
+      `${n % 7 === 0 ? "" : "　|東京《とうきょう》の《《空》》は"}${"あ".repeat(n % 45)}」\n`,
+  );
   lines.push("最後の行は改行なし");
   const whole = countText(lines.join(""));
   // Node has no scheduler.yield; the page's fallback, a message port, would keep node running.
-  Object.assign(globalThis, { scheduler: { yield: () => new Promise((resolve) => setTimeout(resolve)) } });
+  Object.assign(globalThis, {
+    scheduler: { yield: () => new Promise((resolve) => setTimeout(resolve)) },
+  });
   assert.ok(lines.join("").length > 3 * 64 * 1024, "more than a few slices");
   assert.deepEqual(await countInSlices(composedOf(lines)), whole);
 });

@@ -15,7 +15,8 @@ let page: Page;
 before(async () => {
   const bundle = await esbuild.build({
     stdin: {
-      contents: 'import { drawLine } from "./notation-line"; import { linePieces } from "./trace-spans"; Object.assign(window, { drawLine, linePieces });',
+      contents:
+        'import { drawLine } from "./notation-line"; import { linePieces } from "./trace-spans"; Object.assign(window, { drawLine, linePieces });',
       resolveDir: join(import.meta.dirname, "../src/views"),
       loader: "ts",
     },
@@ -38,16 +39,28 @@ after(async () => {
  * Draws `line` with one phrase over [start, end) and returns it written out: a piece as
  * {text}, ruby as [base/reading], emphasis as <text>, an upright number as ^text^.
  */
-function drawn(line: string, phrase: [number, number] | null, look: { raw: boolean; upright: boolean }): Promise<string> {
+function drawn(
+  line: string,
+  phrase: [number, number] | null,
+  look: { raw: boolean; upright: boolean },
+): Promise<string> {
   return page.evaluate(
     ({ line, phrase, look }) => {
       const api = window as unknown as {
-        drawLine(row: HTMLElement, body: string, pieces: unknown[], look: unknown, make: () => HTMLElement): void;
+        drawLine(
+          row: HTMLElement,
+          body: string,
+          pieces: unknown[],
+          look: unknown,
+          make: () => HTMLElement,
+        ): void;
         linePieces(line: string, trace: unknown): unknown[];
       };
       const row = document.getElementById("line")!;
       row.replaceChildren();
-      const trace = { spans: phrase ? [{ phrase: 0, start: phrase[0], end: phrase[1], words: [] }] : [] };
+      const trace = {
+        spans: phrase ? [{ phrase: 0, start: phrase[0], end: phrase[1], words: [] }] : [],
+      };
       api.drawLine(row, line, api.linePieces(line, trace), look, () => {
         const piece = document.createElement("span");
         piece.className = "piece";
@@ -59,7 +72,11 @@ function drawn(line: string, phrase: [number, number] | null, look: { raw: boole
         if (node.classList.contains("piece")) return `{${inner}}`;
         if (node.classList.contains("upright")) return `^${inner}^`;
         if (node.classList.contains("emphasis")) return `<${inner}>`;
-        if (node.tagName === "RUBY") return `[${Array.from(node.childNodes).filter((child) => !(child instanceof HTMLElement && /^R[TP]$/.test(child.tagName))).map(write).join("")}/${node.querySelector("rt")!.textContent}]`;
+        if (node.tagName === "RUBY")
+          return `[${Array.from(node.childNodes)
+            .filter((child) => !(child instanceof HTMLElement && /^R[TP]$/.test(child.tagName)))
+            .map(write)
+            .join("")}/${node.querySelector("rt")!.textContent}]`;
         return inner;
       };
       return Array.from(row.childNodes, write).join("");
@@ -75,7 +92,12 @@ test("a piece the notation cuts keeps its origin on each side, and numbers of tw
     // A phrase over the ruby's bar, its base and what follows: the marks and reading go, the
     // piece is split round the ruby.
     ["|東京《とうきょう》都へ", [0, 12], plain, "[{東京}/とうきょう]{都へ}"],
-    ["|東京《とうきょう》都へ", [0, 12], { raw: true, upright: false }, "{|東京《とうきょう》都へ}"],
+    [
+      "|東京《とうきょう》都へ",
+      [0, 12],
+      { raw: true, upright: false },
+      "{|東京《とうきょう》都へ}",
+    ],
     // A piece that starts inside the base.
     ["山田太郎《やまだたろう》", [1, 3], plain, "[山{田太}郎/やまだたろう]"],
     ["《《傍点》》の外", [3, 8], plain, "<傍{点}>{の外}"],

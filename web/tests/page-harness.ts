@@ -10,7 +10,9 @@ import { launchOffline } from "./chromium";
 declare const BUILD_DIR: string;
 export const buildDir = BUILD_DIR;
 
-const engine: Promise<typeof import("sakubun-engine")> = import(pathToFileURL(join(buildDir, "sakubun-engine.mjs")).href);
+const engine: Promise<typeof import("sakubun-engine")> = import(
+  pathToFileURL(join(buildDir, "sakubun-engine.mjs")).href
+);
 
 /** The engine itself, as the page's worker runs it. */
 export async function composeWithEngine(input: ComposeInput): Promise<ComposeResult> {
@@ -45,7 +47,8 @@ export async function openPage(options: { locale?: string } = {}): Promise<Opene
   const pageErrors: string[] = [];
   page.on("pageerror", (error) => pageErrors.push(String(error)));
   await page.goto(pageUrl());
-  for (const name of ["文字列.txt", "構文.txt", "構文２.txt"]) knownText.set(name, exampleFile(name));
+  for (const name of ["文字列.txt", "構文.txt", "構文２.txt"])
+    knownText.set(name, exampleFile(name));
   await waitForComposition(page, 0);
   return {
     page,
@@ -126,11 +129,15 @@ export async function setSeed(page: Page, seed: string): Promise<void> {
 
 /** The composed text as shown, one string per line. */
 export function shownLines(page: Page): Promise<string[]> {
-  return page.$$eval(".output .composition:first-child .line", (lines) => lines.map((line) => line.textContent ?? ""));
+  return page.$$eval(".output .composition:first-child .line", (lines) =>
+    lines.map((line) => line.textContent ?? ""),
+  );
 }
 
 export function shownDiagnostics(page: Page): Promise<string> {
-  return page.$$eval(".fault-list pre.fault", (blocks) => blocks.map((block) => block.textContent).join(""));
+  return page.$$eval(".fault-list pre.fault", (blocks) =>
+    blocks.map((block) => block.textContent).join(""),
+  );
 }
 
 /** What each UTF-16 unit of each shown line is coloured as: "phrase/word", "phrase" or "". */
@@ -140,7 +147,9 @@ export function shownOrigins(page: Page): Promise<string[][]> {
       const origins: string[] = [];
       for (const node of Array.from(line.childNodes)) {
         const piece = node instanceof HTMLElement ? node : null;
-        const origin = piece ? `${piece.dataset.phrase}${piece.dataset.word === undefined ? "" : `/${piece.dataset.word}`}` : "";
+        const origin = piece
+          ? `${piece.dataset.phrase}${piece.dataset.word === undefined ? "" : `/${piece.dataset.word}`}`
+          : "";
         for (let unit = 0; unit < (node.textContent ?? "").length; unit++) origins.push(origin);
       }
       return origins;
@@ -156,7 +165,8 @@ export function traceOrigins(result: ComposeResult): string[][] {
     for (const span of result.trace.lines[index].spans) {
       for (let unit = span.start; unit < span.end; unit++) origins[unit] = String(span.phrase);
       for (const word of span.words) {
-        for (let unit = word.start; unit < word.end; unit++) origins[unit] = `${span.phrase}/${word.word}`;
+        for (let unit = word.start; unit < word.end; unit++)
+          origins[unit] = `${span.phrase}/${word.word}`;
       }
     }
     return origins;
@@ -173,7 +183,9 @@ export async function screenshot(page: Page, name: string): Promise<void> {
  */
 export async function withFolder(page: Page, files: Record<string, string>): Promise<void> {
   await page.addInitScript((initial: Record<string, string>) => {
-    const contents = new Map<string, Uint8Array>(Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]));
+    const contents = new Map<string, Uint8Array>(
+      Object.entries(initial).map(([name, text]) => [name, new TextEncoder().encode(text)]),
+    );
     const writes: string[] = [];
     const fileHandle = (name: string) => ({
       kind: "file",
@@ -204,7 +216,10 @@ export async function withFolder(page: Page, files: Record<string, string>): Pro
     };
     Object.assign(window, {
       showDirectoryPicker: async () => folder,
-      folderForTests: { writes, text: (name: string) => new TextDecoder().decode(contents.get(name)) },
+      folderForTests: {
+        writes,
+        text: (name: string) => new TextDecoder().decode(contents.get(name)),
+      },
     });
   }, files);
 }
@@ -229,7 +244,8 @@ export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null>
     // Not there yet: made by the page, not by this look.
     request.onupgradeneeded = () => request.transaction!.abort();
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () => (request.error?.name === "AbortError" ? resolve(null) : reject(request.error));
+    request.onerror = () =>
+      request.error?.name === "AbortError" ? resolve(null) : reject(request.error);
   });
   if (!database) return null;
   try {
@@ -240,12 +256,19 @@ export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null>
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
       });
-    const entry = (await get("work", "work")) as { files: Record<string, string | { pieces: string[] } | undefined> } | undefined;
+    const entry = (await get("work", "work")) as
+      { files: Record<string, string | { pieces: string[] } | undefined> } | undefined;
     if (!entry) return null;
     const files: Record<string, string | undefined> = {};
     for (const [name, file] of Object.entries(entry.files)) {
-      const text = file === undefined || typeof file === "string" ? file : (await Promise.all(file.pieces.map((key) => get("pieces", key)))).join("");
-      files[name] = lastUnits === undefined || text === undefined ? text : `${text.length}:…${text.slice(-lastUnits)}`;
+      const text =
+        file === undefined || typeof file === "string"
+          ? file
+          : (await Promise.all(file.pieces.map((key) => get("pieces", key)))).join("");
+      files[name] =
+        lastUnits === undefined || text === undefined
+          ? text
+          : `${text.length}:…${text.slice(-lastUnits)}`;
     }
     return { ...entry, files } as never;
   } finally {
@@ -256,7 +279,12 @@ export async function readKeptWork(lastUnits?: number): Promise<KeptWork | null>
 export const keptWork = (page: Page, lastUnits?: number) => page.evaluate(readKeptWork, lastUnits);
 
 /** Waits until the kept work passes `check`. */
-export async function waitForKept(page: Page, check: (kept: KeptWork) => boolean, what: string, lastUnits?: number): Promise<void> {
+export async function waitForKept(
+  page: Page,
+  check: (kept: KeptWork) => boolean,
+  what: string,
+  lastUnits?: number,
+): Promise<void> {
   for (const started = Date.now(); Date.now() - started < 60_000; await page.waitForTimeout(200)) {
     const kept = await keptWork(page, lastUnits);
     if (kept && check(kept)) return;

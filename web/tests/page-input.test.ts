@@ -3,7 +3,14 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { ChangeSet, Text } from "@codemirror/state";
-import { applyChanges, type EditedText, InputEncoder, InputSender, type PageInput, type SentContent } from "../src/protocol/page-input";
+import {
+  applyChanges,
+  type EditedText,
+  InputEncoder,
+  InputSender,
+  type PageInput,
+  type SentContent,
+} from "../src/protocol/page-input";
 import { textChanges } from "../src/editor/text-changes";
 
 const lines = (text: string) => Text.of(text.split("\n"));
@@ -12,23 +19,47 @@ test("an editor's change set, applied to the text as a string, gives the editor'
   const before = "〈題〉\n𠮷野家の庭に、【花】が咲いた。\n三行目\n";
   const rows: [string, { from: number; to?: number; insert?: string }[]][] = [
     ["a character typed", [{ from: 4, insert: "x" }]],
-    ["a line break typed and one deleted", [{ from: 3, insert: "\n" }, { from: 24, to: 25 }]],
+    [
+      "a line break typed and one deleted",
+      [
+        { from: 3, insert: "\n" },
+        { from: 24, to: 25 },
+      ],
+    ],
     ["a surrogate pair replaced", [{ from: 4, to: 6, insert: "吉" }]],
-    ["several places at once, out of order", [{ from: 20, to: 23, insert: "四行目\n五" }, { from: 0, to: 1 }, { from: 10, insert: "《はな》" }]],
+    [
+      "several places at once, out of order",
+      [
+        { from: 20, to: 23, insert: "四行目\n五" },
+        { from: 0, to: 1 },
+        { from: 10, insert: "《はな》" },
+      ],
+    ],
     ["everything replaced", [{ from: 0, to: before.length, insert: "新しい\n枠" }]],
   ];
   for (const [name, specs] of rows) {
     const changes = ChangeSet.of(specs, before.length);
-    assert.equal(applyChanges(before, textChanges(changes)), changes.apply(lines(before)).toString(), name);
+    assert.equal(
+      applyChanges(before, textChanges(changes)),
+      changes.apply(lines(before)).toString(),
+      name,
+    );
   }
-  assert.throws(() => applyChanges("abc", [{ from: 2, to: 5, insert: "" }]), RangeError, "a change past the text's end");
+  assert.throws(
+    () => applyChanges("abc", [{ from: 2, to: 5, insert: "" }]),
+    RangeError,
+    "a change past the text's end",
+  );
 });
 
 /**
  * An editor's text over a series of edits, as FileEditor gives it; `forgotten` versions are
  * those whose changes it no longer knows.
  */
-function editedTexts(edits: { from: number; to?: number; insert?: string }[], forgotten: number[] = []): EditedText[] {
+function editedTexts(
+  edits: { from: number; to?: number; insert?: string }[],
+  forgotten: number[] = [],
+): EditedText[] {
   const versions = [""];
   const made: ReturnType<typeof textChanges>[] = [];
   for (const edit of edits) {
@@ -47,13 +78,30 @@ function editedTexts(edits: { from: number; to?: number; insert?: string }[], fo
   }));
 }
 
-const input = (frame: PageInput["frame"]): PageInput => ({ words: { text: "" }, phrases: new Uint8Array([0x61]), frame, language: "en" });
-const kind = (content: SentContent) => (content instanceof Uint8Array ? "bytes" : "changes" in content ? `${content.changes.length} changes` : "whole");
-const decoded = (bytes: Uint8Array | string) => (typeof bytes === "string" ? bytes : new TextDecoder().decode(bytes));
+const input = (frame: PageInput["frame"]): PageInput => ({
+  words: { text: "" },
+  phrases: new Uint8Array([0x61]),
+  frame,
+  language: "en",
+});
+const kind = (content: SentContent) =>
+  content instanceof Uint8Array
+    ? "bytes"
+    : "changes" in content
+      ? `${content.changes.length} changes`
+      : "whole";
+const decoded = (bytes: Uint8Array | string) =>
+  typeof bytes === "string" ? bytes : new TextDecoder().decode(bytes);
 
 test("a worker is sent an editor's text whole once, then only what changed, and encodes the editor's text", () => {
   const texts = editedTexts(
-    [{ from: 0, insert: "〈題〉\n本文" }, { from: 2, insert: "x" }, { from: 0, to: 1 }, { from: 3, insert: "𠮷\n" }, { from: 1, to: 5, insert: "" }],
+    [
+      { from: 0, insert: "〈題〉\n本文" },
+      { from: 2, insert: "x" },
+      { from: 0, to: 1 },
+      { from: 3, insert: "𠮷\n" },
+      { from: 1, to: 5, insert: "" },
+    ],
     [4],
   );
   const sender = new InputSender();
@@ -70,7 +118,11 @@ test("a worker is sent an editor's text whole once, then only what changed, and 
     assert.equal(kind(sent.frame), expected, `version ${version}`);
     assert.equal(kind(sent.phrases), "bytes");
     const encoded = encoder.encoded(structuredClone(sent));
-    assert.equal(decoded(encoded.frame), texts[version].text(), `version ${version} as the worker encodes it`);
+    assert.equal(
+      decoded(encoded.frame),
+      texts[version].text(),
+      `version ${version} as the worker encodes it`,
+    );
   }
   // A text that is no editor's (the example, or a file opened before its editor is built)
   // comes whole, and the next version of the editor's after it whole too.
@@ -82,5 +134,8 @@ test("a worker is sent an editor's text whole once, then only what changed, and 
   // Changes to a version the worker does not hold are refused, never applied to another text.
   const stale = new InputEncoder();
   stale.encoded(fresh);
-  assert.throws(() => stale.encoded({ ...fresh, frame: { source: 7, version: 5, base: 4, changes: [] } }), /no version 4/);
+  assert.throws(
+    () => stale.encoded({ ...fresh, frame: { source: 7, version: 5, base: 4, changes: [] } }),
+    /no version 4/,
+  );
 });

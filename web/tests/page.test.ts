@@ -21,9 +21,18 @@ import {
   utf8,
 } from "./page-harness";
 
-
-function engineInput(files: { words: string; phrases: string; frame: string }, seed: string, language: "en" | "ja" = "en") {
-  return { words: utf8(files.words), phrases: utf8(files.phrases), frame: utf8(files.frame), seed, language };
+function engineInput(
+  files: { words: string; phrases: string; frame: string },
+  seed: string,
+  language: "en" | "ja" = "en",
+) {
+  return {
+    words: utf8(files.words),
+    phrases: utf8(files.phrases),
+    frame: utf8(files.frame),
+    seed,
+    language,
+  };
 }
 
 const withoutEnding = (lines: string[]) => lines.map((line) => line.replace(/\n$/, ""));
@@ -55,7 +64,10 @@ describe("the page in English", () => {
     const { page } = opened;
     assert.equal(await page.getAttribute("html", "lang"), "en");
     const unseeded = await shownLines(page);
-    assert.equal(unseeded.length, example.frame.split("\n").length - (example.frame.endsWith("\n") ? 1 : 0));
+    assert.equal(
+      unseeded.length,
+      example.frame.split("\n").length - (example.frame.endsWith("\n") ? 1 : 0),
+    );
     assert.doesNotMatch(unseeded.join(""), /[〈【]/, "every key of the example is replaced");
 
     await setSeed(page, "garden");
@@ -74,22 +86,38 @@ describe("the page in English", () => {
 
     // Pieces of one phrase key share a colour, and different keys have different ones.
     const colours = await page.$$eval(".output .piece", (pieces) =>
-      pieces.map((piece) => [(piece as HTMLElement).dataset.phrase ?? "", getComputedStyle(piece).backgroundColor] as const),
+      pieces.map(
+        (piece) =>
+          [
+            (piece as HTMLElement).dataset.phrase ?? "",
+            getComputedStyle(piece).backgroundColor,
+          ] as const,
+      ),
     );
     const colourOf = new Map<string, Set<string>>();
-    for (const [phrase, colour] of colours) colourOf.set(phrase, (colourOf.get(phrase) ?? new Set()).add(colour));
+    for (const [phrase, colour] of colours)
+      colourOf.set(phrase, (colourOf.get(phrase) ?? new Set()).add(colour));
     for (const set of colourOf.values()) assert.equal(set.size, 1);
     assert.equal(new Set([...colourOf.values()].map((set) => [...set][0])).size, colourOf.size);
 
     const phraseIndex = expected.trace.phrases.findIndex((phrase) => phrase.words.length > 0);
     const phrase = expected.trace.phrases[phraseIndex];
     const word = phrase.words[0];
-    const wordPiece = page.locator(`.output .piece[data-phrase="${phraseIndex}"][data-word="0"]`).first();
+    const wordPiece = page
+      .locator(`.output .piece[data-phrase="${phraseIndex}"][data-word="0"]`)
+      .first();
     await wordPiece.hover();
     const tooltip = page.locator(".tooltip");
     await tooltip.waitFor({ state: "visible" });
     const told = await tooltip.innerText();
-    for (const expectedText of [phrase.key, phrase.phrase, `構文.txt:${phrase.line}`, word.key, word.word, `文字列.txt:${word.line}`]) {
+    for (const expectedText of [
+      phrase.key,
+      phrase.phrase,
+      `構文.txt:${phrase.line}`,
+      word.key,
+      word.word,
+      `文字列.txt:${word.line}`,
+    ]) {
       assert.ok(told.includes(expectedText), `the tooltip names ${expectedText}: ${told}`);
     }
 
@@ -97,7 +125,10 @@ describe("the page in English", () => {
     const activeWordLine = await page.locator(`${editor("文字列.txt")} .cm-activeLine`).innerText();
     assert.equal(activeWordLine, example.words.split("\n")[word.line - 1]);
 
-    await page.locator(`.output .piece[data-phrase="${phraseIndex}"]:not([data-word])`).first().click();
+    await page
+      .locator(`.output .piece[data-phrase="${phraseIndex}"]:not([data-word])`)
+      .first()
+      .click();
     const activePhraseLine = await page.locator(`${editor("構文.txt")} .cm-activeLine`).innerText();
     assert.equal(activePhraseLine, example.phrases.split("\n")[phrase.line - 1]);
   });
@@ -118,12 +149,19 @@ describe("the page in English", () => {
     await setSeed(page, "ten");
     await andComposed(page, () => page.click("button.compose-ten"));
     const shown = await page.$$eval(".output .composition", (blocks) =>
-      blocks.map((block) => Array.from(block.querySelectorAll(".line"), (line) => line.textContent).join("\n")),
+      blocks.map((block) =>
+        Array.from(block.querySelectorAll(".line"), (line) => line.textContent).join("\n"),
+      ),
     );
     const expected = await Promise.all(
-      Array.from({ length: 10 }, (_, index) => composeWithEngine(engineInput(example, `ten#${index + 1}`))),
+      Array.from({ length: 10 }, (_, index) =>
+        composeWithEngine(engineInput(example, `ten#${index + 1}`)),
+      ),
     );
-    assert.deepEqual(shown, expected.map((result) => withoutEnding(result.lines).join("\n")));
+    assert.deepEqual(
+      shown,
+      expected.map((result) => withoutEnding(result.lines).join("\n")),
+    );
     assert.ok(new Set(shown).size > 1, "different seeds give different texts");
     await andComposed(page, () => page.click("button.compose-again"));
     assert.equal(await page.locator(".output .composition").count(), 1);
@@ -138,11 +176,17 @@ describe("the page in English", () => {
       const { page } = opened;
       await setSeed(page, `save ${ending}`);
       await page.selectOption(".line-ending-select", ending);
-      const [download] = await Promise.all([page.waitForEvent("download"), page.click("button.save-output")]);
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("button.save-output"),
+      ]);
       assert.equal(download.suggestedFilename(), "出力.txt");
       const saved = readFileSync(await download.path());
       const expected = await composeWithEngine(engineInput(example, `save ${ending}`));
-      assert.deepEqual(saved, Buffer.from(expected.lines.map((line) => line.replace(/\n$/, separator)).join("")));
+      assert.deepEqual(
+        saved,
+        Buffer.from(expected.lines.map((line) => line.replace(/\n$/, separator)).join("")),
+      );
     });
   }
 
@@ -150,7 +194,10 @@ describe("the page in English", () => {
     const { page } = opened;
     const frame = "〈題〉\n\n　〈結び〉\n";
     await replaceText(page, "構文２.txt", frame);
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click(`${editor("構文２.txt")} button.save-file`)]);
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.click(`${editor("構文２.txt")} button.save-file`),
+    ]);
     assert.equal(download.suggestedFilename(), "構文２.txt");
     assert.equal(readFileSync(await download.path(), "utf8"), frame);
     await replaceText(page, "構文２.txt", example.frame);
@@ -183,7 +230,11 @@ describe("the page in English", () => {
         const range = document.createRange();
         range.setStart(lineElement, 0);
         range.setEndBefore(element);
-        return { line: lines.indexOf(lineElement) + 1, before: range.toString(), marked: element.textContent };
+        return {
+          line: lines.indexOf(lineElement) + 1,
+          before: range.toString(),
+          marked: element.textContent,
+        };
       });
       assert.deepEqual(where, { line, before, marked: "*" });
       const band = await page.locator(`${editor(file)} .cm-fault-band`).innerText();
@@ -191,7 +242,11 @@ describe("the page in English", () => {
 
       await screenshot(page, `bad-key-${key}`);
       await replaceText(page, file, example[key]);
-      assert.equal(await page.locator(".cm-fault").count(), 0, "the marks go once the key is fixed");
+      assert.equal(
+        await page.locator(".cm-fault").count(),
+        0,
+        "the marks go once the key is fixed",
+      );
     });
   }
 
@@ -231,13 +286,19 @@ describe("the page in English", () => {
     const { page } = opened;
     await setSeed(page, "limit");
     await replaceText(page, "構文２.txt", runaway.frame);
-    const good = await composeWithEngine(engineInput({ ...example, frame: runaway.frame }, "limit"));
+    const good = await composeWithEngine(
+      engineInput({ ...example, frame: runaway.frame }, "limit"),
+    );
     assert.deepEqual(await shownLines(page), withoutEnding(good.lines));
     await replaceText(page, "構文.txt", runaway.phrases);
     const expected = await composeWithEngine(engineInput({ ...example, ...runaway }, "limit"));
     assert.match(expected.diagnostics, /^構文２\.txt:2:1: error: /);
     assert.equal(await shownDiagnostics(page), expected.diagnostics);
-    assert.deepEqual(await shownLines(page), withoutEnding(good.lines), "the text from before the fault stays");
+    assert.deepEqual(
+      await shownLines(page),
+      withoutEnding(good.lines),
+      "the text from before the fault stays",
+    );
     assert.deepEqual(await shownOrigins(page), traceOrigins(good));
     assert.ok(await page.locator(".output.stale").isVisible(), "greyed");
     assert.equal(await page.locator(`${editor("構文２.txt")} .cm-fault`).count(), 1);
@@ -250,7 +311,10 @@ describe("the page in English", () => {
     assert.equal(await keyMark.getAttribute("data-line"), String(keyLine));
     assert.equal(await keyMark.innerText(), "(a|aa)*c:z");
     await page.locator(".fault-list .fault-related").click();
-    assert.equal(await page.locator(`${editor("構文.txt")} .cm-activeLine`).innerText(), "(a|aa)*c:z");
+    assert.equal(
+      await page.locator(`${editor("構文.txt")} .cm-activeLine`).innerText(),
+      "(a|aa)*c:z",
+    );
     await screenshot(page, "limit-fault");
 
     await replaceText(page, "構文２.txt", example.frame);
@@ -262,7 +326,9 @@ describe("the page in English", () => {
     const { page } = opened;
     await setSeed(page, "cancel");
     await replaceText(page, "構文.txt", runaway.phrases);
-    const endedBefore = await page.evaluate(() => Number(document.body.dataset.compositionsEnded ?? 0));
+    const endedBefore = await page.evaluate(() =>
+      Number(document.body.dataset.compositionsEnded ?? 0),
+    );
 
     // The long composition, and while it runs, the frame that composes at once: the long one
     // is ended with its worker rather than waited for.
@@ -273,17 +339,24 @@ describe("the page in English", () => {
     await page.waitForFunction(() => document.body.dataset.status === "composing");
     await replaceText(page, "構文２.txt", example.frame);
 
-    const expected = await composeWithEngine(engineInput({ ...example, phrases: runaway.phrases }, "cancel"));
+    const expected = await composeWithEngine(
+      engineInput({ ...example, phrases: runaway.phrases }, "cancel"),
+    );
     assert.deepEqual(await shownLines(page), withoutEnding(expected.lines));
     assert.equal(await shownDiagnostics(page), "");
-    assert.equal(await page.evaluate(() => Number(document.body.dataset.compositionsEnded ?? 0)), endedBefore + 1);
+    assert.equal(
+      await page.evaluate(() => Number(document.body.dataset.compositionsEnded ?? 0)),
+      endedBefore + 1,
+    );
     await replaceText(page, "構文.txt", example.phrases);
   });
 
   test("a Shift_JIS file opened from disk is composed from its bytes and gets its note until edited", async () => {
     const { page } = opened;
     // 【色】:赤,青 and a line feed, in Shift_JIS.
-    const shiftJis = Uint8Array.from([0x81, 0x79, 0x90, 0x46, 0x81, 0x7a, 0x3a, 0x90, 0xd4, 0x2c, 0x90, 0xc2, 0x0a]);
+    const shiftJis = Uint8Array.from([
+      0x81, 0x79, 0x90, 0x46, 0x81, 0x7a, 0x3a, 0x90, 0xd4, 0x2c, 0x90, 0xc2, 0x0a,
+    ]);
     assert.equal(new TextDecoder("shift_jis").decode(shiftJis), "【色】:赤,青\n");
     forgetText("文字列.txt");
     await andComposed(page, () =>
@@ -296,7 +369,13 @@ describe("the page in English", () => {
     const expected = await composeWithEngine({ ...engineInput(example, ""), words: shiftJis });
     assert.match(expected.diagnostics, /: note: /);
     assert.equal(await shownDiagnostics(page), expected.diagnostics);
-    assert.equal(await page.locator(`${editor("文字列.txt")} .cm-line`).first().innerText(), "【色】:赤,青");
+    assert.equal(
+      await page
+        .locator(`${editor("文字列.txt")} .cm-line`)
+        .first()
+        .innerText(),
+      "【色】:赤,青",
+    );
     assert.ok(await page.locator(`${editor("文字列.txt")} .encoding-note`).isVisible());
 
     // Once edited, the file is the editor's text in UTF-8, and the note has nothing to say.
@@ -323,14 +402,20 @@ describe("the page in Japanese", () => {
   test("a Japanese browser gets the page and the program's messages in Japanese", async () => {
     const { page } = opened;
     assert.equal(await page.getAttribute("html", "lang"), "ja");
-    assert.match(await page.locator("button.compose-again").innerText(), /[\u3040-\u30ff\u4e00-\u9fff]/);
+    assert.match(
+      await page.locator("button.compose-again").innerText(),
+      /[\u3040-\u30ff\u4e00-\u9fff]/,
+    );
     await setSeed(page, "庭");
     const words = withLine(example.words, 2, "a**:x");
     await replaceText(page, "文字列.txt", words);
     const japanese = await composeWithEngine(engineInput({ ...example, words }, "庭", "ja"));
     assert.equal(await shownDiagnostics(page), japanese.diagnostics);
     // The band under the line names the severity as the program's catalog does.
-    assert.match(await page.locator(`${editor("文字列.txt")} .cm-fault-band`).innerText(), /^エラー: /);
+    assert.match(
+      await page.locator(`${editor("文字列.txt")} .cm-fault-band`).innerText(),
+      /^エラー: /,
+    );
     await screenshot(page, "japanese");
     await replaceText(page, "文字列.txt", example.words);
   });

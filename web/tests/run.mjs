@@ -14,7 +14,11 @@ const outDir = join(here, "../.compiled-tests");
 rmSync(outDir, { recursive: true, force: true });
 
 const only = process.argv.slice(3);
-const tests = readdirSync(here).filter((name) => name.endsWith(".test.ts") && (only.length === 0 || only.includes(name.replace(/\.test\.ts$/, ""))));
+const tests = readdirSync(here).filter(
+  (name) =>
+    name.endsWith(".test.ts") &&
+    (only.length === 0 || only.includes(name.replace(/\.test\.ts$/, ""))),
+);
 await esbuild.build({
   entryPoints: tests.map((name) => join(here, name)),
   outdir: outDir,
@@ -29,8 +33,16 @@ await esbuild.build({
   logLevel: "warning",
 });
 
-const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", ...tests.map((name) => join(outDir, name.replace(/\.ts$/, ".mjs")))], {
-  stdio: "inherit",
-  cwd: here,
-});
+const run = spawnSync(
+  process.execPath,
+  [
+    "--test",
+    "--test-concurrency=1",
+    ...tests.map((name) => join(outDir, name.replace(/\.ts$/, ".mjs"))),
+  ],
+  {
+    stdio: "inherit",
+    cwd: here,
+  },
+);
 process.exit(run.status ?? 1);

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { cutIntoPieces } from "../src/storage/text-pieces";
 
-const numberedLines = (count: number, line: string) => Array.from({ length: count }, (_, n) => `${n}${line}\n`).join("");
+const numberedLines = (count: number, line: string) =>
+  Array.from({ length: count }, (_, n) => `${n}${line}\n`).join("");
 const frame = numberedLines(20000, "〈書き出し〉〈情景〉〈結び〉、そして風の音だけが残った。");
 
 const changedPieces = (before: string, after: string) => {
@@ -29,7 +30,10 @@ test("an edit changes the piece it is in, and leaves the others as they were", (
     ["a line deleted", frame.slice(0, middle) + frame.slice(frame.indexOf("\n", middle) + 1)],
     ["typed at the end", `${frame}〈結び〉`],
   ]) {
-    assert.ok(changedPieces(frame, edited) <= 2, `${name}: ${changedPieces(frame, edited)} pieces changed`);
+    assert.ok(
+      changedPieces(frame, edited) <= 2,
+      `${name}: ${changedPieces(frame, edited)} pieces changed`,
+    );
   }
 });
 

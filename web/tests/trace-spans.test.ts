@@ -5,8 +5,18 @@ import { test } from "node:test";
 import type { LineTrace } from "sakubun-engine";
 import { linePieces } from "../src/views/trace-spans";
 
-const cases: { name: string; line: string; trace: LineTrace; pieces: [string, number | null, number | null][] }[] = [
-  { name: "no spans: the frame's own text", line: "abc\n", trace: { spans: [] }, pieces: [["abc", null, null]] },
+const cases: {
+  name: string;
+  line: string;
+  trace: LineTrace;
+  pieces: [string, number | null, number | null][];
+}[] = [
+  {
+    name: "no spans: the frame's own text",
+    line: "abc\n",
+    trace: { spans: [] },
+    pieces: [["abc", null, null]],
+  },
   {
     name: "a phrase with a word inside, frame text around",
     line: "<春の桜>!\n",
@@ -46,6 +56,7 @@ for (const { name, line, trace, pieces } of cases) {
       got.map((piece) => [piece.text, piece.phrase, piece.word]),
       pieces,
     );
-    for (const piece of got) assert.equal(line.slice(piece.start, piece.start + piece.text.length), piece.text);
+    for (const piece of got)
+      assert.equal(line.slice(piece.start, piece.start + piece.text.length), piece.text);
   });
 }

@@ -48,7 +48,14 @@ export class CheckView {
     const started = performance.now();
     try {
       const [result] = await this.engine.compose(
-        [{ ...files, language: this.language, ...(seed ? { seed } : {}), analyse: { compositions } }],
+        [
+          {
+            ...files,
+            language: this.language,
+            ...(seed ? { seed } : {}),
+            analyse: { compositions },
+          },
+        ],
         (count) => {
           if (run !== this.run_) return;
           done = count;
@@ -87,16 +94,28 @@ export class CheckView {
     for (const panel of this.panels.values()) panel.showCoverage(null);
   }
 
-  private show(analysis: Analysis, faults: Fault[], severityWords: Record<Fault["severity"], string>): void {
+  private show(
+    analysis: Analysis,
+    faults: Fault[],
+    severityWords: Record<Fault["severity"], string>,
+  ): void {
     for (const [name, panel] of this.panels) {
       const definitions = analysis.definitions.filter((d) => d.file === name);
-      panel.showCoverage(name === fileNames.frame ? null : { definitions, compositions: analysis.compositions });
+      panel.showCoverage(
+        name === fileNames.frame ? null : { definitions, compositions: analysis.compositions },
+      );
       const notes = analysis.notes.filter((note) => note.file === name && note.line > 0);
       if (notes.length > 0 || faults.some((f) => f.file === name)) {
         panel.showMarkers(
           [...faults, ...analysis.notes]
             .filter((marked) => marked.file === name && marked.line > 0)
-            .map(({ severity, line, column, message }) => ({ severity, line, column, message, heading: severityWords[severity] })),
+            .map(({ severity, line, column, message }) => ({
+              severity,
+              line,
+              column,
+              message,
+              heading: severityWords[severity],
+            })),
         );
       }
     }
@@ -107,7 +126,13 @@ export class CheckView {
       lines.push(this.text.onlyOneText);
     } else {
       const { figure, kind } = bigTextCount(texts, this.language);
-      lines.push(kind === "exact" ? this.text.exactTexts(figure) : kind === "about" ? this.text.aboutTexts(figure) : this.text.moreThanTexts(figure));
+      lines.push(
+        kind === "exact"
+          ? this.text.exactTexts(figure)
+          : kind === "about"
+            ? this.text.aboutTexts(figure)
+            : this.text.moreThanTexts(figure),
+      );
     }
     this.say(lines);
     const variety = this.element.lastElementChild as HTMLElement;
@@ -120,18 +145,28 @@ export class CheckView {
       largest.forEach((contributor, index) => {
         if (index > 0) list.append(", ");
         const { figure, kind } = bigTextCount(contributor.texts, this.language);
-        list.append(this.link(fileNames.phrases, contributor.line, `${contributor.key} ×${kind === "more-than" ? ">" : ""}${figure}`));
+        list.append(
+          this.link(
+            fileNames.phrases,
+            contributor.line,
+            `${contributor.key} ×${kind === "more-than" ? ">" : ""}${figure}`,
+          ),
+        );
       });
       this.element.append(list);
     }
-    if (analysis.fault) this.say([this.text.stoppedByFault(analysis.compositions, analysis.fault)], true);
+    if (analysis.fault)
+      this.say([this.text.stoppedByFault(analysis.compositions, analysis.fault)], true);
     if (analysis.notes.length > 0) {
       const list = document.createElement("ul");
       list.className = "check-notes";
       for (const note of analysis.notes) {
         const item = document.createElement("li");
         const place = `${note.file}:${note.line}:${note.column}`;
-        item.append(this.link(note.file as InputName, note.line, place), ` ${severityWords[note.severity]}: ${note.message}`);
+        item.append(
+          this.link(note.file as InputName, note.line, place),
+          ` ${severityWords[note.severity]}: ${note.message}`,
+        );
         list.append(item);
       }
       this.element.append(list);

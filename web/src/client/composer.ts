@@ -21,7 +21,12 @@ export type Batch = "one" | "ten";
 export interface ComposerEvents {
   started(batch: Batch): void;
   /** `engineMs`: how long the engine's worker took, from the request to its answer. */
-  finished(batch: Batch, results: PageResult[], seeds: (string | undefined)[], engineMs: number): void;
+  finished(
+    batch: Batch,
+    results: PageResult[],
+    seeds: (string | undefined)[],
+    engineMs: number,
+  ): void;
   failed(message: string): void;
 }
 
@@ -35,9 +40,20 @@ export function batchSeeds(batch: Batch, seed: string): (string | undefined)[] {
 }
 
 /** What the engine is asked for a batch of `inputs`, and the seeds of its compositions. */
-export function batchRequests(batch: Batch, inputs: Inputs, { seed, language }: Settings): { seeds: (string | undefined)[]; requests: PageInput[] } {
+export function batchRequests(
+  batch: Batch,
+  inputs: Inputs,
+  { seed, language }: Settings,
+): { seeds: (string | undefined)[]; requests: PageInput[] } {
   const seeds = batchSeeds(batch, seed);
-  return { seeds, requests: seeds.map((each) => ({ ...inputs, language, ...(each === undefined ? {} : { seed: each }) })) };
+  return {
+    seeds,
+    requests: seeds.map((each) => ({
+      ...inputs,
+      language,
+      ...(each === undefined ? {} : { seed: each }),
+    })),
+  };
 }
 
 export class Composer {
@@ -64,7 +80,11 @@ export class Composer {
    * Composes `inputs`, by default what the editors hold; `asked`: the engine's answer to the
    * requests of this batch, inputs and settings, if it was asked already.
    */
-  async compose(batch: Batch, inputs = this.inputs(), asked?: Promise<PageResult[]>): Promise<void> {
+  async compose(
+    batch: Batch,
+    inputs = this.inputs(),
+    asked?: Promise<PageResult[]>,
+  ): Promise<void> {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     const request = ++this.latest;
@@ -73,7 +93,8 @@ export class Composer {
     try {
       const since = performance.now();
       const results = await (asked ?? this.client.compose(requests));
-      if (request === this.latest) this.events.finished(batch, results, seeds, performance.now() - since);
+      if (request === this.latest)
+        this.events.finished(batch, results, seeds, performance.now() - since);
     } catch (error) {
       if (error instanceof Superseded || request !== this.latest) return;
       this.events.failed(String(error instanceof Error ? error.message : error));

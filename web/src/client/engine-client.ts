@@ -189,7 +189,8 @@ export class EngineClient {
       this.loaded.add(worker);
       if (worker === this.worker && this.pending?.started === null) this.started();
     } else if (reply.kind === "progress") {
-      if (worker === this.worker && this.pending?.id === reply.id) this.pending.progress?.(reply.done);
+      if (worker === this.worker && this.pending?.id === reply.id)
+        this.pending.progress?.(reply.done);
     } else if (worker === this.worker) {
       // A worker that failed may not have taken in all it was sent: it is sent whole texts.
       if (reply.kind === "failed") this.senders.delete(worker);
@@ -214,9 +215,7 @@ export class EngineClient {
       if (pending.started !== null && reply.results.every((result) => result.ok)) {
         this.lastDuration = (performance.now() - pending.started) / Math.max(1, pending.size);
       }
-      pending.resolve(
-        reply.results.map(pageResult),
-      );
+      pending.resolve(reply.results.map(pageResult));
     } else {
       pending.reject(new Error(reply.message));
     }

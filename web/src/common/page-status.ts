@@ -23,10 +23,14 @@ export interface PageStatus {
 }
 
 /** Tells what `told` holds; a number is written to a tenth, `undefined` takes the attribute away. */
-export function tellStatus(told: { [Name in keyof PageStatus]?: PageStatus[Name] | undefined }): void {
+export function tellStatus(told: {
+  [Name in keyof PageStatus]?: PageStatus[Name] | undefined;
+}): void {
   for (const [name, value] of Object.entries(told)) {
     if (value === undefined) delete document.body.dataset[name];
-    else document.body.dataset[name] = typeof value === "number" ? String(Math.round(value * 10) / 10) : value;
+    else
+      document.body.dataset[name] =
+        typeof value === "number" ? String(Math.round(value * 10) / 10) : value;
   }
 }
 

@@ -4,7 +4,8 @@ import { fileNames, type Language } from "sakubun-engine";
 import type { Counts } from "../notation/manuscript";
 
 /** "1 line", "2 lines", "1,234 lines". */
-const countOf = (count: number, noun: string) => `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;
+const countOf = (count: number, noun: string) =>
+  `${count.toLocaleString("en")} ${noun}${count === 1 ? "" : "s"}`;
 
 /** Whether a file the page saved is the composed text (a sample of Compose 10 has a number added). */
 const isOutputName = (name: string) => name.startsWith(fileNames.output.replace(/\.txt$/, ""));
@@ -42,15 +43,19 @@ const english = {
   lineEndingCrlf: "CR LF (Windows)",
   openFolder: "Open folder…",
   folderOpened: (folder: string) => `Folder: ${folder}`,
-  folderRead: (folder: string) => `Read ${fileNames.words}, ${fileNames.phrases} and ${fileNames.frame} from the folder “${folder}”. Save writes each file back there.`,
+  folderRead: (folder: string) =>
+    `Read ${fileNames.words}, ${fileNames.phrases} and ${fileNames.frame} from the folder “${folder}”. Save writes each file back there.`,
   folderMissing: (folder: string, names: string[]) =>
     `The folder “${folder}” has no ${names.join(", ")}; those editors keep their text. Save writes each file into the folder.`,
   folderFailed: (reason: string) => `The folder could not be opened: ${reason}`,
   loadExample: "Example",
   newFiles: "New",
-  confirmExample: "Replace the three files in the editors with the example? Undo (Ctrl+Z) in an editor brings its text back.",
-  confirmNew: "Empty the three editors to start anew? Undo (Ctrl+Z) in an editor brings its text back.",
-  workRestored: "Your work from the last visit is back. “Example” starts again from the example, “New” from empty files.",
+  confirmExample:
+    "Replace the three files in the editors with the example? Undo (Ctrl+Z) in an editor brings its text back.",
+  confirmNew:
+    "Empty the three editors to start anew? Undo (Ctrl+Z) in an editor brings its text back.",
+  workRestored:
+    "Your work from the last visit is back. “Example” starts again from the example, “New” from empty files.",
   changedInAnotherTab:
     "This page is open in another tab too, and that tab has kept its own work. What you type here is not kept until you choose:",
   keepThisTab: "Keep this tab's work",
@@ -80,7 +85,8 @@ const english = {
   vertical: "Vertical",
   rawNotation: "Ruby notation as typed",
   copyForPosting: "Copy for posting",
-  copied: (ending: string) => `Copied the composition with ${ending} line endings, its ruby notation as typed.`,
+  copied: (ending: string) =>
+    `Copied the composition with ${ending} line endings, its ruby notation as typed.`,
   copyFailed: (reason: string) => `The browser did not let the page copy: ${reason}`,
   print: "Print…",
   printOptions: "Print or save as PDF",
@@ -136,10 +142,14 @@ const japanese: UiText = {
   folderFailed: (reason: string) => `フォルダーを開けませんでした: ${reason}`,
   loadExample: "例に戻す",
   newFiles: "新規",
-  confirmExample: "3 つの入力欄を例の内容に置き換えますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
-  confirmNew: "3 つの入力欄を空にして、最初から始めますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
-  workRestored: "前回の内容を復元しました。「例に戻す」で例から、「新規」で空のファイルから始められます。",
-  changedInAnotherTab: "このページは別のタブでも開かれていて、そちらの内容が保存されました。どちらを残すか選ぶまで、このタブで入力した内容は保存されません:",
+  confirmExample:
+    "3 つの入力欄を例の内容に置き換えますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
+  confirmNew:
+    "3 つの入力欄を空にして、最初から始めますか？ 入力欄で元に戻す（Ctrl+Z）と、今の内容に戻せます。",
+  workRestored:
+    "前回の内容を復元しました。「例に戻す」で例から、「新規」で空のファイルから始められます。",
+  changedInAnotherTab:
+    "このページは別のタブでも開かれていて、そちらの内容が保存されました。どちらを残すか選ぶまで、このタブで入力した内容は保存されません:",
   keepThisTab: "このタブの内容を残す",
   loadOtherTab: "別のタブの内容を読み込む",
   storageUnavailable:
@@ -153,13 +163,13 @@ const japanese: UiText = {
   saveThisOne: "これを保存する",
   showingLastGood: "ファイルに誤りがあります。表示しているのは、誤りのなかった最後の文章です。",
   nothingComposedYet: "まだ文章ができていないため、保存しませんでした。",
-  outputNotSavedFault:
-    `保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な「${fileNames.output}」を作れません。直してから、もう一度保存してください。`,
+  outputNotSavedFault: `保存しませんでした。ファイルに誤りがあり（「メッセージ」を見てください）、完全な「${fileNames.output}」を作れません。直してから、もう一度保存してください。`,
   downloaded: (name: string) =>
     isOutputName(name)
       ? `「${name}」をブラウザーのダウンロード フォルダーに保存しました（同じ名前のファイルがすでにあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`
       : `「${name}」をブラウザーのダウンロード フォルダーに保存しました。sakubun.exe はこのファイルを、ほかの 2 つのファイルと同じフォルダーで探すので、そこへ移してください（ダウンロード フォルダーに同じ名前のファイルがあると、新しいほうは「${name.replace(/\.txt$/, "")} (1).txt」という名前になります）。`,
-  savedInFolder: (name: string, folder: string) => `「${name}」をフォルダー「${folder}」に保存しました。`,
+  savedInFolder: (name: string, folder: string) =>
+    `「${name}」をフォルダー「${folder}」に保存しました。`,
   saveFailed: (name: string, reason: string) => `「${name}」を保存できませんでした: ${reason}`,
   counts: (counts: Counts) =>
     `${counts.characters.toLocaleString("ja")} 字（ほかにスペース ${counts.spaces.toLocaleString("ja")}、改行 ${counts.lineBreaks.toLocaleString("ja")}）・原稿用紙 ${counts.pages.toLocaleString("ja")} 枚（20 字 × 20 行で ${counts.lines.toLocaleString("ja")} 行）`,
@@ -168,7 +178,8 @@ const japanese: UiText = {
   vertical: "縦書き",
   rawNotation: "ルビの記法をそのまま表示",
   copyForPosting: "投稿用にコピー",
-  copied: (ending: string) => `改行を ${ending} にして、ルビの記法はそのままで文章をコピーしました。`,
+  copied: (ending: string) =>
+    `改行を ${ending} にして、ルビの記法はそのままで文章をコピーしました。`,
   copyFailed: (reason: string) => `ブラウザーがコピーを許しませんでした: ${reason}`,
   print: "印刷…",
   printOptions: "印刷・PDF に保存",

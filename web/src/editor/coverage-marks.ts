@@ -2,7 +2,13 @@
 // in a gutter beside each line, and the keys that matched in none and the alternatives never
 // used dimmed, with the reason on hover. The marks belong to the text they were made for: the
 // next edit takes them away.
-import { type Extension, RangeSet, RangeSetBuilder, StateEffect, StateField } from "@codemirror/state";
+import {
+  type Extension,
+  RangeSet,
+  RangeSetBuilder,
+  StateEffect,
+  StateField,
+} from "@codemirror/state";
 import { Decoration, type DecorationSet, EditorView, GutterMarker, gutter } from "@codemirror/view";
 import type { DefinitionUse } from "sakubun-engine";
 import type { CheckText } from "../common/check-text";
@@ -51,10 +57,22 @@ function marksFor(view: EditorView["state"], marks: CoverageMarks, text: CheckTe
     const line = doc.line(use.line);
     const unused = use.compositions === 0;
     const why =
-      use.replacedBy !== null ? text.replacedBy(use.replacedBy) : unused ? text.matchedInNone(of) : text.matchedIn(use.compositions, of, use.matches);
-    counts.add(line.from, line.from, new CountMarker(use.replacedBy !== null ? "—" : String(use.compositions), why, unused));
+      use.replacedBy !== null
+        ? text.replacedBy(use.replacedBy)
+        : unused
+          ? text.matchedInNone(of)
+          : text.matchedIn(use.compositions, of, use.matches);
+    counts.add(
+      line.from,
+      line.from,
+      new CountMarker(use.replacedBy !== null ? "—" : String(use.compositions), why, unused),
+    );
     if (unused) {
-      decorations.add(line.from, line.from, Decoration.line({ class: "cm-coverage-unused-line", attributes: { title: why } }));
+      decorations.add(
+        line.from,
+        line.from,
+        Decoration.line({ class: "cm-coverage-unused-line", attributes: { title: why } }),
+      );
       continue;
     }
     for (const alternative of use.alternatives) {
@@ -81,7 +99,8 @@ export function coverageMarks(text: CheckText): Extension {
     create: () => nothingShown,
     update(shown, transaction) {
       for (const effect of transaction.effects) {
-        if (effect.is(setCoverage)) return effect.value ? marksFor(transaction.state, effect.value, text) : nothingShown;
+        if (effect.is(setCoverage))
+          return effect.value ? marksFor(transaction.state, effect.value, text) : nothingShown;
       }
       // What was counted was the text before this edit.
       return transaction.docChanged ? nothingShown : shown;

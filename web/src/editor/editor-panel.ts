@@ -108,10 +108,16 @@ export class EditorPanel {
   build(): FileEditor {
     if (this.editor) return this.editor;
     const { FileEditor } = fileEditor();
-    const editor = new FileEditor(this.initialText, `${this.name} ${this.label}`, this.checkText, this.markersToShow, (typed) => {
-      if (typed) this.forgetDiskBytes();
-      this.onChange();
-    });
+    const editor = new FileEditor(
+      this.initialText,
+      `${this.name} ${this.label}`,
+      this.checkText,
+      this.markersToShow,
+      (typed) => {
+        if (typed) this.forgetDiskBytes();
+        this.onChange();
+      },
+    );
     this.editor = editor;
     this.host.replaceChildren(editor.view.dom);
     return editor;
@@ -181,7 +187,8 @@ export class EditorPanel {
     const sameBytes = decoded.encoding === null && !decoded.text.includes("\r");
     this.bytesFromDisk = sameBytes ? null : bytes;
     this.encodingNote.hidden = decoded.encoding === null;
-    this.encodingNote.textContent = decoded.encoding === null ? "" : this.text.decodedFrom(decoded.encoding);
+    this.encodingNote.textContent =
+      decoded.encoding === null ? "" : this.text.decodedFrom(decoded.encoding);
     this.onChange();
   }
 

@@ -1,7 +1,14 @@
 // Marks faults in an editor where the engine found them: the faulty character underlined and
 // the message in a band under its line. The marks move with the text as it is edited until
 // the next composition replaces them.
-import { type Extension, Prec, RangeSetBuilder, StateEffect, StateField, type Text } from "@codemirror/state";
+import {
+  type Extension,
+  Prec,
+  RangeSetBuilder,
+  StateEffect,
+  StateField,
+  type Text,
+} from "@codemirror/state";
 import { Decoration, type DecorationSet, EditorView, WidgetType } from "@codemirror/view";
 import type { Marker } from "./fault-markers";
 
@@ -24,7 +31,9 @@ class MessageBand extends WidgetType {
     super();
   }
   eq(other: MessageBand): boolean {
-    return other.marker.message === this.marker.message && other.marker.heading === this.marker.heading;
+    return (
+      other.marker.message === this.marker.message && other.marker.heading === this.marker.heading
+    );
   }
   toDOM(): HTMLElement {
     const band = document.createElement("div");
@@ -40,9 +49,18 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
     if (marker.line < 1 || marker.line > doc.lines) continue;
     const line = doc.line(marker.line);
     const cls = `cm-fault cm-fault-${marker.severity}`;
-    const attributes = { title: marker.message, "data-line": String(marker.line), "data-column": String(marker.column) };
+    const attributes = {
+      title: marker.message,
+      "data-line": String(marker.line),
+      "data-column": String(marker.column),
+    };
     if (marker.column === 0) {
-      if (line.length > 0) ranges.push({ from: line.from, to: line.to, decoration: Decoration.mark({ class: cls, attributes }) });
+      if (line.length > 0)
+        ranges.push({
+          from: line.from,
+          to: line.to,
+          decoration: Decoration.mark({ class: cls, attributes }),
+        });
     } else {
       const from = line.from + offsetOfColumn(line.text, marker.column);
       if (from < line.to) {
@@ -55,7 +73,11 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
         ranges.push({ from, to, decoration });
       } else {
         // A fault just past the end of the line (a missing character) gets a mark of its own.
-        ranges.push({ from: line.to, to: line.to, decoration: Decoration.widget({ widget: new MarkedGlyph(cls, attributes, " "), side: 1 }) });
+        ranges.push({
+          from: line.to,
+          to: line.to,
+          decoration: Decoration.widget({ widget: new MarkedGlyph(cls, attributes, " "), side: 1 }),
+        });
       }
     }
     ranges.push(bandUnder(doc, line.number, marker));
@@ -72,13 +94,25 @@ function decorationsFor(doc: Text, markers: Marker[]): DecorationSet {
  * view, and typing at the end of the line then read the line without its break, joining the
  * next line onto it. Only the file's last line, with no break to lose, has its band after it.
  */
-function bandUnder(doc: Text, number: number, marker: Marker): { from: number; to: number; decoration: Decoration } {
+function bandUnder(
+  doc: Text,
+  number: number,
+  marker: Marker,
+): { from: number; to: number; decoration: Decoration } {
   const widget = new MessageBand(marker);
   if (number < doc.lines) {
     const next = doc.line(number + 1).from;
-    return { from: next, to: next, decoration: Decoration.widget({ widget, block: true, side: -2 }) };
+    return {
+      from: next,
+      to: next,
+      decoration: Decoration.widget({ widget, block: true, side: -2 }),
+    };
   }
-  return { from: doc.length, to: doc.length, decoration: Decoration.widget({ widget, block: true, side: 2 }) };
+  return {
+    from: doc.length,
+    to: doc.length,
+    decoration: Decoration.widget({ widget, block: true, side: 2 }),
+  };
 }
 
 /**
@@ -94,7 +128,11 @@ class MarkedGlyph extends WidgetType {
     super();
   }
   eq(other: MarkedGlyph): boolean {
-    return other.cls === this.cls && other.glyph === this.glyph && other.attributes["title"] === this.attributes["title"];
+    return (
+      other.cls === this.cls &&
+      other.glyph === this.glyph &&
+      other.attributes["title"] === this.attributes["title"]
+    );
   }
   toDOM(): HTMLElement {
     const mark = document.createElement("span");

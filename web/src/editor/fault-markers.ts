@@ -15,12 +15,16 @@ export interface Marker {
  * found, and a fault a key caused on another line on the key's whole line as well, the key
  * as a whole being at fault there.
  */
-export function markersFor(file: string, { faults, severityWords }: Pick<ComposeResult, "faults" | "severityWords">): Marker[] {
+export function markersFor(
+  file: string,
+  { faults, severityWords }: Pick<ComposeResult, "faults" | "severityWords">,
+): Marker[] {
   const markers: Marker[] = [];
   for (const { severity, line, column, message, related, file: faultFile } of faults) {
     const heading = severityWords[severity];
     if (faultFile === file && line > 0) markers.push({ severity, line, column, message, heading });
-    if (related?.file === file) markers.push({ severity, line: related.line, column: 0, message, heading });
+    if (related?.file === file)
+      markers.push({ severity, line: related.line, column: 0, message, heading });
   }
   return markers;
 }

@@ -51,7 +51,13 @@ export class FileEditor {
   private joined: { doc: Text; text: string } | null = null;
 
   /** `onChange` hears every change of the text, `typed` when it did not come from the page. */
-  constructor(text: string, ariaLabel: string, checkText: CheckText, markers: Marker[], onChange: (typed: boolean) => void) {
+  constructor(
+    text: string,
+    ariaLabel: string,
+    checkText: CheckText,
+    markers: Marker[],
+    onChange: (typed: boolean) => void,
+  ) {
     this.view = new EditorView({
       state: EditorState.create({
         doc: text,
@@ -140,7 +146,10 @@ export class FileEditor {
   jumpTo(line: number): void {
     const doc = this.view.state.doc;
     const target = doc.line(Math.min(Math.max(line, 1), doc.lines));
-    this.view.dispatch({ selection: { anchor: target.from }, effects: EditorView.scrollIntoView(target.from, { y: "center" }) });
+    this.view.dispatch({
+      selection: { anchor: target.from },
+      effects: EditorView.scrollIntoView(target.from, { y: "center" }),
+    });
     this.view.focus();
   }
 }

@@ -9,6 +9,8 @@ import type { TextChange } from "../protocol/page-input";
  */
 export function textChanges(changes: ChangeSet): TextChange[] {
   const made: TextChange[] = [];
-  changes.iterChanges((from, to, _fromB, _toB, inserted) => made.push({ from, to, insert: inserted.toString() }));
+  changes.iterChanges((from, to, _fromB, _toB, inserted) =>
+    made.push({ from, to, insert: inserted.toString() }),
+  );
   return made.reverse();
 }

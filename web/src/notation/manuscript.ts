@@ -54,7 +54,11 @@ function paragraphs(text: string): string[] {
  * Lays one paragraph out in lines of `columns` squares; calls `line` with each line's units
  * when given (building them costs; counting needs only how many). Returns the number of lines.
  */
-function layParagraph(paragraph: string, columns: number, line: ((units: Unit[]) => void) | null): number {
+function layParagraph(
+  paragraph: string,
+  columns: number,
+  line: ((units: Unit[]) => void) | null,
+): number {
   let lines = 1;
   let used = 0;
   let current: Unit[] = [];
@@ -76,11 +80,17 @@ function layParagraph(paragraph: string, columns: number, line: ((units: Unit[])
       if (squares > columns) {
         // Longer than a line: split, the reading over its first part.
         const chars = [...base];
-        for (let at = 0; at < chars.length; ) {
+        for (let at = 0; at < chars.length;) {
           if (used >= columns) newLine();
           const take = Math.min(columns - used, chars.length - at);
           const part = chars.slice(at, at + take).join("");
-          if (line) current.push({ kind: "ruby", base: part, reading: at === 0 ? token.reading : "", squares: take });
+          if (line)
+            current.push({
+              kind: "ruby",
+              base: part,
+              reading: at === 0 ? token.reading : "",
+              squares: take,
+            });
           used += take;
           at += take;
         }
@@ -91,7 +101,8 @@ function layParagraph(paragraph: string, columns: number, line: ((units: Unit[])
       if (line) current.push({ kind: "ruby", base, reading: token.reading, squares });
       continue;
     }
-    const text = token.kind === "text" ? token.text : paragraph.slice(token.innerStart, token.innerEnd);
+    const text =
+      token.kind === "text" ? token.text : paragraph.slice(token.innerStart, token.innerEnd);
     for (const char of text) placeChar(char, token.kind === "emphasis");
   }
   if (line) line(current);
@@ -101,7 +112,8 @@ function layParagraph(paragraph: string, columns: number, line: ((units: Unit[])
 /** The text's lines of manuscript paper, each a list of units. */
 export function layOut(text: string, columns: number): Unit[][] {
   const lines: Unit[][] = [];
-  for (const paragraph of paragraphs(text)) layParagraph(paragraph, columns, (units) => lines.push(units));
+  for (const paragraph of paragraphs(text))
+    layParagraph(paragraph, columns, (units) => lines.push(units));
   return lines;
 }
 

@@ -13,7 +13,14 @@ export type Token =
   /** Text shown as it is: `text` is what shows (a literal 《 shows without its bar). */
   | { kind: "text"; start: number; end: number; text: string }
   /** Ruby: the base is line[baseStart, baseEnd), shown; the reading goes over it. */
-  | { kind: "ruby"; start: number; end: number; baseStart: number; baseEnd: number; reading: string }
+  | {
+      kind: "ruby";
+      start: number;
+      end: number;
+      baseStart: number;
+      baseEnd: number;
+      reading: string;
+    }
   /** Emphasis dots over line[innerStart, innerEnd). */
   | { kind: "emphasis"; start: number; end: number; innerStart: number; innerEnd: number };
 
@@ -60,7 +67,8 @@ export function parseNotation(line: string): Token[] {
   const tokens: Token[] = [];
   let plainStart = 0; // start of the plain text not yet in a token
   const flushPlain = (end: number) => {
-    if (end > plainStart) tokens.push({ kind: "text", start: plainStart, end, text: line.slice(plainStart, end) });
+    if (end > plainStart)
+      tokens.push({ kind: "text", start: plainStart, end, text: line.slice(plainStart, end) });
   };
   let at = 0;
   while (at < line.length) {
@@ -79,7 +87,14 @@ export function parseNotation(line: string): Token[] {
         const closeAt = readingEnd(line, openAt);
         if (closeAt !== -1) {
           flushPlain(at);
-          tokens.push({ kind: "ruby", start: at, end: closeAt + 1, baseStart: at + 1, baseEnd: openAt, reading: line.slice(openAt + 1, closeAt) });
+          tokens.push({
+            kind: "ruby",
+            start: at,
+            end: closeAt + 1,
+            baseStart: at + 1,
+            baseEnd: openAt,
+            reading: line.slice(openAt + 1, closeAt),
+          });
           plainStart = at = closeAt + 1;
           continue;
         }
@@ -94,7 +109,13 @@ export function parseNotation(line: string): Token[] {
         const inner = closeAt === -1 ? "" : line.slice(at + 2, closeAt);
         if (inner.length > 0 && !/[《》\n\r]/.test(inner)) {
           flushPlain(at);
-          tokens.push({ kind: "emphasis", start: at, end: closeAt + 2, innerStart: at + 2, innerEnd: closeAt });
+          tokens.push({
+            kind: "emphasis",
+            start: at,
+            end: closeAt + 2,
+            innerStart: at + 2,
+            innerEnd: closeAt,
+          });
           plainStart = at = closeAt + 2;
           continue;
         }
@@ -105,7 +126,14 @@ export function parseNotation(line: string): Token[] {
       const closeAt = baseStart < at ? readingEnd(line, at) : -1;
       if (closeAt !== -1) {
         flushPlain(baseStart);
-        tokens.push({ kind: "ruby", start: baseStart, end: closeAt + 1, baseStart, baseEnd: at, reading: line.slice(at + 1, closeAt) });
+        tokens.push({
+          kind: "ruby",
+          start: baseStart,
+          end: closeAt + 1,
+          baseStart,
+          baseEnd: at,
+          reading: line.slice(at + 1, closeAt),
+        });
         plainStart = at = closeAt + 1;
         continue;
       }

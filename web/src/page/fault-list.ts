@@ -38,7 +38,8 @@ export class FaultList {
     const block = document.createElement("pre");
     block.className = `fault fault-${fault.severity}`;
     block.textContent = fault.text;
-    if (inputNames.includes(fault.file) && fault.line > 0) this.jumpsTo(block, fault.file, fault.line);
+    if (inputNames.includes(fault.file) && fault.line > 0)
+      this.jumpsTo(block, fault.file, fault.line);
     const related = fault.related;
     if (!related || !inputNames.includes(related.file)) return [block];
     // The key's line, where the fault is to be mended as often as on the line it met.

@@ -28,25 +28,47 @@ document.title = `${text.title} — ${text.subtitle}`;
 
 // The engine's worker, started by a script ahead of this one (engine-start), is given the
 // engine's WebAssembly, text in the page (see build.mjs) that this thread never parses.
-const engine = new EngineClient(globalThis.startedEngine!, document.getElementById("engine-wasm")?.textContent ?? "");
+const engine = new EngineClient(
+  globalThis.startedEngine!,
+  document.getElementById("engine-wasm")?.textContent ?? "",
+);
 
 const notice = new NoticeBar(text.close);
 const keptFileName = (name: InputFile) => fileNames[name];
-const store = new WorkStore({
-  changedElsewhere: () =>
-    notice.show("warning", text.changedInAnotherTab, [
-      { label: text.keepThisTab, className: "keep-this-tab", run: () => void store.keepOverOthers(currentWork()) },
-      { label: text.loadOtherTab, className: "load-other-tab", run: () => void store.load().then((loaded) => loadWork(loaded?.work ?? null)) },
-    ]),
-  unavailable: () => notice.show("warning", text.storageUnavailable),
-  notKept: (names) => {
-    if (names.length) notice.show("warning", text.filesNotKept(names.map(keptFileName)));
+const store = new WorkStore(
+  {
+    changedElsewhere: () =>
+      notice.show("warning", text.changedInAnotherTab, [
+        {
+          label: text.keepThisTab,
+          className: "keep-this-tab",
+          run: () => void store.keepOverOthers(currentWork()),
+        },
+        {
+          label: text.loadOtherTab,
+          className: "load-other-tab",
+          run: () => void store.load().then((loaded) => loadWork(loaded?.work ?? null)),
+        },
+      ]),
+    unavailable: () => notice.show("warning", text.storageUnavailable),
+    notKept: (names) => {
+      if (names.length) notice.show("warning", text.filesNotKept(names.map(keptFileName)));
+    },
   },
-}, undefined, undefined, globalThis.startedEngine?.database);
+  undefined,
+  undefined,
+  globalThis.startedEngine?.database,
+);
 // The example is composed while the kept work is read, as the engine would idle meanwhile; its
 // text is shown only if no work is kept.
-const exampleInputs: Inputs = { words: { text: example.words }, phrases: { text: example.phrases }, frame: { text: example.frame } };
-const exampleAsked = engine.compose(batchRequests("one", exampleInputs, { seed: "", language }).requests);
+const exampleInputs: Inputs = {
+  words: { text: example.words },
+  phrases: { text: example.phrases },
+  frame: { text: example.frame },
+};
+const exampleAsked = engine.compose(
+  batchRequests("one", exampleInputs, { seed: "", language }).requests,
+);
 exampleAsked.catch(() => {}); // unused when work is kept; its failure is told where it is used
 const restored = await store.load();
 const startingWork: Work = restored?.work ?? { files: { ...example }, seed: "", lineEnding: "lf" };
@@ -81,7 +103,12 @@ const composer = new Composer(
         if (toldStatus("status") === "composing") status.textContent = text.composing;
       }, 150);
     },
-    finished: (batch: Batch, results: PageResult[], seeds: (string | undefined)[], engineMs: number) => {
+    finished: (
+      batch: Batch,
+      results: PageResult[],
+      seeds: (string | undefined)[],
+      engineMs: number,
+    ) => {
       state.compositions++;
       tellStatus({ engineMs: Math.round(engineMs), compositionsEnded: engine.ended });
       const first = results[0];
@@ -94,7 +121,10 @@ const composer = new Composer(
         state.chosen = 0;
         const compositions: Composition[] = results.map((result, index) => ({
           result,
-          label: batch === "ten" ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}` : undefined,
+          label:
+            batch === "ten"
+              ? `${text.sample(index + 1)}${seeds[index] ? ` · ${seeds[index]}` : ""}`
+              : undefined,
         }));
         output.show(compositions, state.chosen, (index) => {
           state.chosen = index;
@@ -126,7 +156,11 @@ if (restored) {
   });
 } else void composer.compose("one", exampleInputs, exampleAsked);
 
-function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, content?: string): HTMLElementTagNameMap[K] {
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className: string,
+  content?: string,
+): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
   made.className = className;
   if (content !== undefined) made.textContent = content;
@@ -193,9 +227,42 @@ const edited = () => {
   composer.scheduleAfterEdit();
 };
 const panels = new Map<InputName, EditorPanel>([
-  [fileNames.words, new EditorPanel(fileNames.words, text.wordFile, startingWork.files.words, text, edited, saveInput, check)],
-  [fileNames.phrases, new EditorPanel(fileNames.phrases, text.phraseFile, startingWork.files.phrases, text, edited, saveInput, check)],
-  [fileNames.frame, new EditorPanel(fileNames.frame, text.frameFile, startingWork.files.frame, text, edited, saveInput, check)],
+  [
+    fileNames.words,
+    new EditorPanel(
+      fileNames.words,
+      text.wordFile,
+      startingWork.files.words,
+      text,
+      edited,
+      saveInput,
+      check,
+    ),
+  ],
+  [
+    fileNames.phrases,
+    new EditorPanel(
+      fileNames.phrases,
+      text.phraseFile,
+      startingWork.files.phrases,
+      text,
+      edited,
+      saveInput,
+      check,
+    ),
+  ],
+  [
+    fileNames.frame,
+    new EditorPanel(
+      fileNames.frame,
+      text.frameFile,
+      startingWork.files.frame,
+      text,
+      edited,
+      saveInput,
+      check,
+    ),
+  ],
 ]);
 const output = new OutputView(text, jump);
 const checkView = new CheckView(engine, check, language, panels, jump, () => ({
@@ -234,7 +301,10 @@ async function saveFile(name: string, bytes: Uint8Array): Promise<void> {
       await state.folder.write(name, bytes);
       notice.show("info", text.savedInFolder(name, state.folder.name));
     } catch (error) {
-      notice.show("warning", text.saveFailed(name, error instanceof Error ? error.message : String(error)));
+      notice.show(
+        "warning",
+        text.saveFailed(name, error instanceof Error ? error.message : String(error)),
+      );
     }
     return;
   }
@@ -248,7 +318,10 @@ function saveInput(name: InputName, content: string): void {
 
 async function saveOutput(which: "chosen" | "all"): Promise<void> {
   if (!state.latestOk || state.shown.length === 0) {
-    notice.show("warning", state.compositions === 0 ? text.nothingComposedYet : text.outputNotSavedFault);
+    notice.show(
+      "warning",
+      state.compositions === 0 ? text.nothingComposedYet : text.outputNotSavedFault,
+    );
     return;
   }
   const ending = state.lineEnding === "crlf" ? "\r\n" : "\n";
@@ -256,7 +329,10 @@ async function saveOutput(which: "chosen" | "all"): Promise<void> {
     which === "chosen"
       ? state.shown[state.chosen].text.outputText(state.lineEnding)
       : state.shown
-          .map((result, index) => `${text.sample(index + 1)}${ending}${result.text.outputText(state.lineEnding)}${ending}`)
+          .map(
+            (result, index) =>
+              `${text.sample(index + 1)}${ending}${result.text.outputText(state.lineEnding)}${ending}`,
+          )
           .join("");
   await saveFile(fileNames.output, encodeUtf8(content));
 }
@@ -281,7 +357,10 @@ function loadWork(work: Work | null): void {
 /** Replaces the three files with `files`, as an edit the writer asked for, after asking. */
 function replaceAll(files: Work["files"], question: string): void {
   const current = currentWork().files;
-  const differs = current.words !== files.words || current.phrases !== files.phrases || current.frame !== files.frame;
+  const differs =
+    current.words !== files.words ||
+    current.phrases !== files.phrases ||
+    current.frame !== files.frame;
   if (differs && !window.confirm(question)) return;
   panels.get(fileNames.words)!.replaceText(files.words, "edit");
   panels.get(fileNames.phrases)!.replaceText(files.phrases, "edit");
@@ -293,7 +372,10 @@ async function openFolder(): Promise<void> {
   try {
     folder = await WorkFolder.pick();
   } catch (error) {
-    notice.show("warning", text.folderFailed(error instanceof Error ? error.message : String(error)));
+    notice.show(
+      "warning",
+      text.folderFailed(error instanceof Error ? error.message : String(error)),
+    );
     return;
   }
   if (!folder) return;
@@ -308,7 +390,10 @@ async function openFolder(): Promise<void> {
   folderLabel.textContent = text.folderOpened(folder.name);
   for (const [name, bytes] of read) await panels.get(name)!.openBytes(bytes);
   keepSoon();
-  notice.show(missing.length ? "warning" : "info", missing.length ? text.folderMissing(folder.name, missing) : text.folderRead(folder.name));
+  notice.show(
+    missing.length ? "warning" : "info",
+    missing.length ? text.folderMissing(folder.name, missing) : text.folderRead(folder.name),
+  );
 }
 
 function controls(): HTMLElement {
@@ -342,10 +427,16 @@ function controls(): HTMLElement {
   endingLabel.append(endingSelect);
 
   const files = element("div", "work-actions");
-  if (folderAccessAvailable()) files.append(button(text.openFolder, "open-folder", () => void openFolder()), folderLabel);
+  if (folderAccessAvailable())
+    files.append(
+      button(text.openFolder, "open-folder", () => void openFolder()),
+      folderLabel,
+    );
   files.append(
     button(text.loadExample, "load-example", () => replaceAll({ ...example }, text.confirmExample)),
-    button(text.newFiles, "new-files", () => replaceAll({ words: "", phrases: "", frame: "" }, text.confirmNew)),
+    button(text.newFiles, "new-files", () =>
+      replaceAll({ words: "", phrases: "", frame: "" }, text.confirmNew),
+    ),
   );
 
   bar.append(
@@ -422,5 +513,6 @@ acceptDroppedFiles();
 window.addEventListener("pagehide", () => {
   if (keptEdits < edits) keepNow();
 });
-if (restored?.notKept.length) notice.show("warning", text.restoredButNotKept(restored.notKept.map(keptFileName)));
+if (restored?.notKept.length)
+  notice.show("warning", text.restoredButNotKept(restored.notKept.map(keptFileName)));
 else if (restored) notice.show("info", text.workRestored);

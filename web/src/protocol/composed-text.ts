@@ -43,13 +43,17 @@ export class ComposedText {
 
   /** Line `index` with its LF. */
   line(index: number): string {
-    return decoder.decode(this.packed.units.subarray(this.lineStart(index), this.packed.lineEnds[index]));
+    return decoder.decode(
+      this.packed.units.subarray(this.lineStart(index), this.packed.lineEnds[index]),
+    );
   }
 
   /** Lines `first` to `end` (exclusive) as one text. */
   lines(first = 0, end = this.lineCount): string {
     if (first >= end) return "";
-    return decoder.decode(this.packed.units.subarray(this.lineStart(first), this.packed.lineEnds[end - 1]));
+    return decoder.decode(
+      this.packed.units.subarray(this.lineStart(first), this.packed.lineEnds[end - 1]),
+    );
   }
 
   /**
@@ -71,7 +75,7 @@ export class ComposedText {
     const { spans: numbers, spanStarts } = this.packed;
     const spans: LineTrace["spans"] = [];
     if (index + 1 >= spanStarts.length) return { spans };
-    for (let at = spanStarts[index]; at < spanStarts[index + 1]; ) {
+    for (let at = spanStarts[index]; at < spanStarts[index + 1];) {
       const [phrase, start, end, wordCount] = numbers.subarray(at, at + 4);
       at += 4;
       const words = [];

@@ -51,7 +51,8 @@ const isEdited = (content: FileContent): content is EditedText => "changesSince"
 /** The text after `changes`, each applied in turn. */
 export function applyChanges(text: string, changes: readonly TextChange[]): string {
   for (const { from, to, insert } of changes) {
-    if (from < 0 || to < from || to > text.length) throw new RangeError(`a change of ${from}..${to} in a text of ${text.length}`);
+    if (from < 0 || to < from || to > text.length)
+      throw new RangeError(`a change of ${from}..${to} in a text of ${text.length}`);
     text = text.slice(0, from) + insert + text.slice(to);
   }
   return text;
@@ -75,7 +76,10 @@ export class InputSender {
       const { source, version } = content;
       const held = this.held.get(field);
       const changes = held?.source === source ? content.changesSince(held.version) : null;
-      sent[field] = changes && held ? { source, version, base: held.version, changes } : { text: content.text(), source, version };
+      sent[field] =
+        changes && held
+          ? { source, version, base: held.version, changes }
+          : { text: content.text(), source, version };
       this.held.set(field, { source, version });
     }
     return sent;
@@ -88,7 +92,10 @@ export class InputSender {
  * which the changes sent next apply.
  */
 export class InputEncoder {
-  private readonly last = new Map<InputFile, { text: string; bytes: Uint8Array; source?: number; version?: number }>();
+  private readonly last = new Map<
+    InputFile,
+    { text: string; bytes: Uint8Array; source?: number; version?: number }
+  >();
   private readonly encoder = new TextEncoder();
 
   encoded(input: SentInput): ComposeInput {
@@ -105,7 +112,11 @@ export class InputEncoder {
         text = content.changes.length === 0 ? kept.text : applyChanges(kept.text, content.changes);
       } else text = content.text;
       if (kept?.text !== text) kept = { text, bytes: this.encoder.encode(text) };
-      kept = { ...kept, source: "source" in content ? content.source : undefined, version: "version" in content ? content.version : undefined };
+      kept = {
+        ...kept,
+        source: "source" in content ? content.source : undefined,
+        version: "version" in content ? content.version : undefined,
+      };
       this.last.set(field, kept);
       encoded[field] = kept.bytes;
     }

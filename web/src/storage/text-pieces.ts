@@ -23,7 +23,8 @@ function chosen(text: string, start: number, end: number): boolean {
   let hash = 0x811c9dc5;
   const head = Math.min(end, start + edgeUnits);
   for (let at = start; at < head; at++) hash = Math.imul(hash ^ text.charCodeAt(at), 0x01000193);
-  for (let at = Math.max(head, end - edgeUnits); at < end; at++) hash = Math.imul(hash ^ text.charCodeAt(at), 0x01000193);
+  for (let at = Math.max(head, end - edgeUnits); at < end; at++)
+    hash = Math.imul(hash ^ text.charCodeAt(at), 0x01000193);
   return (hash >>> 0) % chosenLineOneIn === 0;
 }
 

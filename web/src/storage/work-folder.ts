@@ -25,7 +25,9 @@ export class WorkFolder {
   /** Asks the writer for a folder, with the right to write into it; null when they cancel. */
   static async pick(): Promise<WorkFolder | null> {
     try {
-      return new WorkFolder(await window.showDirectoryPicker!({ id: "sakubun", mode: "readwrite" }));
+      return new WorkFolder(
+        await window.showDirectoryPicker!({ id: "sakubun", mode: "readwrite" }),
+      );
     } catch (error) {
       if (error instanceof DOMException && error.name === "AbortError") return null;
       throw error;
@@ -42,7 +44,11 @@ export class WorkFolder {
     try {
       file = await this.handle.getFileHandle(name);
     } catch (error) {
-      if (error instanceof DOMException && (error.name === "NotFoundError" || error.name === "TypeMismatchError")) return null;
+      if (
+        error instanceof DOMException &&
+        (error.name === "NotFoundError" || error.name === "TypeMismatchError")
+      )
+        return null;
       throw error;
     }
     return new Uint8Array(await (await file.getFile()).arrayBuffer());

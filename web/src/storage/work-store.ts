@@ -105,12 +105,15 @@ function isKept(value: unknown): value is Kept {
     typeof files === "object" &&
     files !== null &&
     inputFiles.every((name) => files[name] === undefined || isKeptFile(files[name])) &&
-    (kept.notKept === undefined || (Array.isArray(kept.notKept) && kept.notKept.every((name) => inputFiles.includes(name))))
+    (kept.notKept === undefined ||
+      (Array.isArray(kept.notKept) && kept.notKept.every((name) => inputFiles.includes(name))))
   );
 }
 
 const pieceKeysOf = (files: Kept["files"]): string[] =>
-  Object.values(files).flatMap((file) => (file === undefined || typeof file === "string" ? [] : file.pieces));
+  Object.values(files).flatMap((file) =>
+    file === undefined || typeof file === "string" ? [] : file.pieces,
+  );
 
 /** The result of an IndexedDB request. */
 function result<T>(request: IDBRequest<T>): Promise<T> {
@@ -127,7 +130,8 @@ function result<T>(request: IDBRequest<T>): Promise<T> {
 function written(transaction: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
-    transaction.onabort = () => reject(transaction.error ?? new DOMException("transaction aborted", "AbortError"));
+    transaction.onabort = () =>
+      reject(transaction.error ?? new DOMException("transaction aborted", "AbortError"));
   });
 }
 
@@ -183,7 +187,10 @@ export function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
 function readOldWork(storage: Storage): { work: Work | null; keys: string[] } | null {
   const text = storage.getItem(oldStorageKey);
   if (text === null) return null;
-  const keys = [oldStorageKey, ...Object.keys(storage).filter((key) => key.startsWith(oldPiecePrefix))];
+  const keys = [
+    oldStorageKey,
+    ...Object.keys(storage).filter((key) => key.startsWith(oldPiecePrefix)),
+  ];
   const work = (): Work | null => {
     let value: unknown;
     try {
@@ -261,30 +268,35 @@ export class WorkStore {
     if (!database) return null;
     try {
       await this.moveFromLocalStorage(database);
-      return await inTransaction(database, [workStore, pieceStore], "readonly", async (transaction) => {
-        const value: unknown = await result(transaction.objectStore(workStore).get(workKey));
-        if (!isKept(value)) {
-          this.revision = 0;
-          return null;
-        }
-        this.revision = value.revision;
-        const pieces = transaction.objectStore(pieceStore);
-        const files = {} as Work["files"];
-        for (const name of inputFiles) {
-          const file = value.files[name];
-          if (file === undefined || typeof file === "string") {
-            files[name] = file ?? "";
-            continue;
+      return await inTransaction(
+        database,
+        [workStore, pieceStore],
+        "readonly",
+        async (transaction) => {
+          const value: unknown = await result(transaction.objectStore(workStore).get(workKey));
+          if (!isKept(value)) {
+            this.revision = 0;
+            return null;
           }
-          const parts = await Promise.all(file.pieces.map((key) => result(pieces.get(key))));
-          if (parts.some((part) => typeof part !== "string")) return null;
-          file.pieces.forEach((key, index) => this.known.set(parts[index] as string, key));
-          files[name] = parts.join("");
-        }
-        const notKept = value.notKept ?? [];
-        this.toldNotKept = notKept;
-        return { work: { files, seed: value.seed, lineEnding: value.lineEnding }, notKept };
-      });
+          this.revision = value.revision;
+          const pieces = transaction.objectStore(pieceStore);
+          const files = {} as Work["files"];
+          for (const name of inputFiles) {
+            const file = value.files[name];
+            if (file === undefined || typeof file === "string") {
+              files[name] = file ?? "";
+              continue;
+            }
+            const parts = await Promise.all(file.pieces.map((key) => result(pieces.get(key))));
+            if (parts.some((part) => typeof part !== "string")) return null;
+            file.pieces.forEach((key, index) => this.known.set(parts[index] as string, key));
+            files[name] = parts.join("");
+          }
+          const notKept = value.notKept ?? [];
+          this.toldNotKept = notKept;
+          return { work: { files, seed: value.seed, lineEnding: value.lineEnding }, notKept };
+        },
+      );
     } catch {
       return null;
     }
@@ -350,7 +362,17 @@ export class WorkStore {
         files[name] = laid[name].file;
         for (const [key, text] of laid[name].pieces) pieces.put(text, key);
       }
-      works.put({ files, seed: oldWork.seed, lineEnding: oldWork.lineEnding, notKept: [], revision: 1, tab: this.tab } satisfies Kept, workKey);
+      works.put(
+        {
+          files,
+          seed: oldWork.seed,
+          lineEnding: oldWork.lineEnding,
+          notKept: [],
+          revision: 1,
+          tab: this.tab,
+        } satisfies Kept,
+        workKey,
+      );
     });
     for (const key of old.keys) storage.removeItem(key);
   }
@@ -374,7 +396,11 @@ export class WorkStore {
     return `${this.tab}.${this.piecesMade++}`;
   }
 
-  private async run(work: Work, when: "unless-changed" | "whatever", sliceMs: number): Promise<KeepOutcome | "superseded"> {
+  private async run(
+    work: Work,
+    when: "unless-changed" | "whatever",
+    sliceMs: number,
+  ): Promise<KeepOutcome | "superseded"> {
     const mine = ++this.keepings;
     const database = await this.open();
     if (!database) return this.failed();
@@ -390,7 +416,13 @@ export class WorkStore {
         }
         try {
           const lines = work.lines?.[name];
-          laid[name] = await this.writePieces(database, text, lines ? piecesOfLines(lines()) : piecesOf(text), sliceMs, () => mine !== this.keepings);
+          laid[name] = await this.writePieces(
+            database,
+            text,
+            lines ? piecesOfLines(lines()) : piecesOf(text),
+            sliceMs,
+            () => mine !== this.keepings,
+          );
         } catch (error) {
           if (error === superseded) return "superseded";
           if (!(error instanceof DOMException && error.name === "QuotaExceededError")) throw error;
@@ -438,12 +470,16 @@ export class WorkStore {
         sliceStart = performance.now();
       }
     }
-    for (let next = 0; next < fresh.length; ) {
+    for (let next = 0; next < fresh.length;) {
       if (isSuperseded()) throw superseded;
       const first = next;
       await inTransaction(database, [pieceStore], "readwrite", (transaction) => {
         const store = transaction.objectStore(pieceStore);
-        for (const sliceStart = performance.now(); next < fresh.length && performance.now() - sliceStart <= sliceMs; next++) {
+        for (
+          const sliceStart = performance.now();
+          next < fresh.length && performance.now() - sliceStart <= sliceMs;
+          next++
+        ) {
           store.put(fresh[next][1], fresh[next][0]);
         }
       });
@@ -458,38 +494,55 @@ export class WorkStore {
    * name is let go (a tab still writing pieces for its own keeping then finds the revision
    * changed, or writes them again).
    */
-  private async commit(database: IDBDatabase, work: Work, laid: Laid, when: "unless-changed" | "whatever"): Promise<KeepOutcome> {
-    const outcome = await inTransaction(database, [workStore, pieceStore], "readwrite", async (transaction): Promise<KeepOutcome | Kept> => {
-      const works = transaction.objectStore(workStore);
-      const pieces = transaction.objectStore(pieceStore);
-      const value: unknown = await result(works.get(workKey));
-      const current = isKept(value) ? value : null;
-      if (when === "whatever") {
-        this.revision = current?.revision ?? 0;
-        this.conflicted = false;
-      } else if ((current?.revision ?? 0) !== this.revision) return "changed-elsewhere";
-      const files: Kept["files"] = {};
-      const notKept: InputFile[] = [];
-      const named = new Map<string, string>();
-      for (const name of inputFiles) {
-        const file = laid[name];
-        if (file) {
-          files[name] = file.file;
-          for (const [key, text] of file.pieces) named.set(key, text);
-        } else {
-          // Stays as it was kept before, if it was.
-          notKept.push(name);
-          files[name] = current?.files[name];
+  private async commit(
+    database: IDBDatabase,
+    work: Work,
+    laid: Laid,
+    when: "unless-changed" | "whatever",
+  ): Promise<KeepOutcome> {
+    const outcome = await inTransaction(
+      database,
+      [workStore, pieceStore],
+      "readwrite",
+      async (transaction): Promise<KeepOutcome | Kept> => {
+        const works = transaction.objectStore(workStore);
+        const pieces = transaction.objectStore(pieceStore);
+        const value: unknown = await result(works.get(workKey));
+        const current = isKept(value) ? value : null;
+        if (when === "whatever") {
+          this.revision = current?.revision ?? 0;
+          this.conflicted = false;
+        } else if ((current?.revision ?? 0) !== this.revision) return "changed-elsewhere";
+        const files: Kept["files"] = {};
+        const notKept: InputFile[] = [];
+        const named = new Map<string, string>();
+        for (const name of inputFiles) {
+          const file = laid[name];
+          if (file) {
+            files[name] = file.file;
+            for (const [key, text] of file.pieces) named.set(key, text);
+          } else {
+            // Stays as it was kept before, if it was.
+            notKept.push(name);
+            files[name] = current?.files[name];
+          }
         }
-      }
-      const present = new Set((await result(pieces.getAllKeys())).map(String));
-      const namedByEntry = new Set(pieceKeysOf(files));
-      for (const key of present) if (!namedByEntry.has(key)) pieces.delete(key);
-      for (const [key, text] of named) if (!present.has(key)) pieces.put(text, key);
-      const kept: Kept = { files, seed: work.seed, lineEnding: work.lineEnding, notKept, revision: this.revision + 1, tab: this.tab };
-      works.put(kept, workKey);
-      return kept;
-    });
+        const present = new Set((await result(pieces.getAllKeys())).map(String));
+        const namedByEntry = new Set(pieceKeysOf(files));
+        for (const key of present) if (!namedByEntry.has(key)) pieces.delete(key);
+        for (const [key, text] of named) if (!present.has(key)) pieces.put(text, key);
+        const kept: Kept = {
+          files,
+          seed: work.seed,
+          lineEnding: work.lineEnding,
+          notKept,
+          revision: this.revision + 1,
+          tab: this.tab,
+        };
+        works.put(kept, workKey);
+        return kept;
+      },
+    );
     if (outcome === "changed-elsewhere") {
       if (!this.conflicted) {
         this.conflicted = true;

@@ -21,13 +21,18 @@ const sliceMs = 4;
 export async function countInSlices(text: ComposedText): Promise<Counts> {
   const total: Counts = { characters: 0, spaces: 0, lineBreaks: 0, lines: 0, pages: 0 };
   let sliceStart = -Infinity;
-  for (let first = 0; first < text.lineCount; ) {
+  for (let first = 0; first < text.lineCount;) {
     if (performance.now() - sliceStart > sliceMs) {
       await yieldToPage();
       sliceStart = performance.now();
     }
     let end = first;
-    for (let units = 0; end < text.lineCount && (end === first || units + text.lineLength(end) <= stepUnits); end++) units += text.lineLength(end);
+    for (
+      let units = 0;
+      end < text.lineCount && (end === first || units + text.lineLength(end) <= stepUnits);
+      end++
+    )
+      units += text.lineLength(end);
     const part = countText(text.lines(first, end));
     total.characters += part.characters;
     total.spaces += part.spaces;

@@ -19,7 +19,13 @@ const isDigit = (unit: number) => unit >= 0x30 && unit <= 0x39;
  * The text body[from, to) into `parent`, a two-digit number upright where `upright` says,
  * judged by the whole line so that a longer number cut by a piece stays as it is.
  */
-export function appendText(parent: Node, body: string, from: number, to: number, upright: boolean): void {
+export function appendText(
+  parent: Node,
+  body: string,
+  from: number,
+  to: number,
+  upright: boolean,
+): void {
   if (!upright) {
     parent.appendChild(document.createTextNode(body.slice(from, to)));
     return;
@@ -41,7 +47,10 @@ export function appendText(parent: Node, body: string, from: number, to: number,
 
 /** Whether an upright number of two digits starts at `at`: exactly two digits in the line. */
 const uprightAt = (body: string, at: number) =>
-  isDigit(body.charCodeAt(at)) && isDigit(body.charCodeAt(at + 1)) && !isDigit(body.charCodeAt(at - 1)) && !isDigit(body.charCodeAt(at + 2));
+  isDigit(body.charCodeAt(at)) &&
+  isDigit(body.charCodeAt(at + 1)) &&
+  !isDigit(body.charCodeAt(at - 1)) &&
+  !isDigit(body.charCodeAt(at + 2));
 
 /**
  * The pieces with no end between the digits of an upright number: such a number (a word's
@@ -75,9 +84,17 @@ function shownRange(token: Token): [number, number] {
  * Fills `row` with the line `body` cut into `pieces` (which cover it, in order); `pieceElement`
  * makes the element of a piece's part.
  */
-export function drawLine(row: HTMLElement, body: string, pieces: readonly Piece[], look: LineLook, pieceElement: (piece: Piece) => HTMLElement): void {
+export function drawLine(
+  row: HTMLElement,
+  body: string,
+  pieces: readonly Piece[],
+  look: LineLook,
+  pieceElement: (piece: Piece) => HTMLElement,
+): void {
   if (look.upright) pieces = piecesAroundNumbers(body, pieces);
-  const tokens: Token[] = look.raw ? [{ kind: "text", start: 0, end: body.length, text: body }] : parseNotation(body);
+  const tokens: Token[] = look.raw
+    ? [{ kind: "text", start: 0, end: body.length, text: body }]
+    : parseNotation(body);
   let next = 0; // the first piece that may still hold text not drawn
   const appendRange = (parent: Node, from: number, to: number) => {
     while (next < pieces.length && pieces[next].start + pieces[next].text.length <= from) next++;

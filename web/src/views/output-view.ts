@@ -55,7 +55,10 @@ type MadeChunk = Chunk & { element: HTMLElement };
 export class OutputView {
   readonly element: HTMLElement;
   readonly tooltip: HTMLElement;
-  private readonly pieceOrigin = new WeakMap<HTMLElement, { result: PageResult; phrase: number; word: number | null }>();
+  private readonly pieceOrigin = new WeakMap<
+    HTMLElement,
+    { result: PageResult; phrase: number; word: number | null }
+  >();
   private readonly chunkOf = new Map<Element, MadeChunk>();
   /** The chunks that an element stands in for until they come near. */
   private readonly groupOf = new Map<Element, { chunks: Chunk[]; along: number }>();
@@ -132,7 +135,8 @@ export class OutputView {
     });
     document.addEventListener("click", (event) => {
       const target = event.target instanceof Node ? event.target : null;
-      if (this.pinned && !this.element.contains(target) && !this.tooltip.contains(target)) this.unpin();
+      if (this.pinned && !this.element.contains(target) && !this.tooltip.contains(target))
+        this.unpin();
     });
   }
 
@@ -140,7 +144,11 @@ export class OutputView {
    * Shows the compositions; where there are several, each has a choice of being the one
    * that is saved, `chosen` chosen first.
    */
-  show(compositions: Composition[], chosen = 0, onChoose: (index: number) => void = () => {}): void {
+  show(
+    compositions: Composition[],
+    chosen = 0,
+    onChoose: (index: number) => void = () => {},
+  ): void {
     this.lastShown = [compositions, chosen, onChoose];
     // Drawn again in another look, the choice made since stays.
     const choose = (index: number) => {
@@ -158,7 +166,9 @@ export class OutputView {
     // as it comes near, in tasks of its own.
     let eagerLeft = long ? 1 : eagerLines;
     const { width, height } = this.viewSize;
-    const size = this.look.vertical ? { across: width, along: height } : { across: height, along: width };
+    const size = this.look.vertical
+      ? { across: width, along: height }
+      : { across: height, along: width };
     const block = ({ result, label }: Composition, index: number): HTMLElement => {
       const element = document.createElement("div");
       element.className = "composition";
@@ -169,13 +179,18 @@ export class OutputView {
         element.append(heading);
       }
       // The first chunk of a long text holds a screenful, the least that shows it at once.
-      const firstChunkLines = long && index === 0 ? Math.ceil((size.across || 600) / lineHeight) : chunkLines;
+      const firstChunkLines =
+        long && index === 0 ? Math.ceil((size.across || 600) / lineHeight) : chunkLines;
       const length = (line: number) => result.text.lineLength(line);
       const chunks: Chunk[] = [];
-      for (let first = 0; first < result.text.lineCount; ) {
-        const most = Math.min(first + (first === 0 ? firstChunkLines : chunkLines), result.text.lineCount);
+      for (let first = 0; first < result.text.lineCount;) {
+        const most = Math.min(
+          first + (first === 0 ? firstChunkLines : chunkLines),
+          result.text.lineCount,
+        );
         let end = first + 1;
-        for (let units = length(first); end < most && units + length(end) <= chunkUnits; end++) units += length(end);
+        for (let units = length(first); end < most && units + length(end) <= chunkUnits; end++)
+          units += length(end);
         chunks.push({ element: null, result, first, end, drawn: false });
         first = end;
       }
@@ -277,20 +292,29 @@ export class OutputView {
         // tells of them.
         this.groupOf.delete(entry.target);
         this.observer.unobserve(entry.target);
-        entry.target.replaceWith(...group.chunks.map((chunk) => this.chunkElement(chunk, group.along, false)));
+        entry.target.replaceWith(
+          ...group.chunks.map((chunk) => this.chunkElement(chunk, group.along, false)),
+        );
         continue;
       }
       const chunk = this.chunkOf.get(entry.target);
       if (!chunk) continue;
       if (entry.isIntersecting && !chunk.drawn) toDraw.push(chunk);
       // A text drawn whole at once stays whole.
-      else if (!entry.isIntersecting && chunk.drawn && this.shownLines > eagerLines && !chunk.element.contains(this.pinned)) {
+      else if (
+        !entry.isIntersecting &&
+        chunk.drawn &&
+        this.shownLines > eagerLines &&
+        !chunk.element.contains(this.pinned)
+      ) {
         toForget.push(chunk);
       }
     }
     // Every size is read before anything changes: a size read after a change lays the page out
     // again.
-    const sizes = toForget.map((chunk) => (this.look.vertical ? chunk.element.offsetWidth : chunk.element.offsetHeight));
+    const sizes = toForget.map((chunk) =>
+      this.look.vertical ? chunk.element.offsetWidth : chunk.element.offsetHeight,
+    );
     toForget.forEach((chunk, index) => this.forget(chunk, sizes[index]));
     for (const chunk of toDraw) this.draw(chunk);
   }
@@ -396,7 +420,10 @@ export class OutputView {
     const viewport = document.documentElement;
     const left = Math.max(8, Math.min(box.left, viewport.clientWidth - width - 8));
     const below = box.bottom + 2;
-    const top = below + height > viewport.clientHeight && box.top - height - 2 > 0 ? box.top - height - 2 : below;
+    const top =
+      below + height > viewport.clientHeight && box.top - height - 2 > 0
+        ? box.top - height - 2
+        : below;
     this.tooltip.style.left = `${left}px`;
     this.tooltip.style.top = `${top}px`;
   }

@@ -14,7 +14,12 @@ export interface PrintSettings {
   rows: number;
 }
 
-export const defaultPrintSettings: PrintSettings = { paper: "a4", vertical: true, columns: 20, rows: 20 };
+export const defaultPrintSettings: PrintSettings = {
+  paper: "a4",
+  vertical: true,
+  columns: 20,
+  rows: 20,
+};
 
 /** Width and height in millimetres, upright; the margin around the text. */
 const papers: Record<Paper, { width: number; height: number; margin: number }> = {
@@ -32,7 +37,11 @@ const pitchPerSize = 1.8;
  * The size of the paper as printed: vertical writing on A4 and B5 lies on its side, as
  * manuscript paper does; a paperback page (A6) stands upright either way.
  */
-export function pageSize(settings: PrintSettings): { width: number; height: number; margin: number } {
+export function pageSize(settings: PrintSettings): {
+  width: number;
+  height: number;
+  margin: number;
+} {
   const paper = papers[settings.paper];
   const landscape = settings.vertical && settings.paper !== "a6";
   return landscape ? { width: paper.height, height: paper.width, margin: paper.margin } : paper;
@@ -74,7 +83,10 @@ function lineElement(units: Unit[], vertical: boolean): HTMLElement {
 }
 
 /** The pages of `text` as elements, and the @page rule that sizes the paper. */
-export function printPages(text: string, settings: PrintSettings): { pages: HTMLElement[]; pageRule: string } {
+export function printPages(
+  text: string,
+  settings: PrintSettings,
+): { pages: HTMLElement[]; pageRule: string } {
   const { width, height, margin } = pageSize(settings);
   const textWidth = width - 2 * margin;
   const textHeight = height - 2 * margin - numberRoom;
@@ -99,7 +111,8 @@ export function printPages(text: string, settings: PrintSettings): { pages: HTML
     body.style.lineHeight = `${pitch}mm`;
     // Every line, an empty one or one with ruby too, takes the same room.
     body.style.setProperty("--pitch", `${pitch}mm`);
-    for (const units of lines.slice(first, first + settings.rows)) body.append(lineElement(units, settings.vertical));
+    for (const units of lines.slice(first, first + settings.rows))
+      body.append(lineElement(units, settings.vertical));
     const number = document.createElement("div");
     number.className = "print-number";
     number.textContent = String(pages.length + 1);

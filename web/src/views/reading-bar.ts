@@ -18,9 +18,15 @@ interface ReadingSettings {
 }
 
 function loadSettings(): ReadingSettings {
-  const settings: ReadingSettings = { vertical: false, raw: false, print: { ...defaultPrintSettings } };
+  const settings: ReadingSettings = {
+    vertical: false,
+    raw: false,
+    print: { ...defaultPrintSettings },
+  };
   try {
-    const kept = JSON.parse(window.localStorage.getItem(storageKey) ?? "{}") as Partial<ReadingSettings>;
+    const kept = JSON.parse(
+      window.localStorage.getItem(storageKey) ?? "{}",
+    ) as Partial<ReadingSettings>;
     if (typeof kept.vertical === "boolean") settings.vertical = kept.vertical;
     if (typeof kept.raw === "boolean") settings.raw = kept.raw;
     const print = kept.print;
@@ -57,8 +63,18 @@ export class ReadingBar {
     this.element.className = "reading-bar";
     this.element.setAttribute("role", "group");
     this.element.setAttribute("aria-label", text.readingView);
-    const vertical = this.toggle(text.vertical, "toggle-vertical", () => this.settings.vertical, (on) => (this.settings.vertical = on));
-    const raw = this.toggle(text.rawNotation, "toggle-raw", () => this.settings.raw, (on) => (this.settings.raw = on));
+    const vertical = this.toggle(
+      text.vertical,
+      "toggle-vertical",
+      () => this.settings.vertical,
+      (on) => (this.settings.vertical = on),
+    );
+    const raw = this.toggle(
+      text.rawNotation,
+      "toggle-raw",
+      () => this.settings.raw,
+      (on) => (this.settings.raw = on),
+    );
     const copy = this.button(text.copyForPosting, "copy-for-posting", () => void this.copy());
     this.element.append(vertical, raw, copy, this.printOptions());
     output.setLook(this.settings.vertical, this.settings.raw);
@@ -83,7 +99,12 @@ export class ReadingBar {
   }
 
   /** A button that stays pressed, for a choice of the view. */
-  private toggle(label: string, className: string, get: () => boolean, set: (on: boolean) => void): HTMLButtonElement {
+  private toggle(
+    label: string,
+    className: string,
+    get: () => boolean,
+    set: (on: boolean) => void,
+  ): HTMLButtonElement {
     const made = this.button(label, `toggle ${className}`, () => {
       set(!get());
       made.setAttribute("aria-pressed", String(get()));
@@ -106,7 +127,13 @@ export class ReadingBar {
     form.setAttribute("role", "group");
     form.setAttribute("aria-label", this.text.printOptions);
     const settings = this.settings.print;
-    const select = (label: string, className: string, options: [string, string][], value: string, change: (value: string) => void) => {
+    const select = (
+      label: string,
+      className: string,
+      options: [string, string][],
+      value: string,
+      change: (value: string) => void,
+    ) => {
       const wrap = document.createElement("label");
       wrap.textContent = label;
       const field = document.createElement("select");
@@ -185,7 +212,10 @@ export class ReadingBar {
       await navigator.clipboard.writeText(result.text.outputText(ending));
       this.notice.show("info", this.text.copied(ending === "crlf" ? "CR LF" : "LF"));
     } catch (error) {
-      this.notice.show("warning", this.text.copyFailed(error instanceof Error ? error.message : String(error)));
+      this.notice.show(
+        "warning",
+        this.text.copyFailed(error instanceof Error ? error.message : String(error)),
+      );
     }
   }
 
@@ -198,8 +228,14 @@ export class ReadingBar {
     view.addEventListener(
       "wheel",
       (event) => {
-        if (!vertical() || event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
-        const unit = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 32 : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? view.clientWidth : 1;
+        if (!vertical() || event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX))
+          return;
+        const unit =
+          event.deltaMode === WheelEvent.DOM_DELTA_LINE
+            ? 32
+            : event.deltaMode === WheelEvent.DOM_DELTA_PAGE
+              ? view.clientWidth
+              : 1;
         event.preventDefault();
         view.scrollBy({ left: -event.deltaY * unit });
       },
@@ -209,7 +245,11 @@ export class ReadingBar {
       if (!vertical() || event.altKey || event.ctrlKey || event.metaKey) return;
       const page = view.clientWidth * 0.9;
       const onText = event.target === view;
-      const left = { PageDown: -page, PageUp: page, " ": onText ? (event.shiftKey ? page : -page) : 0 }[event.key];
+      const left = {
+        PageDown: -page,
+        PageUp: page,
+        " ": onText ? (event.shiftKey ? page : -page) : 0,
+      }[event.key];
       if (!left) return;
       event.preventDefault();
       view.scrollBy({ left });

@@ -15,7 +15,13 @@ function place(file: InputName, line: number, jump: Jump): HTMLElement {
   return link;
 }
 
-function row(className: string, key: string, drawn: string, details: string, where: HTMLElement): HTMLElement {
+function row(
+  className: string,
+  key: string,
+  drawn: string,
+  details: string,
+  where: HTMLElement,
+): HTMLElement {
   const element = document.createElement("div");
   element.className = className;
   const keyElement = document.createElement("code");
@@ -32,11 +38,22 @@ function row(className: string, key: string, drawn: string, details: string, whe
 }
 
 /** The tooltip's content for a piece of phrase `phrase`, and for its word `word` if any. */
-export function describeOrigin(phrase: PhraseTrace, word: number | null, text: UiText, jump: Jump): HTMLElement {
+export function describeOrigin(
+  phrase: PhraseTrace,
+  word: number | null,
+  text: UiText,
+  jump: Jump,
+): HTMLElement {
   const box = document.createElement("div");
   box.className = "origin";
   box.append(
-    row("origin-phrase", phrase.key, phrase.phrase, ` ${text.alternative} ${phrase.choice + 1} `, place(fileNames.phrases, phrase.line, jump)),
+    row(
+      "origin-phrase",
+      phrase.key,
+      phrase.phrase,
+      ` ${text.alternative} ${phrase.choice + 1} `,
+      place(fileNames.phrases, phrase.line, jump),
+    ),
   );
   phrase.words.forEach((drawn, index) => {
     const element = row(

@@ -14,7 +14,9 @@ export async function compileCarriedWasm(base64: string): Promise<WebAssembly.Mo
   });
   const unpacked = packed.pipeThrough(new DecompressionStream("gzip"));
   if (typeof WebAssembly.compileStreaming === "function") {
-    return WebAssembly.compileStreaming(new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }));
+    return WebAssembly.compileStreaming(
+      new Response(unpacked, { headers: { "Content-Type": "application/wasm" } }),
+    );
   }
   return WebAssembly.compile(await new Response(unpacked).arrayBuffer());
 }
@@ -24,7 +26,8 @@ export async function compileCarriedWasm(base64: string): Promise<WebAssembly.Mo
  * through atob.
  */
 export function bytesOfBase64(base64: string): Uint8Array<ArrayBuffer> {
-  const native = (Uint8Array as { fromBase64?: (text: string) => Uint8Array<ArrayBuffer> }).fromBase64;
+  const native = (Uint8Array as { fromBase64?: (text: string) => Uint8Array<ArrayBuffer> })
+    .fromBase64;
   if (native) return native(base64);
   const binary = atob(base64);
   const bytes = new Uint8Array(binary.length);

@@ -46,12 +46,21 @@ scope.onmessage = async (event: MessageEvent<WorkerRequest>) => {
     for (const input of inputs) {
       const encoded = encoder.encoded(input);
       if (encoded.analyse) {
-        encoded.analyse = { ...encoded.analyse, progress: (done) => scope.postMessage({ kind: "progress", id, done } satisfies WorkerReply) };
+        encoded.analyse = {
+          ...encoded.analyse,
+          progress: (done) =>
+            scope.postMessage({ kind: "progress", id, done } satisfies WorkerReply),
+        };
       }
       results.push(await composePacked(encoded));
     }
     // The text and its spans cross to the page as the engine packed them, without a copy.
-    const buffers = results.flatMap(({ packed }) => [packed.units.buffer, packed.lineEnds.buffer, packed.spans.buffer, packed.spanStarts.buffer]);
+    const buffers = results.flatMap(({ packed }) => [
+      packed.units.buffer,
+      packed.lineEnds.buffer,
+      packed.spans.buffer,
+      packed.spanStarts.buffer,
+    ]);
     scope.postMessage({ kind: "results", id, results } satisfies WorkerReply, buffers);
   } catch (error) {
     scope.postMessage({ kind: "failed", id, message: String(error) } satisfies WorkerReply);
