@@ -40,7 +40,7 @@ definition_table table(const std::vector<table_row>& rows) {
   std::size_t count = 0;
   for (const table_row& row : rows) count += row.alternatives.size();
   source->alternatives.reserve(count);
-  definition_table out{"f", {}, {}};
+  definition_table out{"f", {}, {}, {}};
   for (const table_row& row : rows) {
     const std::size_t first = source->alternatives.size();
     source->alternatives.insert(source->alternatives.end(), row.alternatives.begin(),
