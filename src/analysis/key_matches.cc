@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "byte_search.h"
 #include "substitution_fault.h"
@@ -48,6 +49,54 @@ constexpr std::size_t plain_stretch_size = 64 * 1024;
     }
   }
   return start;
+}
+
+// The characters of `text`, each once.
+void add_characters(std::string_view text, std::vector<std::string_view>& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = text.substr(i, length);
+    if (std::find(out.begin(), out.end(), character) == out.end()) out.push_back(character);
+    i += length;
+  }
+}
+
+// A few characters of which every text that the keys of `search` require holds one: lines
+// that hold none of them hold no such text, so no key matches there. Chosen so that they are
+// as few as can be found one by one; empty where more than a few would be needed, or a key
+// requires nothing.
+[[nodiscard]] std::vector<std::string_view> marks_of_keys(const key_search& search) {
+  constexpr std::size_t most_marks = 4;
+  const substitution_sequence& sequence = *search.sequence;
+  const std::size_t rules =
+      search.key_of_rule.empty() ? search.keys.size() : search.key_of_rule.size();
+  // The characters of each required text not yet marked.
+  std::vector<std::vector<std::string_view>> unmarked;
+  for (std::size_t rule = 0; rule < rules; ++rule) {
+    for (const std::string_view text : sequence.required_texts(rule)) {
+      if (text.empty()) return {};
+      add_characters(text, unmarked.emplace_back());
+    }
+  }
+  std::vector<std::string_view> marks;
+  std::unordered_map<std::string_view, std::size_t> texts_holding;
+  while (!unmarked.empty()) {
+    if (marks.size() == most_marks) return {};
+    texts_holding.clear();
+    for (const auto& characters : unmarked) {
+      for (const std::string_view c : characters) ++texts_holding[c];
+    }
+    const auto best = std::max_element(
+        texts_holding.begin(), texts_holding.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::string_view mark = best->first;
+    marks.push_back(mark);
+    std::erase_if(unmarked, [&](const auto& characters) {
+      return std::find(characters.begin(), characters.end(), mark) != characters.end();
+    });
+  }
+  return marks;
 }
 
 }  // namespace
@@ -139,8 +188,40 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
       search.plain_one_line_keys && lines.size() >= plain_stretch_size
           ? shared_start(search)
           : std::string_view();
+  // Keys that are patterns are matched line by line, as the frame is rewritten; but first a
+  // stretch of lines is looked through at once for the texts they require, and where no key
+  // still searched for may stand in it, it is passed over whole. A key that matches in a line
+  // requires its text in that line, so in any stretch that holds the line.
+  std::size_t looked_through_to = 0;  // the lines before it were looked through so
+  std::vector<std::size_t> possible;
+  const std::vector<std::string_view> marks =
+      search.plain_one_line_keys ? std::vector<std::string_view>() : marks_of_keys(search);
+  const auto key_searched = [&](std::size_t rule) {
+    if (rule < left_out.size() && left_out[rule]) return false;
+    return !settled[search.key_of_rule.empty() ? rule : search.key_of_rule[rule]];
+  };
   std::size_t start = 0;  // where the lines not yet searched start
   while (start < lines.size()) {
+    if (!search.plain_one_line_keys && start >= looked_through_to) {
+      const std::size_t lf =
+          lines.find('\n', std::min(lines.size(), start + plain_stretch_size) - 1);
+      const std::size_t end = lf == std::string_view::npos ? lines.size() : lf + 1;
+      const std::string_view ahead = lines.substr(start, end - start);
+      // The few characters that every required text holds one of are found faster than the
+      // texts themselves.
+      if (!marks.empty() && std::none_of(marks.begin(), marks.end(), [&](std::string_view mark) {
+            return find_text(ahead, mark, 0) != std::string_view::npos;
+          })) {
+        start = end;
+        continue;
+      }
+      sequence.find_possible_rules(ahead, possible);
+      if (std::none_of(possible.begin(), possible.end(), key_searched)) {
+        start = end;
+        continue;
+      }
+      looked_through_to = end;
+    }
     if (!common_start.empty()) {
       const std::size_t hit = find_text(lines, common_start, start);
       if (hit == std::string_view::npos) return;
