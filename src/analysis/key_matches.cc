@@ -1,6 +1,7 @@
 #include "key_matches.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -50,6 +51,45 @@ constexpr std::size_t plain_stretch_size = 64 * 1024;
   }
   return start;
 }
+
+// A text to find in many lines, by the byte of it that is rarest there where that byte is
+// rare enough: each place the byte stands then costs a comparison, but a search for one byte
+// passes over the lines faster than one for a text told by its first and last bytes.
+class text_finder {
+ public:
+  text_finder(std::string_view text, std::string_view lines) : text_(text) {
+    if (text_.empty()) return;
+    // What the lines hold is told by their start.
+    constexpr std::size_t sample_size = 64 * 1024;
+    const std::string_view sample = lines.substr(0, sample_size);
+    std::array<std::size_t, 256> count{};
+    for (const char c : sample) ++count[static_cast<unsigned char>(c)];
+    const auto count_of = [&](char c) { return count[static_cast<unsigned char>(c)]; };
+    for (std::size_t i = 1; i < text_.size(); ++i) {
+      if (count_of(text_[i]) < count_of(text_[rare_])) rare_ = i;
+    }
+    // Each place the byte stands costs about as much as a search for the whole text passes
+    // over in a hundred bytes or so: a byte that stands more often is no help.
+    constexpr std::size_t rare_enough = 256;
+    by_rare_byte_ = count_of(text_[rare_]) * rare_enough < sample.size();
+  }
+
+  /// Where the text first stands in `lines` from `from` on, or npos.
+  [[nodiscard]] std::size_t find(std::string_view lines, std::size_t from) const {
+    if (!by_rare_byte_) return find_text(lines, text_, from);
+    for (std::size_t at = from + rare_;;) {
+      const std::size_t hit = find_byte(lines, at, text_[rare_]);
+      if (hit == std::string_view::npos) return hit;
+      if (lines.compare(hit - rare_, text_.size(), text_) == 0) return hit - rare_;
+      at = hit + 1;
+    }
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t rare_ = 0;  // where the rarest byte stands in the text
+  bool by_rare_byte_ = false;
+};
 
 // The characters of `text`, each once.
 void add_characters(std::string_view text, std::vector<std::string_view>& out) {
@@ -188,6 +228,7 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
       search.plain_one_line_keys && lines.size() >= plain_stretch_size
           ? shared_start(search)
           : std::string_view();
+  const text_finder common_start_finder(common_start, lines);
   // Keys that are patterns are matched line by line, as the frame is rewritten; but first a
   // stretch of lines is looked through at once for the texts they require, and where no key
   // still searched for may stand in it, it is passed over whole. A key that matches in a line
@@ -223,7 +264,7 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
       looked_through_to = end;
     }
     if (!common_start.empty()) {
-      const std::size_t hit = find_text(lines, common_start, start);
+      const std::size_t hit = common_start_finder.find(lines, start);
       if (hit == std::string_view::npos) return;
       // From the start of its line, or of the lines not yet searched.
       const std::string_view before_hit = lines.substr(start, hit - start);
