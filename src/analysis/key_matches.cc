@@ -17,9 +17,15 @@ namespace {
 constexpr std::string_view match_itself = "\\g<0>";
 constexpr std::string_view match_itself_list[] = {match_itself};
 
-// The lines searched at once where every key is plain: few enough bytes that a key found in
-// them is placed on its line by a short search.
+// The lines looked through at once for a shared start of plain keys, or for the texts that
+// pattern keys require: a stretch where none stands is passed over whole.
 constexpr std::size_t plain_stretch_size = 64 * 1024;
+
+// The lines searched at once for plain keys, from where one of them may first stand: few
+// enough bytes that each key found in them is placed on its line by a short search. Over a
+// frame where a key that is never noted (a phrase key always takes it away) stands in
+// line after line, each stretch costs a search for it.
+constexpr std::size_t plain_keys_reach = 2 * 1024;
 
 // The bytes that every key of `search` starts with (of those its sequence holds), cut to at
 // most a few characters; empty when they are too few to tell much.
@@ -279,7 +285,7 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
     const std::size_t stretch_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
     // Plain keys are searched in a stretch of whole lines at a time, others line by line.
     const std::size_t reach = search.plain_one_line_keys
-                                  ? std::min(rest.size(), possible + plain_stretch_size) - 1
+                                  ? std::min(rest.size(), possible + plain_keys_reach) - 1
                                   : possible;
     const std::size_t lf = rest.find('\n', reach);
     const std::size_t stretch_end = lf == std::string_view::npos ? rest.size() : lf + 1;
