@@ -1,7 +1,9 @@
 #include "key_matches.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <unordered_map>
 
 #include "byte_search.h"
 #include "substitution_fault.h"
@@ -15,9 +17,15 @@ namespace {
 constexpr std::string_view match_itself = "\\g<0>";
 constexpr std::string_view match_itself_list[] = {match_itself};
 
-// The lines searched at once where every key is plain: few enough bytes that a key found in
-// them is placed on its line by a short search.
+// The lines looked through at once for a shared start of plain keys, or for the texts that
+// pattern keys require: a stretch where none stands is passed over whole.
 constexpr std::size_t plain_stretch_size = 64 * 1024;
+
+// The lines searched at once for plain keys, from where one of them may first stand: few
+// enough bytes that each key found in them is placed on its line by a short search. Over a
+// frame where a key that is never noted (a phrase key always takes it away) stands in
+// line after line, each stretch costs a search for it.
+constexpr std::size_t plain_keys_reach = 2 * 1024;
 
 // The bytes that every key of `search` starts with (of those its sequence holds), cut to at
 // most a few characters; empty when they are too few to tell much.
@@ -48,6 +56,93 @@ constexpr std::size_t plain_stretch_size = 64 * 1024;
     }
   }
   return start;
+}
+
+// A text to find in many lines, by the byte of it that is rarest there where that byte is
+// rare enough: each place the byte stands then costs a comparison, but a search for one byte
+// passes over the lines faster than one for a text told by its first and last bytes.
+class text_finder {
+ public:
+  text_finder(std::string_view text, std::string_view lines) : text_(text) {
+    if (text_.empty()) return;
+    // What the lines hold is told by their start.
+    constexpr std::size_t sample_size = 64 * 1024;
+    const std::string_view sample = lines.substr(0, sample_size);
+    std::array<std::size_t, 256> count{};
+    for (const char c : sample) ++count[static_cast<unsigned char>(c)];
+    const auto count_of = [&](char c) { return count[static_cast<unsigned char>(c)]; };
+    for (std::size_t i = 1; i < text_.size(); ++i) {
+      if (count_of(text_[i]) < count_of(text_[rare_])) rare_ = i;
+    }
+    // Each place the byte stands costs about as much as a search for the whole text passes
+    // over in a hundred bytes or so: a byte that stands more often is no help.
+    constexpr std::size_t rare_enough = 256;
+    by_rare_byte_ = count_of(text_[rare_]) * rare_enough < sample.size();
+  }
+
+  /// Where the text first stands in `lines` from `from` on, or npos.
+  [[nodiscard]] std::size_t find(std::string_view lines, std::size_t from) const {
+    if (!by_rare_byte_) return find_text(lines, text_, from);
+    for (std::size_t at = from + rare_;;) {
+      const std::size_t hit = find_byte(lines, at, text_[rare_]);
+      if (hit == std::string_view::npos) return hit;
+      if (lines.compare(hit - rare_, text_.size(), text_) == 0) return hit - rare_;
+      at = hit + 1;
+    }
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t rare_ = 0;  // where the rarest byte stands in the text
+  bool by_rare_byte_ = false;
+};
+
+// The characters of `text`, each once.
+void add_characters(std::string_view text, std::vector<std::string_view>& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = text.substr(i, length);
+    if (std::find(out.begin(), out.end(), character) == out.end()) out.push_back(character);
+    i += length;
+  }
+}
+
+// A few characters of which every text that the keys of `search` require holds one: lines
+// that hold none of them hold no such text, so no key matches there. Chosen so that they are
+// as few as can be found one by one; empty where more than a few would be needed, or a key
+// requires nothing.
+[[nodiscard]] std::vector<std::string_view> marks_of_keys(const key_search& search) {
+  constexpr std::size_t most_marks = 4;
+  const substitution_sequence& sequence = *search.sequence;
+  const std::size_t rules =
+      search.key_of_rule.empty() ? search.keys.size() : search.key_of_rule.size();
+  // The characters of each required text not yet marked.
+  std::vector<std::vector<std::string_view>> unmarked;
+  for (std::size_t rule = 0; rule < rules; ++rule) {
+    for (const std::string_view text : sequence.required_texts(rule)) {
+      if (text.empty()) return {};
+      add_characters(text, unmarked.emplace_back());
+    }
+  }
+  std::vector<std::string_view> marks;
+  std::unordered_map<std::string_view, std::size_t> texts_holding;
+  while (!unmarked.empty()) {
+    if (marks.size() == most_marks) return {};
+    texts_holding.clear();
+    for (const auto& characters : unmarked) {
+      for (const std::string_view c : characters) ++texts_holding[c];
+    }
+    const auto best =
+        std::max_element(texts_holding.begin(), texts_holding.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::string_view mark = best->first;
+    marks.push_back(mark);
+    std::erase_if(unmarked, [&](const auto& characters) {
+      return std::find(characters.begin(), characters.end(), mark) != characters.end();
+    });
+  }
+  return marks;
 }
 
 }  // namespace
@@ -138,10 +233,43 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
   const std::string_view common_start =
       search.plain_one_line_keys && lines.size() >= plain_stretch_size ? shared_start(search)
                                                                        : std::string_view();
+  const text_finder common_start_finder(common_start, lines);
+  // Keys that are patterns are matched line by line, as the frame is rewritten; but first a
+  // stretch of lines is looked through at once for the texts they require, and where no key
+  // still searched for may stand in it, it is passed over whole. A key that matches in a line
+  // requires its text in that line, so in any stretch that holds the line.
+  std::size_t looked_through_to = 0;  // the lines before it were looked through so
+  std::vector<std::size_t> possible;
+  const std::vector<std::string_view> marks =
+      search.plain_one_line_keys ? std::vector<std::string_view>() : marks_of_keys(search);
+  const auto key_searched = [&](std::size_t rule) {
+    if (rule < left_out.size() && left_out[rule]) return false;
+    return !settled[search.key_of_rule.empty() ? rule : search.key_of_rule[rule]];
+  };
   std::size_t start = 0;  // where the lines not yet searched start
   while (start < lines.size()) {
+    if (!search.plain_one_line_keys && start >= looked_through_to) {
+      const std::size_t lf =
+          lines.find('\n', std::min(lines.size(), start + plain_stretch_size) - 1);
+      const std::size_t end = lf == std::string_view::npos ? lines.size() : lf + 1;
+      const std::string_view ahead = lines.substr(start, end - start);
+      // The few characters that every required text holds one of are found faster than the
+      // texts themselves.
+      if (!marks.empty() && std::none_of(marks.begin(), marks.end(), [&](std::string_view mark) {
+            return find_text(ahead, mark, 0) != std::string_view::npos;
+          })) {
+        start = end;
+        continue;
+      }
+      sequence.find_possible_rules(ahead, possible);
+      if (std::none_of(possible.begin(), possible.end(), key_searched)) {
+        start = end;
+        continue;
+      }
+      looked_through_to = end;
+    }
     if (!common_start.empty()) {
-      const std::size_t hit = find_text(lines, common_start, start);
+      const std::size_t hit = common_start_finder.find(lines, start);
       if (hit == std::string_view::npos) return;
       // From the start of its line, or of the lines not yet searched.
       const std::string_view before_hit = lines.substr(start, hit - start);
@@ -156,7 +284,7 @@ void for_each_line_with_keys(key_search& search, std::string_view lines,
     const std::size_t stretch_start = lf_before == std::string_view::npos ? 0 : lf_before + 1;
     // Plain keys are searched in a stretch of whole lines at a time, others line by line.
     const std::size_t reach = search.plain_one_line_keys
-                                  ? std::min(rest.size(), possible + plain_stretch_size) - 1
+                                  ? std::min(rest.size(), possible + plain_keys_reach) - 1
                                   : possible;
     const std::size_t lf = rest.find('\n', reach);
     const std::size_t stretch_end = lf == std::string_view::npos ? rest.size() : lf + 1;

@@ -592,6 +592,24 @@ void substitution_sequence::find_matching_rules(std::string_view text,
   }
 }
 
+void substitution_sequence::find_possible_rules(std::string_view text,
+                                                std::vector<std::size_t>& rules) {
+  state& s = *state_;
+  s.told_stretch = {};
+  s.find_candidates(text, 0, s.candidates);
+  rules.assign(s.candidates.begin(), s.candidates.end());
+}
+
+std::vector<std::string_view> substitution_sequence::required_texts(std::size_t rule) const {
+  const state& s = *state_;
+  if (s.first_literal.empty()) return {s.filter.literal(rule)};
+  std::vector<std::string_view> texts;
+  for (std::uint32_t l = s.first_literal[rule]; l < s.first_literal[rule + 1]; ++l) {
+    texts.push_back(s.filter.literal(l));
+  }
+  return texts;
+}
+
 bool substitution_sequence::has_matched(std::size_t rule) const { return state_->matched[rule]; }
 
 void substitution_sequence::observe(substitution_observer* observer) {

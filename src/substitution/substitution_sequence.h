@@ -116,6 +116,15 @@ class substitution_sequence {
   void find_matching_rules(std::string_view text, std::vector<std::size_t>& found,
                            std::vector<bool>& left_out);
 
+  /// The rules whose key may match in `text` (whose required text stands in it, or that have
+  /// none), into `rules` in ascending order, without matching any: every rule whose key
+  /// matches in a part of `text` is among them.
+  void find_possible_rules(std::string_view text, std::vector<std::size_t>& rules);
+
+  /// The texts the filter looks for on behalf of `rule`: every text in which its key matches
+  /// holds one of them. One empty text where the rule must always be tried.
+  [[nodiscard]] std::vector<std::string_view> required_texts(std::size_t rule) const;
+
   /// Whether the key of `rule` has matched in any text this sequence was applied to.
   [[nodiscard]] bool has_matched(std::size_t rule) const;
 

@@ -332,6 +332,48 @@ TEST(find_slips, finds_each_key_where_it_is_first_kept_in_a_long_frame) {
   }
 }
 
+// Keys that are all patterns over a long frame: stretches of lines that hold none of the
+// characters their required texts share are passed over whole, and the rest line by line.
+// Each key stands in one line only: one at the frame's end, one across where 128 KiB of the
+// frame end, one that requires either of two texts with nothing in common (found by the
+// second). A faulty key, left out of the search, comes first in the second case, so that its
+// rules are not its keys: a stretch whose keys are all noted before is passed over.
+TEST(find_slips, finds_pattern_keys_in_a_long_frame_with_no_line_passed_over) {
+  constexpr int line_count = 100000;
+  constexpr std::size_t across = 128 * 1024 - 3;  // where 秋 stands, before 風
+  std::string frame;
+  std::string across_line;  // the line number of 秋風
+  for (int n = 1; n < line_count; ++n) {
+    std::string line = "本文の行" + std::to_string(n) + "は長くも短くもない。\n";
+    if (n == 30000) {
+      line = "庭に梅\n";
+    } else if (n == 65000) {
+      line = "【数12】\n";
+    } else if (across_line.empty() && frame.size() + 2 * line.size() >= across) {
+      frame += std::string(across - frame.size() - 1, 'x') + "\n";
+      across_line = std::to_string(n + 1);
+      line = "秋風\n";
+      ++n;
+    }
+    frame += line;
+  }
+  frame += "終わり【夕】";
+  ASSERT_EQ(frame.substr(across, 6), "秋風");
+  const std::string words = "(梅|桃):花\n【数\\d+】:一\n(春|秋)風:風\n【(朝|夕)】:朝\n";
+  const std::string phrases = "〈題〉:歌\n";
+  const std::string across_note = "\"(春|秋)風\" stands in 構文２.txt (line " + across_line + ")";
+  const std::vector<expected_note> notes = {
+      {word_file_name, 1, 1, "\"(梅|桃)\" stands in 構文２.txt (line 30000)"},
+      {word_file_name, 2, 1, "\"【数\\d+】\" stands in 構文２.txt (line 65000)"},
+      {word_file_name, 3, 1, across_note},
+      {word_file_name, 4, 1, "\"【(朝|夕)】\" stands in 構文２.txt (line 100000)"}};
+  check_case({"patterns", words, phrases, frame, notes});
+  std::vector<expected_note> after_faulty = notes;
+  for (expected_note& note : after_faulty) ++note.line;
+  check_case({"patterns after a faulty one", "【(壊】:壊\n" + words, phrases, frame, after_faulty,
+              std::nullopt, false});
+}
+
 TEST(find_slips, finds_nothing_in_the_example) {
   check_case({"examples/flowers", example_words, example_phrases, example_frame, {}});
 }
